@@ -1,0 +1,303 @@
+#include "rtl/Strings.h"
+
+#include <locale.h>
+#include <wctype.h>
+
+#include <algorithm>
+
+namespace rtl {
+
+namespace {
+
+constexpr char16_t kReplacement = 0xFFFD;
+
+void AppendCodePoint(std::u16string& out, char32_t cp) {
+  if (cp < 0x10000) {
+    out.push_back(static_cast<char16_t>(cp));
+  } else {
+    cp -= 0x10000;
+    out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+    out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+  }
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// The C.UTF-8 locale carries the full Unicode simple case mappings and does not
+// depend on the user's environment, so results are the same on every machine.
+locale_t CaseLocale() {
+  static locale_t loc = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+  return loc;
+}
+
+char32_t MapCase(char32_t c, bool upper) {
+  if (c < 0x80) {
+    if (upper && c >= U'a' && c <= U'z') return c - 32;
+    if (!upper && c >= U'A' && c <= U'Z') return c + 32;
+    return c;
+  }
+  locale_t loc = CaseLocale();
+  if (loc == static_cast<locale_t>(0)) {
+    // Without the locale, Latin-1 still maps (the letters statements use most).
+    if (upper && ((c >= 0xE0 && c <= 0xFE && c != 0xF7))) return c - 32;
+    if (!upper && ((c >= 0xC0 && c <= 0xDE && c != 0xD7))) return c + 32;
+    return c;
+  }
+  wint_t r = upper ? towupper_l(static_cast<wint_t>(c), loc)
+                   : towlower_l(static_cast<wint_t>(c), loc);
+  return static_cast<char32_t>(r);
+}
+
+std::u16string MapString(std::u16string_view s, bool upper) {
+  std::u16string out(s);
+  for (size_t i = 0; i < out.size(); ++i) {
+    char16_t c = out[i];
+    if (IsHighSurrogate(c) && i + 1 < out.size() && IsLowSurrogate(out[i + 1])) {
+      char32_t cp = 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) +
+                    (static_cast<char32_t>(out[i + 1]) - 0xDC00);
+      char32_t m = MapCase(cp, upper);
+      if (m >= 0x10000 && m <= 0x10FFFF) {  // keep the length: only plane-1+ results
+        m -= 0x10000;
+        out[i] = static_cast<char16_t>(0xD800 + (m >> 10));
+        out[i + 1] = static_cast<char16_t>(0xDC00 + (m & 0x3FF));
+      }
+      ++i;
+      continue;
+    }
+    if (IsHighSurrogate(c) || IsLowSurrogate(c)) continue;
+    char32_t m = MapCase(c, upper);
+    if (m < 0x10000 && !(m >= 0xD800 && m <= 0xDFFF)) out[i] = static_cast<char16_t>(m);
+  }
+  return out;
+}
+
+size_t FindFrom(std::u16string_view hay, std::u16string_view needle, size_t from) {
+  if (needle.empty() || from > hay.size()) return std::u16string_view::npos;
+  return hay.find(needle, from);
+}
+
+}  // namespace
+
+std::u16string FromUtf8(std::string_view s) {
+  std::u16string out;
+  out.reserve(s.size());
+  size_t i = 0;
+  const size_t n = s.size();
+  while (i < n) {
+    unsigned char b = static_cast<unsigned char>(s[i]);
+    if (b < 0x80) {
+      out.push_back(b);
+      ++i;
+      continue;
+    }
+    int len = 0;
+    char32_t cp = 0;
+    char32_t min = 0;
+    if (b >= 0xC2 && b <= 0xDF) {
+      len = 2, cp = b & 0x1F, min = 0x80;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      len = 3, cp = b & 0x0F, min = 0x800;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      len = 4, cp = b & 0x07, min = 0x10000;
+    }
+    bool ok = len > 0 && i + len <= n;
+    for (int k = 1; ok && k < len; ++k) {
+      unsigned char c = static_cast<unsigned char>(s[i + k]);
+      if ((c & 0xC0) != 0x80) ok = false;
+      cp = (cp << 6) | (c & 0x3F);
+    }
+    if (ok && (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
+    if (!ok) {
+      out.push_back(kReplacement);
+      ++i;
+      continue;
+    }
+    AppendCodePoint(out, cp);
+    i += len;
+  }
+  return out;
+}
+
+std::string ToUtf8(std::u16string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size(); ++i) {
+    char16_t c = s[i];
+    if (IsHighSurrogate(c) && i + 1 < s.size() && IsLowSurrogate(s[i + 1])) {
+      AppendUtf8(out, 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) +
+                          (static_cast<char32_t>(s[i + 1]) - 0xDC00));
+      ++i;
+    } else if (IsHighSurrogate(c) || IsLowSurrogate(c)) {
+      AppendUtf8(out, kReplacement);
+    } else {
+      AppendUtf8(out, c);
+    }
+  }
+  return out;
+}
+
+std::u16string FromAscii(std::string_view s) {
+  std::u16string out;
+  out.reserve(s.size());
+  for (char c : s) {
+    unsigned char b = static_cast<unsigned char>(c);
+    out.push_back(b < 0x80 ? static_cast<char16_t>(b) : kReplacement);
+  }
+  return out;
+}
+
+int Pos(std::u16string_view sub, std::u16string_view s) { return PosEx(sub, s, 1); }
+
+int PosEx(std::u16string_view sub, std::u16string_view s, int offset) {
+  if (offset < 1) offset = 1;
+  size_t p = FindFrom(s, sub, static_cast<size_t>(offset - 1));
+  return p == std::u16string_view::npos ? 0 : static_cast<int>(p) + 1;
+}
+
+int LastPos(char16_t c, std::u16string_view s) {
+  size_t p = s.rfind(c);
+  return p == std::u16string_view::npos ? 0 : static_cast<int>(p) + 1;
+}
+
+std::u16string Copy(std::u16string_view s, int index, int count) {
+  if (index < 1) index = 1;
+  const size_t start = static_cast<size_t>(index) - 1;
+  if (count <= 0 || start >= s.size()) return {};
+  return std::u16string(s.substr(start, static_cast<size_t>(count)));
+}
+
+std::u16string CopyFrom(std::u16string_view s, int index) {
+  if (index < 1) index = 1;
+  const size_t start = static_cast<size_t>(index) - 1;
+  if (start >= s.size()) return {};
+  return std::u16string(s.substr(start));
+}
+
+void Delete(std::u16string& s, int index, int count) {
+  if (index < 1 || count <= 0 || static_cast<size_t>(index) > s.size()) return;
+  s.erase(static_cast<size_t>(index) - 1, static_cast<size_t>(count));
+}
+
+void Insert(std::u16string_view sub, std::u16string& s, int index) {
+  if (index < 1) index = 1;
+  size_t at = std::min(static_cast<size_t>(index) - 1, s.size());
+  s.insert(at, sub);
+}
+
+std::u16string Trim(std::u16string_view s) { return TrimLeft(TrimRight(s)); }
+
+std::u16string TrimLeft(std::u16string_view s) {
+  size_t i = 0;
+  while (i < s.size() && s[i] <= u' ') ++i;
+  return std::u16string(s.substr(i));
+}
+
+std::u16string TrimRight(std::u16string_view s) {
+  size_t n = s.size();
+  while (n > 0 && s[n - 1] <= u' ') --n;
+  return std::u16string(s.substr(0, n));
+}
+
+char16_t UpCase(char16_t c) {
+  if (IsHighSurrogate(c) || IsLowSurrogate(c)) return c;
+  char32_t m = MapCase(c, true);
+  return (m < 0x10000 && !(m >= 0xD800 && m <= 0xDFFF)) ? static_cast<char16_t>(m) : c;
+}
+
+std::u16string UpperCase(std::u16string_view s) { return MapString(s, true); }
+std::u16string LowerCase(std::u16string_view s) { return MapString(s, false); }
+
+std::u16string AsciiUpperCase(std::u16string_view s) {
+  std::u16string out(s);
+  for (auto& c : out)
+    if (c >= u'a' && c <= u'z') c -= 32;
+  return out;
+}
+
+std::u16string AsciiLowerCase(std::u16string_view s) {
+  std::u16string out(s);
+  for (auto& c : out)
+    if (c >= u'A' && c <= u'Z') c += 32;
+  return out;
+}
+
+bool SameText(std::u16string_view a, std::u16string_view b) {
+  return a.size() == b.size() && UpperCase(a) == UpperCase(b);
+}
+
+int CompareText(std::u16string_view a, std::u16string_view b) {
+  return UpperCase(a).compare(UpperCase(b));
+}
+
+bool StartsStr(std::u16string_view prefix, std::u16string_view s) {
+  return s.substr(0, prefix.size()) == prefix;
+}
+
+bool EndsStr(std::u16string_view suffix, std::u16string_view s) {
+  return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
+}
+
+bool ContainsStr(std::u16string_view s, std::u16string_view sub) { return Pos(sub, s) > 0; }
+
+bool StartsText(std::u16string_view prefix, std::u16string_view s) {
+  return s.size() >= prefix.size() && SameText(prefix, s.substr(0, prefix.size()));
+}
+
+bool ContainsText(std::u16string_view s, std::u16string_view sub) {
+  return Pos(UpperCase(sub), UpperCase(s)) > 0;
+}
+
+std::u16string StringReplace(std::u16string_view s, std::u16string_view from,
+                             std::u16string_view to, unsigned flags) {
+  if (from.empty() || s.size() < from.size()) return std::u16string(s);
+  std::u16string upperS, upperFrom;
+  std::u16string_view hay = s, needle = from;
+  if (flags & rfIgnoreCase) {
+    upperS = UpperCase(s);
+    upperFrom = UpperCase(from);
+    hay = upperS;
+    needle = upperFrom;
+  }
+  std::u16string out;
+  size_t start = 0;
+  while (true) {
+    size_t p = hay.find(needle, start);
+    if (p == std::u16string_view::npos) break;
+    out.append(s.substr(start, p - start));
+    out.append(to);
+    start = p + needle.size();
+    if (!(flags & rfReplaceAll)) break;
+  }
+  out.append(s.substr(start));
+  return out;
+}
+
+std::u16string ReplaceAll(std::u16string_view s, std::u16string_view from,
+                          std::u16string_view to) {
+  return StringReplace(s, from, to, rfReplaceAll);
+}
+
+std::u16string RemoveAll(std::u16string_view s, std::u16string_view what) {
+  return StringReplace(s, what, u"", rfReplaceAll);
+}
+
+}  // namespace rtl
