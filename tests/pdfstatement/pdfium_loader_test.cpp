@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <ostream>
 #include <sstream>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "pdfstatement/pdfium/FPdf.h"
@@ -116,7 +116,14 @@ void Open(TFPdf& pdf, const std::string& name, const std::string& password = "")
   pdf.SetActive(true);
 }
 
-class PdfiumFixtureTest : public testing::TestWithParam<std::pair<const char*, const char*>> {
+struct FixtureCase {
+  const char* name;
+  const char* password;
+};
+
+void PrintTo(const FixtureCase& c, std::ostream* os) { *os << c.name; }
+
+class PdfiumFixtureTest : public testing::TestWithParam<FixtureCase> {
  protected:
   void SetUp() override {
     if (!pdfium::Library::Shared().Available()) {
@@ -127,8 +134,8 @@ class PdfiumFixtureTest : public testing::TestWithParam<std::pair<const char*, c
 };
 
 TEST_P(PdfiumFixtureTest, PagesMatchPdfinfoAndHoldThePrintedWords) {
-  const std::string name = GetParam().first;
-  const std::string password = GetParam().second;
+  const std::string name = GetParam().name;
+  const std::string password = GetParam().password;
   TFPdf pdf;
   Open(pdf, name, password);
   ASSERT_TRUE(pdf.Active());
@@ -159,15 +166,15 @@ TEST_P(PdfiumFixtureTest, PagesMatchPdfinfoAndHoldThePrintedWords) {
 
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, PdfiumFixtureTest,
-    testing::Values(std::pair{"us_checking", ""}, std::pair{"us_checking_no_repeat", ""},
-                    std::pair{"sectioned_checking", ""}, std::pair{"credit_card", ""},
-                    std::pair{"signed_amount", ""}, std::pair{"de_kontoauszug", ""},
-                    std::pair{"fr_releve", ""}, std::pair{"es_extracto", ""},
-                    std::pair{"web_printed", ""}, std::pair{"single_run_rows", ""},
-                    std::pair{"fake_bold", ""}, std::pair{"us_checking_rc4", "harbor-rc4"},
-                    std::pair{"us_checking_aes256", "harbor-aes"},
-                    std::pair{"credit_card_owner_only", ""}),
-    [](const auto& info) { return std::string(info.param.first); });
+    testing::Values(FixtureCase{"us_checking", ""}, FixtureCase{"us_checking_no_repeat", ""},
+                    FixtureCase{"sectioned_checking", ""}, FixtureCase{"credit_card", ""},
+                    FixtureCase{"signed_amount", ""}, FixtureCase{"de_kontoauszug", ""},
+                    FixtureCase{"fr_releve", ""}, FixtureCase{"es_extracto", ""},
+                    FixtureCase{"web_printed", ""}, FixtureCase{"single_run_rows", ""},
+                    FixtureCase{"fake_bold", ""}, FixtureCase{"us_checking_rc4", "harbor-rc4"},
+                    FixtureCase{"us_checking_aes256", "harbor-aes"},
+                    FixtureCase{"credit_card_owner_only", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct PasswordCase {
   const char* file;
