@@ -1,0 +1,127 @@
+// Issuer and kind of a statement, found from keywords in the file name and page text.
+
+#include "pdfstatement/PDFStatementParser.h"
+#include "rtl/Numbers.h"
+#include "transactions/MatchHelper.h"
+#include "transactions/applog.h"
+
+namespace {
+
+int& BankCodeValue() {
+  static int value = 0;
+  return value;
+}
+
+int& StatementTypeValue() {
+  static int value = stUnknown;
+  return value;
+}
+
+enum class Mode { Contains, StartsWith, Exactly };
+
+// One issuer test: it runs while no issuer is known, or when the known one is `refines`
+// (0: none), and gives `result` when s meets `words` in `mode`. Keywords are written the way the
+// matcher normalises page text (no blanks, no punctuation), so that printed names, web addresses
+// and telephone numbers all meet them.
+struct BankTest {
+  int refines;
+  Mode mode;
+  const char16_t* words;
+  int result;
+};
+
+// Some issuers are known by a telephone number (toll-free form, 11 digits) or a web host
+// (dots removed) that their statements print, not by their name.
+// Tried in order; the first test that runs and matches decides.
+const BankTest kBankTests[] = {
+    {1, Mode::Contains,
+     u"\"VISA Business Platinum Avion\",\"ESSO VISA CLASSIC\",\"RBC REWARDS VISA\","
+     u"\"RBC BUISNESS CASH BACK MASTERCARD\",\"RBC Rewards\",\"VISA PLATINUM\"",
+     15},
+    {0, Mode::Contains, u"\"RBC\",\"ROYALBANKOFCANADA\"", 1},
+    {2, Mode::Contains, u"\"EMERALD\"", 3},
+    {0, Mode::Contains, u"\"TDCANADA\",\"18005550142\",\"TDSTM\"", 3},
+    {0, Mode::Contains, u"\"TDBANK\",\"TDCANADA\"", 2},
+    {26, Mode::Contains, u"\"BMOHARRIS\",\"HARRISBANK\"", 30},
+    {0, Mode::Contains, u"\"BMO\",\"Bank of Montreal\"", 26},
+    {0, Mode::Contains, u"\"HSBC\"", 4},
+    {0, Mode::Contains, u"\"FNBKCOM\",\"FNBBusiness\"", 20},  // fnbk.com
+    {0, Mode::StartsWith, u"\"CHASE\",\"JPMorgan Chase\"", 6},
+    {0, Mode::Contains, u"\"CAPITALONE\"", 5},
+    {0, Mode::Exactly, u"\"NAB\"", 7},
+    {0, Mode::Exactly, u"\"18885550199\"", 8},
+    {0, Mode::Contains, u"\"WSBCOM\"", 9},  // wsb.com
+    {0, Mode::Contains, u"\"American Express\"", 10},
+    {0, Mode::Contains, u"\"PNC\"", 21},
+    {0, Mode::Contains, u"\"NCB\"", 11},
+    {0, Mode::Contains, u"\"ECUCOM\"", 12},  // ecu.com
+    {0, Mode::Contains, u"\"BBT\"", 13},
+    {0, Mode::Contains, u"\"KEYBANK\"", 16},
+    {0, Mode::Contains, u"\"bank of america\"", 17},
+    {0, Mode::Contains, u"\"SUNWESTCOM\"", 18},  // sunwest.com
+    {0, Mode::Contains, u"\"CITIZENS\"", 19},
+    {0, Mode::Contains, u"\"SMILE CURRENT ACCOUNT\"", 22},
+    {0, Mode::Contains, u"\"AAdvantage\"", 24},
+    {0, Mode::Contains, u"\"ABSA\"", 27},
+    {0, Mode::Contains, u"\"ALLIEDCOM\"", 25},  // allied.com
+    {0, Mode::Contains, u"\"santander\"", 23},
+    {0, Mode::Contains, u"\"UBANKCOM\"", 14},  // ubank.com
+    {0, Mode::Contains, u"\"discover\"", 29},
+    {0, Mode::Contains, u"\"BARCLAYS\"", 31},
+    {0, Mode::Contains, u"\"TRUEEARNINGS\"", 32},
+    {0, Mode::Contains, u"\"OAKVALCOM\"", 33},  // oakval.com
+    {0, Mode::Contains, u"\"Guilford\"", 34},
+};
+
+const char16_t* const kCardWords =
+    u"\"Platinum Card\",\"Total Credit Limit\",\"Credit Card\",\"MINIMUM PAYMENT\","
+    u"\"PAYMENT INFORMATION\",\"PAYMENT DUE DATE\",\"CARD SERVICES\",\"CREDIT LIMIT\","
+    u"\"VISA\",\"SPARKBUSINESS\",\"SPARK REWARDS\",\"MASTERCARD\",\"AMERICAN EXPRESS\","
+    u"\"SKYMILES\",\"EMERALD\",\"CARDHOLDER\",\"PLATEBNÍCH KARET\",\"Límite de crédito\","
+    u"\"Estado de Cuenta Platinum\",\"VISA Business Platinum Avion\",\"ESSO VISA CLASSIC\","
+    u"\"RBC REWARDS VISA\",\"RBC BUISNESS CASH BACK MASTERCARD\",\"RBC Rewards\","
+    u"\"VISA PLATINUM\",\"your statements for interest charge information\"";
+
+// Words of card statements that also stand on bank-account statements (card terminals,
+// debit cards, card payments from the account).
+const char16_t* const kCardVetoWords = u"\"TERMINAL\",\"NEW\",\"CREDITCARDPAYMENT\",\"DEBIT\"";
+
+const char16_t* const kBankAccountWords =
+    u"\"CHECKING\",\"CHEQUING\",\"Convenience Plus\",\"CCD DEPOSIT\",\"ELECTRONIC DEPOSITS\","
+    u"\"Cheque Acc\",\"Gold Business Account\",\"Bank Charges\",\"SAVINGSACCOUNT\","
+    u"\"DOCUMENTO\",\"PLATIMUN BUSINESS CHECKING\"";
+
+bool Runs(const BankTest& test, int current) { return current == 0 || current == test.refines; }
+
+bool Meets(const std::u16string& s, const BankTest& test) {
+  return TMatchHelper::Match(s, test.words, test.mode == Mode::Exactly,
+                             test.mode == Mode::StartsWith);
+}
+
+}  // namespace
+
+int BankCode() { return BankCodeValue(); }
+void SetBankCode(int value) { BankCodeValue() = value; }
+int StatementType() { return StatementTypeValue(); }
+void SetStatementType(int value) { StatementTypeValue() = value; }
+
+int TPDFStatementParser::DetermineBank(const std::u16string& s, int currentOption) {
+  int result = currentOption;
+  for (const BankTest& test : kBankTests) {
+    if (Runs(test, currentOption) && Meets(s, test)) {
+      result = test.result;
+      break;
+    }
+  }
+  if (result > 0) applog::log(u"bank:" + rtl::IntToStr(result));
+  return result;
+}
+
+int TPDFStatementParser::DetermineType(const std::u16string& s, int currentType) {
+  if (currentType != stUnknown) return stUnknown;
+  if (TMatchHelper::Match(s, kCardWords) && !TMatchHelper::Match(s, kCardVetoWords)) {
+    return stCreditCard;
+  }
+  if (TMatchHelper::Match(s, kBankAccountWords)) return stBankAccount;
+  return stUnknown;
+}
