@@ -1,0 +1,7 @@
+#include "pdfengine/text/RodevuPDFLibraryPicasso.h"
+
+namespace pdfengine {
+
+void DefaultGDIPlusSettings(TGDIPlusSettings& Settings) { Settings = TGDIPlusSettings(); }
+
+}  // namespace pdfengine

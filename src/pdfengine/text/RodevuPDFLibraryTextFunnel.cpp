@@ -1,0 +1,352 @@
+#include "pdfengine/text/RodevuPDFLibraryTextFunnel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "pdfengine/reader/RodevuPDFLibraryExtra.h"
+
+namespace pdfengine {
+
+// One run on its way through AddText: its text and offsets relative to its first
+// character, in the run's own units, after the cuts made so far.
+struct TPDFTextFunnel::TRun {
+  std::u16string S;
+  std::vector<double> DX;
+  double TextSize = 0;
+  double X = 0;
+  double Y = 0;
+  double Width = 0;
+  double Height = 0;
+  const std::string* Font = nullptr;
+  const TPDFTextColor* Color = nullptr;
+  std::string MatDump;
+  bool SlightlyRotated = false;
+};
+
+namespace {
+
+TPDFDoublePoint Transform(const TPDFXForm& Mat, double X, double Y) {
+  TPDFDoublePoint result;
+  DoPDFXForm(Mat, TPDFDoublePoint{X, Y}, result);
+  return result;
+}
+
+bool SamePoint(const TPDFDoublePoint& A, const TPDFDoublePoint& B) {
+  return A.X == B.X && A.Y == B.Y;
+}
+
+double Distance(const TPDFDoublePoint& A, const TPDFDoublePoint& B) {
+  const double dx = A.X - B.X;
+  const double dy = A.Y - B.Y;
+  return std::sqrt(dx * dx + dy * dy);
+}
+
+// The linear part only: runs under the same rotation and scale may join wherever the
+// translation put them.
+std::string MatrixKey(const TPDFXForm& Mat) {
+  return ZEVDoubleToStrConst(Mat.eM11, 4) + ZEVDoubleToStrConst(Mat.eM12, 4) +
+         ZEVDoubleToStrConst(Mat.eM21, 4) + ZEVDoubleToStrConst(Mat.eM22, 4);
+}
+
+bool IsQuarterTurn(const TPDFXForm& Mat) {
+  return Mat.eM11 == 0 && Mat.eM12 > 0 && Mat.eM21 < 0 && Mat.eM22 == 0;
+}
+
+bool AllOf(const std::u16string& S, char16_t C) {
+  return std::all_of(S.begin(), S.end(), [C](char16_t Unit) { return Unit == C; });
+}
+
+int32_t ClampToInt32(int64_t Value) {
+  return static_cast<int32_t>(std::clamp<int64_t>(Value, std::numeric_limits<int32_t>::min(),
+                                                  std::numeric_limits<int32_t>::max()));
+}
+
+// Coordinates come from the page's matrices and may be anything; a value beyond the
+// 32-bit range saturates, NaN gives 0.
+int32_t RoundToInt32(double Value) { return ClampToInt32(ZEVRound(Value)); }
+
+int Compare(int32_t A, int32_t B) { return A < B ? -1 : (A > B ? 1 : 0); }
+
+// Keeps the characters A..B of the run; the offsets stay relative to the first one kept.
+void Cut(std::u16string& S, std::vector<double>& DX, double& X, double& Width, size_t A,
+         size_t B) {
+  const double base = DX[A];
+  X = X + base;
+  Width = B + 1 < DX.size() ? DX[B + 1] - base : Width - base;
+  S = S.substr(A, B - A + 1);
+  std::vector<double> kept(DX.begin() + static_cast<std::ptrdiff_t>(A),
+                           DX.begin() + static_cast<std::ptrdiff_t>(B) + 1);
+  for (double& offset : kept) offset = offset - base;
+  DX = std::move(kept);
+}
+
+}  // namespace
+
+void TPDFTextFunnel::Clear() {
+  FTextBlocks.clear();
+  FSList.clear();
+  FImages.clear();
+}
+
+void TPDFTextFunnel::SetArea(double Left, double Top, double Width, double Height) {
+  FHasArea = true;
+  FAreaLeft = Left;
+  FAreaTop = Top;
+  FAreaRight = Left + Width;
+  FAreaBottom = Top - Height;
+}
+
+// The filters that may drop a run or cut it down, in their fixed order.
+bool TPDFTextFunnel::PassesFilters(const TPDFXForm& Mat, TRun& Run) const {
+  if (FIgnoreRotated && (Mat.eM12 != 0 || Mat.eM21 != 0)) {
+    // Only the shear term decides: a page turned by a quarter (eM21 negative) still
+    // counts as upright text, seen slightly rotated by the overlap test.
+    if (Mat.eM21 >= 0.005) return false;
+    Run.SlightlyRotated = true;
+  }
+  if (FTrimWhitespace) {
+    const size_t first = Run.S.find_first_not_of(u' ');
+    if (first == std::u16string::npos) return false;
+    const size_t last = Run.S.find_last_not_of(u' ');
+    Cut(Run.S, Run.DX, Run.X, Run.Width, first, last);
+  }
+  if (FRemoveUnderscoreLines && AllOf(Run.S, u'_')) return false;
+  if (FHasArea) {
+    const TPDFDoublePoint start = Transform(Mat, Run.X, Run.Y);
+    if (start.Y > FAreaTop || start.Y < FAreaBottom) return false;
+    if (!FTrimCharsOutsideArea) {
+      if (start.X < FAreaLeft || start.X > FAreaRight) return false;
+    } else {
+      if (!(FAreaBottom < start.Y && start.Y < FAreaTop)) return false;
+      size_t first = std::u16string::npos;
+      size_t last = 0;
+      for (size_t k = 0; k < Run.S.size(); ++k) {
+        const double x = start.X + Run.DX[k] * Mat.eM11;
+        if (FAreaLeft < x && x < FAreaRight) {
+          if (first == std::u16string::npos) first = k;
+          last = k;
+        }
+      }
+      if (first == std::u16string::npos) return false;
+      Cut(Run.S, Run.DX, Run.X, Run.Width, first, last);
+    }
+  }
+  if (FIgnoreOverlaps) {
+    if (AllOf(Run.S, u' ')) return false;
+    const TPDFDoublePoint centre =
+        Transform(Mat, Run.X + Run.Width / 2, Run.Y + Run.Height / 2);
+    for (const TPDFTextFunnelBlock& block : FTextBlocks) {
+      const double left = block.P1.X;
+      double right = block.P3.X;
+      if (Run.SlightlyRotated) right = right - 0.1 * (block.P3.X - block.P1.X);
+      if (left <= centre.X && centre.X <= right && block.P1.Y <= centre.Y &&
+          centre.Y <= block.P3.Y) {
+        if (!FIgnoreDuplicates || Run.S == block.Text) return false;
+      }
+    }
+  }
+  return true;
+}
+
+bool TPDFTextFunnel::Compatible(const TPDFTextFunnelBlock& Block, const TRun& Run) const {
+  return (FIgnoreFont || Block.FontName == *Run.Font) &&
+         (FIgnoreColor || Block.Color == Run.Color->HexColor) &&
+         (FIgnoreBlocks || Block.MatDump == Run.MatDump);
+}
+
+void TPDFTextFunnel::AddText(const TPDFXForm& Mat, const std::u16string& AText,
+                             const TPDFTextColor& Color, const std::string& Font,
+                             double TextSize, double X, double Y, double Width, double Height,
+                             const std::vector<double>& ADXoffsets) {
+  TRun run;
+  for (char16_t unit : AText)
+    if (unit != 0) run.S.push_back(unit);
+  if (run.S.empty()) return;
+  // Offsets are taken by position, also where a dropped U+0000 shifted the text.
+  run.DX.resize(run.S.size());
+  const double first = ADXoffsets.empty() ? 0 : ADXoffsets.front();
+  for (size_t i = 0; i < run.DX.size(); ++i) {
+    const double offset = i < ADXoffsets.size() ? ADXoffsets[i]
+                          : ADXoffsets.empty()  ? 0
+                                                : ADXoffsets.back();
+    run.DX[i] = offset - first;
+  }
+  run.TextSize = TextSize;
+  run.X = X;
+  run.Y = Y;
+  run.Width = Width;
+  run.Height = Height;
+  run.Font = &Font;
+  run.Color = &Color;
+  if (!PassesFilters(Mat, run)) return;
+  run.MatDump = MatrixKey(Mat);
+  Merge(Mat, run);
+  FMatch = true;
+}
+
+void TPDFTextFunnel::Merge(const TPDFXForm& Mat, const TRun& Run) {
+  enum class TMatch { None, Continuation, NextWord };
+  TMatch match = TMatch::None;
+  bool close = false;
+  size_t found = 0;
+  const TPDFDoublePoint start = Transform(Mat, Run.X, Run.Y);
+  if (FMatch && !FTextBlocks.empty()) {
+    const size_t from = FSpecialMatch ? FTextBlocks.size() - 1 : 0;
+    for (size_t i = from; i < FTextBlocks.size() && match == TMatch::None; ++i) {
+      const TPDFTextFunnelBlock& block = FTextBlocks[i];
+      if (!Compatible(block, Run)) continue;
+      double d;
+      if (block.P2.Y == start.Y)
+        d = block.P1.X < start.X && start.X < block.P2.X ? 0 : std::fabs(start.X - block.P2.X);
+      else
+        d = Distance(block.P2, start);
+      if (d < Run.TextSize / 10) {
+        match = TMatch::Continuation;
+        found = i;
+      }
+    }
+    const double gap = FWordGap / 0.7 * Run.TextSize;
+    for (size_t i = from; i < FTextBlocks.size() && match == TMatch::None; ++i) {
+      const TPDFTextFunnelBlock& block = FTextBlocks[i];
+      if (!Compatible(block, Run)) continue;
+      const double d = Distance(block.P2, start);
+      if (std::fabs(block.P2.Y - start.Y) < 2.0 && d < gap) {
+        match = TMatch::NextWord;
+        found = i;
+        close = d < 0.15 * gap;
+      }
+    }
+  }
+
+  const TPDFDoublePoint c1 = start;
+  const TPDFDoublePoint c2 = Transform(Mat, Run.X + Run.Width, Run.Y);
+  const TPDFDoublePoint c3 = Transform(Mat, Run.X + Run.Width, Run.Y + Run.Height);
+  const TPDFDoublePoint c4 = Transform(Mat, Run.X, Run.Y + Run.Height);
+  const bool quarterTurn = IsQuarterTurn(Mat);
+  const size_t m = Run.S.size();
+  std::vector<double> offsets(m, c1.X);
+  if (!quarterTurn)
+    for (size_t k = 0; k < m; ++k) offsets[k] = c1.X + Run.DX[k] * Mat.eM11;
+
+  // Appending: the text with one offset per unit; the block then ends where the run does.
+  auto append = [&](TPDFTextFunnelBlock& block, const std::u16string& text,
+                    const std::vector<double>& textOffsets) {
+    block.Text += text;
+    block.DXoffsets.insert(block.DXoffsets.end(), textOffsets.begin(), textOffsets.end());
+    block.P2 = c2;
+    block.P3 = c3;
+  };
+  // The first character's offset replaced by Lead (the rest as computed).
+  auto withLead = [&](double lead) {
+    std::vector<double> result = offsets;
+    result[0] = lead;
+    return result;
+  };
+
+  bool newBlock = true;
+  if (match == TMatch::NextWord) {
+    TPDFTextFunnelBlock& block = FTextBlocks[found];
+    if (!FSplitWords) {
+      newBlock = false;
+      if (close) {
+        append(block, Run.S, offsets);
+      } else {
+        std::vector<double> spaced{block.P2.X};
+        spaced.insert(spaced.end(), offsets.begin(), offsets.end());
+        append(block, u" " + Run.S, spaced);
+      }
+    } else if (close) {
+      newBlock = false;
+      append(block, Run.S, withLead(block.P2.X));
+    }
+  } else if (match == TMatch::Continuation) {
+    TPDFTextFunnelBlock& block = FTextBlocks[found];
+    // A run that ends where the block ends, or lies inside it on its first baseline, is
+    // drawn over the block's text (bold by overprinting, shadows) and kept apart.
+    const bool overprint = SamePoint(c2, block.P2) || SamePoint(c3, block.P3) ||
+                           (c1.X >= block.P1.X && c3.X <= block.P3.X && c1.Y == block.P1.Y);
+    if (!overprint) {
+      newBlock = false;
+      append(block, Run.S, withLead(quarterTurn ? c1.Y : c1.X));
+    }
+  }
+
+  if (newBlock) {
+    TPDFTextFunnelBlock block;
+    block.P1 = c1;
+    block.P2 = c2;
+    block.P3 = c3;
+    block.P4 = c4;
+    block.Text = Run.S;
+    block.DXoffsets = quarterTurn ? std::vector<double>(m, c1.Y) : offsets;
+    block.FontName = *Run.Font;
+    block.MatDump = Run.MatDump;
+    block.Color = Run.Color->HexColor;
+    block.TextSize = Run.TextSize;
+    block.ColorArray = Run.Color->Color;
+    FTextBlocks.push_back(std::move(block));
+  }
+  // Pointers into the blocks may have moved.
+  FSList.clear();
+}
+
+void TPDFTextFunnel::UpdateSList() {
+  for (TPDFTextFunnelBlock& block : FTextBlocks) {
+    block.Left = RoundToInt32(block.P1.X);
+    block.Top = RoundToInt32(FPageHeight - block.P3.Y);
+    block.Right = RoundToInt32(block.P3.X);
+    block.Bottom = RoundToInt32(FPageHeight - block.P1.Y);
+    block.Width = ClampToInt32(int64_t{block.Right} - block.Left);
+    block.Height = ClampToInt32(int64_t{block.Bottom} - block.Top);
+    block.LeftLine = -1;
+    block.RightLine = -1;
+    block.UpLine = -1;
+    block.DownLine = -1;
+    block.VCentre = ClampToInt32(block.Top + ZEVRound(static_cast<double>(block.Height) / 2));
+    block.HCentre = ClampToInt32(block.Left + ZEVRound(static_cast<double>(block.Width) / 2));
+  }
+  FSList.clear();
+  FSList.reserve(FTextBlocks.size());
+  for (TPDFTextFunnelBlock& block : FTextBlocks) FSList.push_back(&block);
+}
+
+int TPDFTextFunnel::SortByTopThenLeft(const TPDFTextFunnelBlock* A, const TPDFTextFunnelBlock* B) {
+  const int byTop = Compare(A->Top, B->Top);
+  return byTop != 0 ? byTop : Compare(A->Left, B->Left);
+}
+
+int TPDFTextFunnel::SortByLeftThenTop(const TPDFTextFunnelBlock* A, const TPDFTextFunnelBlock* B) {
+  const int byLeft = Compare(A->Left, B->Left);
+  return byLeft != 0 ? byLeft : Compare(A->Top, B->Top);
+}
+
+std::unique_ptr<TPDFTextList> TPDFTextFunnel::GetTextList() {
+  UpdateSList();
+  // Stable, so that blocks on the same spot keep the order in which they were drawn.
+  if (FSortBlocks)
+    std::stable_sort(FSList.begin(), FSList.end(),
+                     [](const TPDFTextFunnelBlock* A, const TPDFTextFunnelBlock* B) {
+                       return SortByTopThenLeft(A, B) < 0;
+                     });
+  auto list = std::make_unique<TPDFTextList>();
+  for (const TPDFTextFunnelBlock* block : FSList) {
+    TPDFTextListItem item;
+    item.Bounds = {block->P1.X, block->P1.Y, block->P2.X, block->P2.Y,
+                   block->P3.X, block->P3.Y, block->P4.X, block->P4.Y};
+    item.Text = block->Text;
+    item.FontName = block->FontName;
+    item.FontSize = block->TextSize;
+    item.Color.HexColor = block->Color;
+    item.Color.Color = block->ColorArray;
+    const std::vector<double>& offsets = block->DXoffsets;
+    item.Widths.resize(offsets.size());
+    for (size_t j = 0; j + 1 < offsets.size(); ++j)
+      item.Widths[j] = (offsets[j + 1] - offsets[j]) * FScale;
+    if (!offsets.empty()) item.Widths.back() = (block->P3.X - offsets.back()) * FScale;
+    list->AddText(item);
+  }
+  return list;
+}
+
+}  // namespace pdfengine

@@ -1,0 +1,105 @@
+#include "pdfengine/text/RodevuPDFLibraryTextList.h"
+
+#include <limits>
+
+#include "pdfengine/reader/RodevuPDFLibraryExtra.h"
+
+namespace pdfengine {
+
+namespace {
+
+// 1-based Position within a container of Size entries.
+bool InRange(int32_t Position, size_t Size) {
+  return Position >= 1 && static_cast<size_t>(Position) <= Size;
+}
+
+std::u16string Number(double Value, int32_t Decimals) {
+  return ZEVAnsiToNative(ZEVDoubleToStrConst(Value, Decimals));
+}
+
+std::u16string Integer(int64_t Value) { return ZEVAnsiToNative(ZEVInt64ToStr(Value)); }
+
+}  // namespace
+
+void TPDFTextList::AddText(const TPDFTextListItem& Item) { FTexts.push_back(Item); }
+
+int32_t TPDFTextList::TextCount() const {
+  // A page cannot realistically hold more blocks, but the count must not wrap.
+  constexpr size_t kMax = static_cast<size_t>(std::numeric_limits<int32_t>::max());
+  return static_cast<int32_t>(FTexts.size() < kMax ? FTexts.size() : kMax);
+}
+
+const TPDFTextListItem* TPDFTextList::Item(int32_t TextIndex) const {
+  return InRange(TextIndex, FTexts.size()) ? &FTexts[static_cast<size_t>(TextIndex) - 1] : nullptr;
+}
+
+std::u16string TPDFTextList::TextString(int32_t TextIndex) const {
+  const TPDFTextListItem* item = Item(TextIndex);
+  return item ? item->Text : std::u16string();
+}
+
+double TPDFTextList::TextBounds(int32_t TextIndex, int32_t BoundsIndex) const {
+  const TPDFTextListItem* item = Item(TextIndex);
+  if (!item || !InRange(BoundsIndex, item->Bounds.size())) return -1;
+  return item->Bounds[static_cast<size_t>(BoundsIndex) - 1];
+}
+
+std::string TPDFTextList::TextFontName(int32_t TextIndex) const {
+  const TPDFTextListItem* item = Item(TextIndex);
+  return item ? item->FontName : std::string();
+}
+
+double TPDFTextList::TextFontSize(int32_t TextIndex) const {
+  const TPDFTextListItem* item = Item(TextIndex);
+  return item ? item->FontSize : -1;
+}
+
+int32_t TPDFTextList::TextColorType(int32_t TextIndex) const {
+  const TPDFTextListItem* item = Item(TextIndex);
+  return item ? static_cast<int32_t>(item->Color.Color.size()) : -1;
+}
+
+double TPDFTextList::TextColor(int32_t TextIndex, int32_t ColorComponent) const {
+  const TPDFTextListItem* item = Item(TextIndex);
+  if (!item || !InRange(ColorComponent, item->Color.Color.size())) return -1;
+  return item->Color.Color[static_cast<size_t>(ColorComponent) - 1];
+}
+
+double TPDFTextList::TextCharWidth(int32_t TextIndex, int32_t Position) const {
+  const TPDFTextListItem* item = Item(TextIndex);
+  // Items made by the funnel have one width per unit of text; one added from elsewhere
+  // may have fewer, and a missing width is out of range like any other.
+  if (!item || !InRange(Position, item->Text.size()) || !InRange(Position, item->Widths.size()))
+    return -1;
+  return item->Widths[static_cast<size_t>(Position) - 1];
+}
+
+std::u16string TPDFTextList::TextBlockAsString(int32_t Index, int32_t Origin, double PageWidth,
+                                               double PageHeight, double Scale) const {
+  const TPDFTextListItem* item = Item(Index);
+  if (!item) return std::u16string();
+  const std::u16string crlf = u"\r\n";
+  std::u16string result = u"CNT:" + Integer(static_cast<int64_t>(item->Text.size())) + crlf;
+  result += u"FNT:" + ZEVAnsiToNative(item->FontName) + crlf;
+  result += u"SIZ:" + Number(item->FontSize, 2) + crlf;
+  result += u"CLR:" + ZEVAnsiToNative(item->Color.HexColor) + crlf;
+  for (int corner = 1; corner <= 4; ++corner) {
+    double x = item->Bounds[static_cast<size_t>(corner - 1) * 2];
+    double y = item->Bounds[static_cast<size_t>(corner - 1) * 2 + 1];
+    if (Origin == 1 || Origin == 2) y = PageHeight - y;
+    if (Origin == 2 || Origin == 3) x = PageWidth - x;
+    x *= Scale;
+    y *= Scale;
+    result += u"TX" + Integer(corner) + u":" + Number(x, 4) + crlf;
+    result += u"TY" + Integer(corner) + u":" + Number(y, 4) + crlf;
+  }
+  result += u"WID:";
+  for (size_t i = 0; i < item->Widths.size(); ++i) {
+    if (i > 0) result += u",";
+    result += Number(item->Widths[i], 4);
+  }
+  result += crlf + u"TXT:" + item->Text;
+  return result;
+}
+
+}  // namespace pdfengine

@@ -1,0 +1,54 @@
+// The text blocks of one page as the engine's facade hands them out: a plain list that
+// owns copies of its items and answers by 1-based index, with -1 or an empty value for
+// any index outside the list, so a caller can probe without checking the count first.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "pdfengine/reader/RodevuPDFLibraryTextColor.h"
+
+namespace pdfengine {
+
+struct TPDFTextListItem {
+  // The block's corners in points, y upward: x1 y1 x2 y2 x3 y3 x4 y4 (lower left, lower
+  // right, upper right, upper left for an unrotated block).
+  std::array<double, 8> Bounds{};
+  std::u16string Text;
+  TPDFTextColor Color;
+  std::string FontName;
+  double FontSize = 0;
+  // One width per unit of Text: the distance to the next character's start, the last
+  // one reaching the block's right edge.
+  std::vector<double> Widths;
+};
+
+class TPDFTextList {
+ public:
+  void AddText(const TPDFTextListItem& Item);
+
+  int32_t TextCount() const;
+  std::u16string TextString(int32_t TextIndex) const;
+  // BoundsIndex 1..8 = x1 y1 x2 y2 x3 y3 x4 y4.
+  double TextBounds(int32_t TextIndex, int32_t BoundsIndex) const;
+  std::string TextFontName(int32_t TextIndex) const;
+  double TextFontSize(int32_t TextIndex) const;
+  // The number of colour components: 3 for RGB, 4 for CMYK.
+  int32_t TextColorType(int32_t TextIndex) const;
+  double TextColor(int32_t TextIndex, int32_t ColorComponent) const;
+  double TextCharWidth(int32_t TextIndex, int32_t Position) const;
+  // The block as labelled lines (count, font, size, colour, the corners, widths, text),
+  // joined by CR LF. Origin picks the corner the coordinates are measured from: 0 lower
+  // left, 1 upper left, 2 upper right, 3 lower right; Scale multiplies the corners only.
+  std::u16string TextBlockAsString(int32_t Index, int32_t Origin, double PageWidth,
+                                   double PageHeight, double Scale) const;
+
+ private:
+  const TPDFTextListItem* Item(int32_t TextIndex) const;
+
+  std::vector<TPDFTextListItem> FTexts;
+};
+
+}  // namespace pdfengine
