@@ -1,0 +1,572 @@
+#include "pdfengine/text/RodevuPDFLibraryTextFunnel.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace pdfengine {
+namespace {
+
+const TPDFTextColor kBlack{"#000000", {0, 0, 0}};
+const TPDFTextColor kRed{"#FF0000", {1, 0, 0}};
+
+std::string Narrow(const std::u16string& Text) { return std::string(Text.begin(), Text.end()); }
+std::u16string Wide(const std::string& Text) { return std::u16string(Text.begin(), Text.end()); }
+
+// A run as the text-showing operators hand it over: characters of equal advance, the
+// box as high as the font size. Values are chosen so that all sums are exact.
+struct TestRun {
+  std::string text;
+  double x = 100;
+  double y = 500;
+  double size = 10;
+  double advance = 5;  // per character
+  std::string font = "F1";
+  TPDFTextColor color = kBlack;
+  TPDFXForm mat{};
+};
+
+void Add(TPDFTextFunnel& Funnel, const TestRun& Run) {
+  std::vector<double> offsets;
+  for (size_t i = 0; i < Run.text.size(); ++i)
+    offsets.push_back(Run.x + static_cast<double>(i) * Run.advance);
+  Funnel.AddText(Run.mat, Wide(Run.text), Run.color, Run.font, Run.size, Run.x, Run.y,
+                 Run.advance * static_cast<double>(Run.text.size()), Run.size, offsets);
+}
+
+std::vector<std::string> Texts(const TPDFTextFunnel& Funnel) {
+  std::vector<std::string> texts;
+  for (const TPDFTextFunnelBlock& block : Funnel.Blocks()) texts.push_back(Narrow(block.Text));
+  return texts;
+}
+
+using Strings = std::vector<std::string>;
+using Doubles = std::vector<double>;
+
+// ---- Joining runs that follow each other on a line ----
+
+struct FollowCase {
+  const char* name;
+  double wordGap;
+  bool splitWords;
+  double gap;  // from the end of "Hel" (x 115) to the start of "lo"
+  double dy;   // baseline of "lo" above that of "Hel"
+  Strings texts;
+  Doubles offsets;  // of the first block
+};
+
+TEST(TextFunnelAddText, JoinsFollowingRunsByDistanceAndWordGap) {
+  const FollowCase cases[] = {
+      // Pass 1 (continuation) below a tenth of the font size.
+      {"touching", 0.7, false, 0, 0, {"Hello"}, {100, 105, 110, 115, 120}},
+      {"half a point", 0.7, false, 0.5, 0, {"Hello"}, {100, 105, 110, 115.5, 120.5}},
+      {"pass 1 off the baseline", 0.7, false, 0.5, 0.5, {"Hello"}, {100, 105, 110, 115.5, 120.5}},
+      // Pass 2: within 0.15 of the word gap it is still one word ...
+      {"close", 0.7, false, 1.25, 0, {"Hello"}, {100, 105, 110, 116.25, 121.25}},
+      {"at the close limit", 0.7, false, 1.5, 0, {"Hel lo"}, {100, 105, 110, 115, 116.5, 121.5}},
+      // ... beyond it a space joins, with the old end as the space's offset.
+      {"next word", 0.7, false, 3, 0, {"Hel lo"}, {100, 105, 110, 115, 118, 123}},
+      {"next word a point higher", 0.7, false, 3, 1, {"Hel lo"}, {100, 105, 110, 115, 118, 123}},
+      {"two points higher", 0.7, false, 3, 2, {"Hel", "lo"}, {100, 105, 110}},
+      {"beyond the word gap", 0.7, false, 12, 0, {"Hel", "lo"}, {100, 105, 110}},
+      // The statement reader's word gap 0.2: pass 1 to 1.0, close to 0.4286, pass 2 to 2.857.
+      {"narrow gap, pass 1", 0.2, false, 0.75, 0, {"Hello"}, {100, 105, 110, 115.75, 120.75}},
+      {"narrow gap, space", 0.2, false, 1.25, 0, {"Hel lo"}, {100, 105, 110, 115, 116.25, 121.25}},
+      {"narrow gap, far space", 0.2, false, 2.75, 0, {"Hel lo"}, {100, 105, 110, 115, 117.75, 122.75}},
+      {"narrow gap, new block", 0.2, false, 3, 0, {"Hel", "lo"}, {100, 105, 110}},
+      // Word mode: a word gap makes a new block; a close run joins behind the old end.
+      {"words, next word", 0.7, true, 3, 0, {"Hel", "lo"}, {100, 105, 110}},
+      {"words, close", 0.7, true, 1.25, 0, {"Hello"}, {100, 105, 110, 115, 121.25}},
+      {"words, pass 1", 0.7, true, 0.5, 0, {"Hello"}, {100, 105, 110, 115.5, 120.5}},
+      {"words, at the pass 1 limit", 0.7, true, 1, 0, {"Hello"}, {100, 105, 110, 115, 121}},
+  };
+  for (const FollowCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TPDFTextFunnel funnel;
+    funnel.SetWordGap(c.wordGap);
+    funnel.SetSplitWords(c.splitWords);
+    Add(funnel, {.text = "Hel"});
+    Add(funnel, {.text = "lo", .x = 115 + c.gap, .y = 500 + c.dy});
+    EXPECT_EQ(Texts(funnel), c.texts);
+    EXPECT_EQ(funnel.Blocks()[0].DXoffsets, c.offsets);
+  }
+}
+
+TEST(TextFunnelAddText, JoinedBlockEndsWhereTheLastRunEnds) {
+  TPDFTextFunnel funnel;
+  Add(funnel, {.text = "Hel"});
+  Add(funnel, {.text = "lo", .x = 118, .y = 501});
+  const TPDFTextFunnelBlock& block = funnel.Blocks()[0];
+  // First corner and upper left stay with the first run, the right-hand corners move.
+  EXPECT_EQ(block.P1.X, 100);
+  EXPECT_EQ(block.P1.Y, 500);
+  EXPECT_EQ(block.P4.X, 100);
+  EXPECT_EQ(block.P4.Y, 510);
+  EXPECT_EQ(block.P2.X, 128);
+  EXPECT_EQ(block.P2.Y, 501);
+  EXPECT_EQ(block.P3.X, 128);
+  EXPECT_EQ(block.P3.Y, 511);
+}
+
+// Both passes take the first block that qualifies, in creation order, not the nearest.
+TEST(TextFunnelAddText, TakesTheFirstQualifyingBlockNotTheNearest) {
+  TPDFTextFunnel funnel;
+  Add(funnel, {.text = "ab"});  // ends at 110
+  funnel.SetNextMatch(false);
+  Add(funnel, {.text = "c", .x = 107.5});  // ends at 112.5
+  Add(funnel, {.text = "d", .x = 114});    // 4 after the first, 1.5 after the second
+  EXPECT_EQ(Texts(funnel), (Strings{"ab d", "c"}));
+}
+
+TEST(TextFunnelAddText, SpecialMatchExaminesOnlyTheNewestBlock) {
+  for (bool special : {false, true}) {
+    SCOPED_TRACE(special);
+    TPDFTextFunnel funnel;
+    funnel.SetSpecialMatch(special);
+    Add(funnel, {.text = "ab"});
+    Add(funnel, {.text = "xy", .y = 400});
+    Add(funnel, {.text = "cd", .x = 110});
+    EXPECT_EQ(Texts(funnel), special ? (Strings{"ab", "xy", "cd"}) : (Strings{"abcd", "xy"}));
+  }
+}
+
+TEST(TextFunnelAddText, NextMatchFalseStartsANewBlockUntilARunIsKept) {
+  TPDFTextFunnel funnel;
+  Add(funnel, {.text = "ab"});
+  funnel.SetNextMatch(false);
+  Add(funnel, {.text = ""});  // dropped: the flag stays
+  Add(funnel, {.text = "cd", .x = 110});
+  Add(funnel, {.text = "ef", .x = 120});  // the kept run set it back
+  EXPECT_EQ(Texts(funnel), (Strings{"ab", "cdef"}));
+}
+
+// ---- The same text drawn again ----
+
+struct DuplicateCase {
+  const char* name;
+  TestRun again;
+  Strings plain;       // no overlap test
+  Strings overlaps;    // IgnoreOverlaps
+  Strings duplicates;  // IgnoreOverlaps with IgnoreDuplicates
+};
+
+TEST(TextFunnelAddText, RunsDrawnOverABlock) {
+  const DuplicateCase cases[] = {
+      {"same place", {.text = "Hello"}, {"Hello", "Hello"}, {"Hello"}, {"Hello"}},
+      // Starts inside the block on its baseline: a continuation that reaches past its end.
+      {"a quarter point right", {.text = "Hello", .x = 100.25}, {"HelloHello"}, {"Hello"},
+       {"Hello"}},
+      // Ends where the block ends: drawn over it, kept apart.
+      {"last character again", {.text = "o", .x = 120}, {"Hello", "o"}, {"Hello"},
+       {"Hello", "o"}},
+      {"inside on the first baseline", {.text = "ll", .x = 110}, {"Hello", "ll"}, {"Hello"},
+       {"Hello", "ll"}},
+      // Starting at the block's start is not inside it: too far from its end to continue.
+      {"same start, longer", {.text = "Hello!"}, {"Hello", "Hello!"}, {"Hello"},
+       {"Hello", "Hello!"}},
+      {"centre outside", {.text = "Hello", .y = 511}, {"Hello", "Hello"}, {"Hello", "Hello"},
+       {"Hello", "Hello"}},
+      {"spaces only", {.text = "  ", .x = 125}, {"Hello  "}, {"Hello"}, {"Hello"}},
+  };
+  for (const DuplicateCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int mode = 0; mode < 3; ++mode) {
+      SCOPED_TRACE(mode);
+      TPDFTextFunnel funnel;
+      funnel.SetIgnoreOverlaps(mode > 0);
+      funnel.SetIgnoreDuplicates(mode > 1);
+      Add(funnel, {.text = "Hello"});
+      Add(funnel, c.again);
+      EXPECT_EQ(Texts(funnel), mode == 0 ? c.plain : mode == 1 ? c.overlaps : c.duplicates);
+    }
+  }
+}
+
+// A continuation off the baseline that reaches the block's upper right corner is drawn
+// over the block's end.
+TEST(TextFunnelAddText, RunEndingAtTheUpperRightCornerIsKeptApart) {
+  TPDFTextFunnel funnel;
+  Add(funnel, {.text = "Hello"});  // upper right (125, 510)
+  funnel.AddText({}, u"o", kBlack, "F1", 10, 124.5, 500.5, 0.5, 9.5, {124.5});
+  EXPECT_EQ(Texts(funnel), (Strings{"Hello", "o"}));
+}
+
+TEST(TextFunnelAddText, DuplicatesAreLookedForInEveryBlock) {
+  TPDFTextFunnel funnel;
+  funnel.SetIgnoreOverlaps(true);
+  funnel.SetIgnoreDuplicates(true);
+  Add(funnel, {.text = "Hello"});
+  funnel.SetNextMatch(false);
+  Add(funnel, {.text = "o", .x = 120, .y = 502});  // kept: its text differs
+  Add(funnel, {.text = "o", .x = 120, .y = 502});  // inside both; equals the second
+  EXPECT_EQ(Texts(funnel), (Strings{"Hello", "o"}));
+}
+
+// ---- Rotated runs ----
+
+struct RotationCase {
+  const char* name;
+  TPDFXForm mat;
+  bool kept;
+};
+
+TEST(TextFunnelAddText, IgnoreRotatedDropsShearedAndTurnedRuns) {
+  const RotationCase cases[] = {
+      {"upright", {1, 0, 0, 1, 0, 0}, true},
+      {"quarter turn left", {0, 1, -1, 0, 600, 0}, true},
+      {"quarter turn right", {0, -1, 1, 0, 0, 800}, false},
+      {"shear", {1, 0, 0.2, 1, 0, 0}, false},
+      {"slight shear", {1, 0, 0.004, 1, 0, 0}, true},
+      {"shear at the limit", {1, 0, 0.005, 1, 0, 0}, false},
+      {"mirrored", {1, 0, 0, -1, 0, 800}, true},
+      {"slightly rotated", {1, 0.01, 0, 1, 0, 0}, true},
+  };
+  for (const RotationCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (bool ignore : {false, true}) {
+      TPDFTextFunnel funnel;
+      funnel.SetIgnoreRotated(ignore);
+      Add(funnel, {.text = "ab", .mat = c.mat});
+      EXPECT_EQ(funnel.Blocks().size(), !ignore || c.kept ? 1u : 0u) << ignore;
+    }
+  }
+}
+
+// A slightly rotated run sees the blocks' right tenth as outside in the overlap test.
+TEST(TextFunnelAddText, SlightlyRotatedRunsOverlapLessOfABlock) {
+  const TPDFXForm tilt{1, 0.01, 0, 1, 0, 0};
+  for (bool ignoreRotated : {false, true}) {
+    SCOPED_TRACE(ignoreRotated);
+    TPDFTextFunnel funnel;
+    funnel.SetIgnoreOverlaps(true);
+    funnel.SetIgnoreRotated(ignoreRotated);
+    Add(funnel, {.text = "Hello", .mat = tilt});  // x 100 .. 125
+    Add(funnel, {.text = "o", .x = 121, .mat = tilt});  // centre x 123.5
+    EXPECT_EQ(Texts(funnel), ignoreRotated ? (Strings{"Hello o"}) : (Strings{"Hello"}));
+  }
+}
+
+// Under a quarter turn the characters' x offsets are meaningless; the block records the
+// first run's y for each character, and a continuation its start y followed by its x.
+TEST(TextFunnelAddText, QuarterTurnedOffsets) {
+  const TPDFXForm turn{0, 1, -1, 0, 600, 0};  // (x, y) -> (600 - y, x)
+  TPDFTextFunnel funnel;
+  Add(funnel, {.text = "ab", .y = 0, .mat = turn});
+  EXPECT_EQ(funnel.Blocks()[0].DXoffsets, (Doubles{100, 100}));
+  Add(funnel, {.text = "cd", .x = 110, .y = 0, .mat = turn});
+  ASSERT_EQ(Texts(funnel), (Strings{"abcd"}));
+  EXPECT_EQ(funnel.Blocks()[0].DXoffsets, (Doubles{100, 100, 110, 600}));
+}
+
+// ---- Colour, font and matrix changes ----
+
+struct ChangeCase {
+  const char* name;
+  TestRun second;  // follows "ab" at x 110
+  size_t blocks;
+  size_t blocksIgnoring;  // with the matching Ignore option
+};
+
+TEST(TextFunnelAddText, ColourFontAndMatrixChangesStartANewBlock) {
+  const ChangeCase cases[] = {
+      {"colour", {.text = "cd", .x = 110, .color = kRed}, 2, 1},
+      {"same key, other components",
+       {.text = "cd", .x = 110, .color = {"#000000", {0.001, 0, 0}}}, 1, 1},
+      {"font", {.text = "cd", .x = 110, .font = "F2"}, 2, 1},
+      {"font name case", {.text = "cd", .x = 110, .font = "f1"}, 2, 1},
+      {"matrix", {.text = "cd", .x = 55, .y = 250, .mat = {2, 0, 0, 2, 0, 0}}, 2, 1},
+      // Only the linear part is the key: a translation alone keeps the block.
+      {"translation", {.text = "cd", .x = 10, .y = 400, .mat = {1, 0, 0, 1, 100, 100}}, 1, 1},
+  };
+  for (const ChangeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (bool ignore : {false, true}) {
+      TPDFTextFunnel funnel;
+      funnel.SetIgnoreColor(ignore);
+      funnel.SetIgnoreFont(ignore);
+      funnel.SetIgnoreBlocks(ignore);
+      Add(funnel, {.text = "ab"});
+      Add(funnel, c.second);
+      EXPECT_EQ(funnel.Blocks().size(), ignore ? c.blocksIgnoring : c.blocks) << ignore;
+      // A block keeps the keys of its first run.
+      EXPECT_EQ(funnel.Blocks()[0].Color, "#000000");
+      EXPECT_EQ(funnel.Blocks()[0].FontName, "F1");
+      EXPECT_EQ(funnel.Blocks()[0].MatDump, "1001");
+    }
+  }
+}
+
+TEST(TextFunnelAddText, MatrixKeyHoldsTheLinearPartWithFourDecimals) {
+  TPDFTextFunnel funnel;
+  Add(funnel, {.text = "a", .mat = {0.5, -0.25, 0.00004, 12, 7, 9}});
+  EXPECT_EQ(funnel.Blocks()[0].MatDump, "0.5-0.25012");
+}
+
+// ---- Trimming and dropping ----
+
+TEST(TextFunnelAddText, TrimWhitespaceCutsTheRunToItsCharacters) {
+  TPDFTextFunnel funnel;
+  funnel.SetTrimWhitespace(true);
+  Add(funnel, {.text = "  ab "});  // offsets 100, 105, ..., width 25
+  Add(funnel, {.text = "   ", .x = 300});
+  ASSERT_EQ(Texts(funnel), (Strings{"ab"}));
+  const TPDFTextFunnelBlock& block = funnel.Blocks()[0];
+  EXPECT_EQ(block.P1.X, 110);
+  EXPECT_EQ(block.P2.X, 120);
+  EXPECT_EQ(block.DXoffsets, (Doubles{110, 115}));
+}
+
+TEST(TextFunnelAddText, DropsEmptyAndUnderscoreRuns) {
+  struct Case {
+    const char* name;
+    std::u16string text;
+    bool removeUnderscores;
+    Strings texts;
+  };
+  const Case cases[] = {
+      {"empty", u"", false, {}},
+      {"only U+0000", std::u16string(2, u'\0'), false, {}},
+      {"U+0000 removed", std::u16string(u"a\0b", 3), false, {"ab"}},
+      {"underscores kept", u"___", false, {"___"}},
+      {"underscores dropped", u"___", true, {}},
+      {"underscores with text", u"__a", true, {"__a"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TPDFTextFunnel funnel;
+    funnel.SetRemoveUnderscoreLines(c.removeUnderscores);
+    funnel.AddText({}, c.text, kBlack, "F1", 10, 100, 500, 15, 10, {100, 105, 110});
+    EXPECT_EQ(Texts(funnel), c.texts);
+  }
+}
+
+// Offsets are taken by position, so a removed U+0000 shifts the text against them.
+TEST(TextFunnelAddText, OffsetsAreTakenByPositionAfterRemovingZeros) {
+  TPDFTextFunnel funnel;
+  funnel.AddText({}, std::u16string(u"a\0b", 3), kBlack, "F1", 10, 100, 500, 15, 10,
+                 {100, 105, 110});
+  EXPECT_EQ(funnel.Blocks()[0].DXoffsets, (Doubles{100, 105}));
+}
+
+TEST(TextFunnelAddText, TooFewOffsetsRepeatTheLastOne) {
+  TPDFTextFunnel funnel;
+  funnel.AddText({}, u"abc", kBlack, "F1", 10, 100, 500, 15, 10, {100, 105});
+  funnel.AddText({}, u"de", kBlack, "F1", 10, 100, 400, 10, 10, {});
+  EXPECT_EQ(funnel.Blocks()[0].DXoffsets, (Doubles{100, 105, 105}));
+  EXPECT_EQ(funnel.Blocks()[1].DXoffsets, (Doubles{100, 100}));
+}
+
+// ---- The area ----
+
+struct AreaCase {
+  const char* name;
+  double x;
+  double y;
+  bool trim;
+  std::string kept;  // empty: dropped
+};
+
+TEST(TextFunnelAddText, AreaDropsOrTrimsRuns) {
+  const AreaCase cases[] = {
+      {"inside", 150, 680, false, "abcdef"},
+      {"above", 150, 701, false, ""},
+      {"below", 150, 649, false, ""},
+      {"on the top edge", 150, 700, false, "abcdef"},
+      {"on the bottom edge", 150, 650, false, "abcdef"},
+      {"starts left of it", 90, 680, false, ""},
+      {"starts on its left edge", 100, 680, false, "abcdef"},
+      {"starts on its right edge", 300, 680, false, "abcdef"},
+      {"starts right of it", 301, 680, false, ""},
+      // Trimming keeps the characters that start strictly inside.
+      {"trim inside", 150, 680, true, "abcdef"},
+      {"trim left", 90, 680, true, "def"},
+      {"trim right", 285, 680, true, "abc"},
+      {"trim on the top edge", 150, 700, true, ""},
+      {"trim on the bottom edge", 150, 650, true, ""},
+      {"trim above", 150, 701, true, ""},
+      {"trim outside", 300, 680, true, ""},
+  };
+  for (const AreaCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TPDFTextFunnel funnel;
+    funnel.SetArea(100, 700, 200, 50);
+    funnel.SetTrimCharsOutsideArea(c.trim);
+    Add(funnel, {.text = "abcdef", .x = c.x, .y = c.y});
+    EXPECT_EQ(Texts(funnel), c.kept.empty() ? Strings{} : Strings{c.kept});
+  }
+}
+
+TEST(TextFunnelAddText, TrimmedRunStartsAndEndsWithItsKeptCharacters) {
+  TPDFTextFunnel funnel;
+  funnel.SetArea(100, 700, 200, 50);
+  funnel.SetTrimCharsOutsideArea(true);
+  Add(funnel, {.text = "abcdef", .x = 90, .y = 680});  // starts 90 .. 115, ends at 120
+  Add(funnel, {.text = "ghijkl", .x = 285, .y = 680});
+  ASSERT_EQ(Texts(funnel), (Strings{"def", "ghi"}));
+  EXPECT_EQ(funnel.Blocks()[0].P1.X, 105);
+  EXPECT_EQ(funnel.Blocks()[0].P2.X, 120);  // the last character's own width kept
+  EXPECT_EQ(funnel.Blocks()[0].DXoffsets, (Doubles{105, 110, 115}));
+  EXPECT_EQ(funnel.Blocks()[1].P2.X, 300);  // cut at the next character's start
+}
+
+TEST(TextFunnelAddText, SetAreaStoresEdges) {
+  TPDFTextFunnel funnel;
+  EXPECT_FALSE(funnel.HasArea());
+  funnel.SetArea(100, 700, 200, 50);
+  EXPECT_TRUE(funnel.HasArea());
+  EXPECT_EQ(funnel.AreaLeft(), 100);
+  EXPECT_EQ(funnel.AreaTop(), 700);
+  EXPECT_EQ(funnel.AreaRight(), 300);
+  EXPECT_EQ(funnel.AreaBottom(), 650);
+}
+
+// ---- Life cycle ----
+
+TEST(TextFunnel, DefaultsAfterCreate) {
+  TPDFTextFunnel funnel;
+  EXPECT_EQ(funnel.Origin(), 0);
+  EXPECT_EQ(funnel.Scale(), 1.0);
+  EXPECT_EQ(funnel.WordGap(), 0.7);
+  EXPECT_EQ(funnel.HorzScaleFactor(), 5.0);
+  EXPECT_EQ(funnel.VertScaleFactor(), 8.0);
+  EXPECT_FALSE(funnel.SplitWords() || funnel.IgnoreFont() || funnel.IgnoreColor() ||
+               funnel.IgnoreBlocks() || funnel.SortBlocks() || funnel.IgnoreOverlaps() ||
+               funnel.IgnoreDuplicates() || funnel.IgnoreRotated() || funnel.TrimWhitespace() ||
+               funnel.RemoveUnderscoreLines() || funnel.SpecialMatch() || funnel.NeedImages());
+}
+
+TEST(TextFunnel, ClearKeepsOptionsAndArea) {
+  TPDFTextFunnel funnel;
+  funnel.SetWordGap(0.2);
+  funnel.SetArea(0, 800, 600, 800);
+  Add(funnel, {.text = "ab"});
+  funnel.UpdateSList();
+  funnel.Clear();
+  EXPECT_TRUE(funnel.Blocks().empty());
+  EXPECT_TRUE(funnel.SList().empty());
+  EXPECT_EQ(funnel.WordGap(), 0.2);
+  EXPECT_TRUE(funnel.HasArea());
+  EXPECT_EQ(funnel.GetTextList()->TextCount(), 0);
+}
+
+// ---- Integer fields and the text list ----
+
+TEST(TextFunnelUpdateSList, RoundsHalfToEvenAndTopDown) {
+  TPDFTextFunnel funnel;
+  funnel.SetPageHeight(800);
+  funnel.AddText({}, u"ab", kBlack, "F1", 11, 100.5, 500.5, 11, 11, {100.5, 106});
+  funnel.UpdateSList();
+  const TPDFTextFunnelBlock& b = funnel.Blocks()[0];
+  EXPECT_EQ(b.Left, 100);    // 100.5
+  EXPECT_EQ(b.Right, 112);   // 111.5
+  EXPECT_EQ(b.Top, 288);     // 800 - 511.5
+  EXPECT_EQ(b.Bottom, 300);  // 800 - 500.5 = 299.5
+  EXPECT_EQ(b.Width, 12);
+  EXPECT_EQ(b.Height, 12);
+  EXPECT_EQ(b.HCentre, 106);
+  EXPECT_EQ(b.VCentre, 294);
+  EXPECT_EQ(b.LeftLine, -1);
+  EXPECT_EQ(b.DownLine, -1);
+  ASSERT_EQ(funnel.SList().size(), 1u);
+  EXPECT_EQ(funnel.SList()[0], &funnel.Blocks()[0]);
+}
+
+TEST(TextFunnelUpdateSList, CentresOfOddSizesRoundHalfToEven) {
+  TPDFTextFunnel funnel;
+  funnel.AddText({}, u"a", kBlack, "F1", 5, 0, -5, 5, 5, {0});  // 0..5 wide, 5..0 top-down
+  funnel.AddText({}, u"b", kBlack, "F1", 7, 10, -17, 7, 7, {10});
+  funnel.UpdateSList();
+  EXPECT_EQ(funnel.Blocks()[0].HCentre, 2);   // 2.5
+  EXPECT_EQ(funnel.Blocks()[0].VCentre, 2);   // 0 + 2.5
+  EXPECT_EQ(funnel.Blocks()[1].HCentre, 14);  // 10 + 3.5
+  EXPECT_EQ(funnel.Blocks()[1].VCentre, 14);  // 10 + 3.5
+}
+
+// Coordinates come from the page's matrices: values beyond 32 bits saturate, NaN gives 0.
+TEST(TextFunnelUpdateSList, OutOfRangeCoordinatesSaturate) {
+  const double huge = 1e300;
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  TPDFTextFunnel funnel;
+  funnel.AddText({}, u"a", kBlack, "F1", 10, -huge, -huge, 2 * huge, 2 * huge, {0});
+  funnel.AddText({1, 0, 0, 1, nan, nan}, u"b", kBlack, "F1", 10, 0, 0, 5, 10, {0});
+  funnel.UpdateSList();
+  const TPDFTextFunnelBlock& wide = funnel.Blocks()[0];
+  EXPECT_EQ(wide.Left, std::numeric_limits<int32_t>::min());
+  EXPECT_EQ(wide.Right, std::numeric_limits<int32_t>::max());
+  EXPECT_EQ(wide.Width, std::numeric_limits<int32_t>::max());
+  EXPECT_EQ(wide.Top, std::numeric_limits<int32_t>::min());
+  EXPECT_EQ(wide.Height, std::numeric_limits<int32_t>::max());
+  EXPECT_EQ(funnel.Blocks()[1].Left, 0);
+  EXPECT_EQ(funnel.Blocks()[1].Top, 0);
+}
+
+TEST(TextFunnelGetTextList, ItemsCarryCornersTextKeysAndWidths) {
+  TPDFTextFunnel funnel;
+  funnel.SetScale(2);
+  Add(funnel, {.text = "Hel", .color = kRed});
+  Add(funnel, {.text = "lo", .x = 118, .y = 501, .color = kRed});  // "Hel lo"
+  Add(funnel, {.text = "x", .x = 300, .y = 400, .size = 12, .advance = 7, .font = "F2"});
+  const auto list = funnel.GetTextList();
+  ASSERT_EQ(list->TextCount(), 2);
+  EXPECT_EQ(list->TextString(1), u"Hel lo");
+  const double bounds[] = {100, 500, 128, 501, 128, 511, 100, 510};
+  for (int k = 1; k <= 8; ++k) EXPECT_EQ(list->TextBounds(1, k), bounds[k - 1]) << k;
+  EXPECT_EQ(list->TextFontName(1), "F1");
+  EXPECT_EQ(list->TextFontSize(1), 10);
+  EXPECT_EQ(list->TextColorType(1), 3);
+  EXPECT_EQ(list->TextColor(1, 1), 1);
+  // Distances to the next start, the last to the right edge, all times the scale.
+  const double widths[] = {10, 10, 10, 6, 10, 10};
+  for (int k = 1; k <= 6; ++k) EXPECT_EQ(list->TextCharWidth(1, k), widths[k - 1]) << k;
+  EXPECT_EQ(list->TextCharWidth(2, 1), 14);  // one character: its own advance
+  EXPECT_EQ(list->TextFontName(2), "F2");
+}
+
+TEST(TextFunnelGetTextList, SortBlocksOrdersTopToBottomThenLeftToRight) {
+  for (bool sort : {false, true}) {
+    SCOPED_TRACE(sort);
+    TPDFTextFunnel funnel;
+    funnel.SetPageHeight(800);
+    funnel.SetSortBlocks(sort);
+    Add(funnel, {.text = "low", .x = 100, .y = 100});
+    Add(funnel, {.text = "right", .x = 300, .y = 700});
+    Add(funnel, {.text = "left", .x = 50, .y = 700});
+    Add(funnel, {.text = "same", .x = 50, .y = 700});  // equal place: keeps its order
+    const auto list = funnel.GetTextList();
+    std::vector<std::string> texts;
+    for (int i = 1; i <= list->TextCount(); ++i) texts.push_back(Narrow(list->TextString(i)));
+    EXPECT_EQ(texts, sort ? (Strings{"left", "same", "right", "low"})
+                          : (Strings{"low", "right", "left", "same"}));
+  }
+}
+
+TEST(TextFunnelGetTextList, ListIsIndependentOfTheFunnel) {
+  TPDFTextFunnel funnel;
+  Add(funnel, {.text = "ab"});
+  const auto list = funnel.GetTextList();
+  funnel.Clear();
+  Add(funnel, {.text = "zz"});
+  EXPECT_EQ(list->TextString(1), u"ab");
+  EXPECT_EQ(funnel.GetTextList()->TextString(1), u"zz");
+}
+
+TEST(TextFunnelSort, ComparatorsOrderByTheirKeys) {
+  TPDFTextFunnelBlock a, b;
+  a.Top = 10;
+  a.Left = 50;
+  b.Top = 20;
+  b.Left = 40;
+  EXPECT_EQ(TPDFTextFunnel::SortByTopThenLeft(&a, &b), -1);
+  EXPECT_EQ(TPDFTextFunnel::SortByLeftThenTop(&a, &b), 1);
+  b.Top = 10;
+  EXPECT_EQ(TPDFTextFunnel::SortByTopThenLeft(&a, &b), 1);
+  b.Left = 50;
+  EXPECT_EQ(TPDFTextFunnel::SortByTopThenLeft(&a, &b), 0);
+  EXPECT_EQ(TPDFTextFunnel::SortByLeftThenTop(&a, &b), 0);
+}
+
+}  // namespace
+}  // namespace pdfengine
