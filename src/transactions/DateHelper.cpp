@@ -146,7 +146,7 @@ void RemoveSignsAndSmallWords(std::u16string& t) {
   t = rtl::ReplaceAll(t, u"DE C", u"DEC");
   t = ReplaceFirst(t, u"DE ", u"");
   t = ReplaceFirst(t, u"ND", u"");
-  t = rtl::StringReplace(t, u"RD", u"", rtl::rfIgnoreCase);
+  t = ReplaceFirst(t, u"RD", u"");  // the text is upper-case: any case matches
   for (auto word : {u"THURSDAY", u"THUR", u"THU", u"TH"}) t = ReplaceFirst(t, word, u"");
   t = ReplaceFirst(t, u"' ", u"/");
   t = ReplaceFirst(t, u"'", u"/");
@@ -319,9 +319,10 @@ bool TDateHelper::ConvertDate(const std::u16string& s, TDate& aDate,
 
   CutTime(t);
   CutZone(t);
+  // t is upper-cased already, so the upper-case names match whatever case was written.
   for (size_t i = 0; i < LongWeekDayNames.size(); ++i) {
-    t = rtl::StringReplace(t, LongWeekDayNames[i], u"", rtl::rfIgnoreCase);
-    t = rtl::StringReplace(t, ShortWeekDayNames[i], u"", rtl::rfIgnoreCase);
+    t = ReplaceFirst(t, LongWeekDayNames[i], u"");
+    t = ReplaceFirst(t, ShortWeekDayNames[i], u"");
   }
   t = rtl::Trim(t);
   BlankOutClockTime(t);
@@ -529,10 +530,21 @@ std::u16string TDateHelper::MonthToEnglish(const std::u16string& s) {
       {u"Oktober", u"October"},
       {u"Dezember", u"December"},
   };
+  // Every text the recogniser classifies passes here, and most hold no month name:
+  // search the upper-cased text and upper-case it again only after a replacement.
+  static const std::vector<std::u16string> upperFrom = [] {
+    std::vector<std::u16string> out;
+    for (const Step& step : steps) out.push_back(rtl::UpperCase(step.from));
+    return out;
+  }();
   std::u16string t = s;
-  for (const Step& step : steps) {
-    if (step.unlessContains && Contains(rtl::UpperCase(t), step.unlessContains)) continue;
-    t = rtl::StringReplace(t, step.from, step.to, rtl::rfIgnoreCase);
+  std::u16string upper = rtl::UpperCase(t);
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    if (steps[i].unlessContains && Contains(upper, steps[i].unlessContains)) continue;
+    const size_t at = upper.find(upperFrom[i]);
+    if (at == std::u16string::npos) continue;
+    t.replace(at, upperFrom[i].size(), steps[i].to);
+    upper = rtl::UpperCase(t);
   }
   return t;
 }
