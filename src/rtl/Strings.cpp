@@ -291,6 +291,11 @@ std::u16string StringReplace(std::u16string_view s, std::u16string_view from,
   return out;
 }
 
+std::u16string ReplaceFirst(std::u16string_view s, std::u16string_view from,
+                            std::u16string_view to) {
+  return StringReplace(s, from, to, rfFirst);
+}
+
 std::u16string ReplaceAll(std::u16string_view s, std::u16string_view from,
                           std::u16string_view to) {
   return StringReplace(s, from, to, rfReplaceAll);

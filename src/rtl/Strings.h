@@ -61,7 +61,9 @@ enum ReplaceFlags : unsigned {
 // replacement, never into it. An empty `from` leaves the text unchanged.
 std::u16string StringReplace(std::u16string_view s, std::u16string_view from,
                              std::u16string_view to, unsigned flags);
-// Shorthands for the two common cases.
+// Shorthands for the common cases.
+std::u16string ReplaceFirst(std::u16string_view s, std::u16string_view from,
+                            std::u16string_view to);
 std::u16string ReplaceAll(std::u16string_view s, std::u16string_view from,
                           std::u16string_view to);
 std::u16string RemoveAll(std::u16string_view s, std::u16string_view what);

@@ -8,6 +8,7 @@
 
 using rtl::Copy;
 using rtl::Pos;
+using rtl::ReplaceFirst;
 
 namespace {
 
@@ -15,11 +16,6 @@ namespace {
 // clean-up work.
 constexpr size_t kMaxAmountText = 120;
 constexpr double kMaxAmount = 999999999999.99;
-
-std::u16string ReplaceFirst(const std::u16string& s, std::u16string_view from,
-                            std::u16string_view to) {
-  return rtl::StringReplace(s, from, to, rtl::rfFirst);
-}
 
 // Debit and credit markers become a minus sign; a bare trailing C is dropped.
 std::u16string SignFromMarkers(std::u16string t) {

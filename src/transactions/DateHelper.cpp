@@ -14,6 +14,7 @@
 using rtl::Copy;
 using rtl::CopyFrom;
 using rtl::Pos;
+using rtl::ReplaceFirst;
 
 const std::array<std::u16string, 12> EnglishMonthNames{
     u"January", u"February", u"March",     u"April",   u"May",      u"June",
@@ -96,11 +97,6 @@ bool IsMonthAbbreviation(const std::u16string& s) {
 
 bool IsShortMonthOrSmall(const std::u16string& s) {
   return IsMonthAbbreviation(s) || Num(s, 99) < 13;
-}
-
-std::u16string ReplaceFirst(const std::u16string& s, std::u16string_view from,
-                            std::u16string_view to) {
-  return rtl::StringReplace(s, from, to, rtl::rfFirst);
 }
 
 bool Contains(const std::u16string& s, std::u16string_view sub) { return Pos(sub, s) > 0; }
