@@ -122,14 +122,14 @@ TEST(TextFunnelAddText, TakesTheFirstQualifyingBlockNotTheNearest) {
 }
 
 TEST(TextFunnelAddText, SpecialMatchExaminesOnlyTheNewestBlock) {
-  for (bool special : {false, true}) {
-    SCOPED_TRACE(special);
+  for (bool newestOnly : {false, true}) {
+    SCOPED_TRACE(newestOnly);
     TPDFTextFunnel funnel;
-    funnel.SetSpecialMatch(special);
+    funnel.SetSpecialMatch(newestOnly);
     Add(funnel, {.text = "ab"});
     Add(funnel, {.text = "xy", .y = 400});
     Add(funnel, {.text = "cd", .x = 110});
-    EXPECT_EQ(Texts(funnel), special ? (Strings{"ab", "xy", "cd"}) : (Strings{"abcd", "xy"}));
+    EXPECT_EQ(Texts(funnel), newestOnly ? (Strings{"ab", "xy", "cd"}) : (Strings{"abcd", "xy"}));
   }
 }
 
