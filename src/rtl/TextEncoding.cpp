@@ -1,0 +1,334 @@
+#include "rtl/TextEncoding.h"
+
+#include <iconv.h>
+
+#include <bit>
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+
+namespace rtl {
+
+namespace {
+
+static_assert(std::endian::native == std::endian::little,
+              "UTF-16 texts are handed to iconv as UTF-16LE bytes");
+
+constexpr char16_t kReplacement = 0xFFFD;
+
+bool IsHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+void AppendUtf16(std::u16string& out, char32_t cp) {
+  if (cp < 0x10000) {
+    out += static_cast<char16_t>(cp);
+  } else {
+    cp -= 0x10000;
+    out += static_cast<char16_t>(0xD800 + (cp >> 10));
+    out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+  }
+}
+
+std::string EncodeUtf8(std::u16string_view s) {
+  std::string out;
+  out.reserve(s.size() + s.size() / 2);
+  for (size_t i = 0; i < s.size(); ++i) {
+    const char16_t c = s[i];
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (IsHigh(c) && i + 1 < s.size() && IsLow(s[i + 1])) {
+      AppendUtf8(out, 0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(s[i + 1]) - 0xDC00));
+      ++i;
+    } else if (IsHigh(c) || IsLow(c)) {
+      out += '?';  // half a pair is no character
+    } else {
+      AppendUtf8(out, c);
+    }
+  }
+  return out;
+}
+
+// Length of the valid UTF-8 sequence at `i` (with its code point), 0 when invalid.
+size_t Utf8Sequence(std::string_view b, size_t i, char32_t& cp) {
+  const auto u = [&](size_t k) { return static_cast<unsigned char>(b[k]); };
+  const unsigned char c = u(i);
+  size_t len;
+  char32_t min;
+  if (c < 0x80) {
+    cp = c;
+    return 1;
+  } else if (c >= 0xC2 && c <= 0xDF) {
+    len = 2, cp = c & 0x1F, min = 0x80;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    len = 3, cp = c & 0x0F, min = 0x800;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    len = 4, cp = c & 0x07, min = 0x10000;
+  } else {
+    return 0;
+  }
+  if (i + len > b.size()) return 0;
+  for (size_t k = 1; k < len; ++k) {
+    if ((u(i + k) & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (u(i + k) & 0x3F);
+  }
+  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  return len;
+}
+
+bool DecodeUtf8(std::string_view b, std::u16string& out, bool strict) {
+  out.clear();
+  out.reserve(b.size());
+  size_t i = 0;
+  while (i < b.size()) {
+    // Plain ASCII runs are the common case and need no decoding.
+    if (static_cast<unsigned char>(b[i]) < 0x80) {
+      out += static_cast<char16_t>(b[i++]);
+      continue;
+    }
+    char32_t cp;
+    const size_t len = Utf8Sequence(b, i, cp);
+    if (len == 0) {
+      if (strict) return false;
+      out += kReplacement;
+      ++i;
+    } else {
+      AppendUtf16(out, cp);
+      i += len;
+    }
+  }
+  return true;
+}
+
+std::u16string DecodeUtf16(std::string_view b, bool bigEndian) {
+  std::u16string out;
+  out.reserve(b.size() / 2 + 1);
+  for (size_t i = 0; i + 1 < b.size(); i += 2) {
+    const auto hi = static_cast<unsigned char>(b[bigEndian ? i : i + 1]);
+    const auto lo = static_cast<unsigned char>(b[bigEndian ? i + 1 : i]);
+    out += static_cast<char16_t>((hi << 8) | lo);
+  }
+  if (b.size() % 2) out += kReplacement;
+  return out;
+}
+
+std::string EncodeUtf16(std::u16string_view s, bool bigEndian) {
+  std::string out;
+  out.reserve(s.size() * 2);
+  for (char16_t c : s) {
+    const char hi = static_cast<char>(c >> 8), lo = static_cast<char>(c & 0xFF);
+    out += bigEndian ? hi : lo;
+    out += bigEndian ? lo : hi;
+  }
+  return out;
+}
+
+struct IconvCloser {
+  void operator()(void* cd) const { iconv_close(static_cast<iconv_t>(cd)); }
+};
+using IconvHandle = std::unique_ptr<void, IconvCloser>;
+
+std::string CodePageName(int codePage) { return "CP" + std::to_string(codePage); }
+
+IconvHandle OpenIconv(const std::string& to, const std::string& from) {
+  iconv_t cd = iconv_open(to.c_str(), from.c_str());
+  if (cd == reinterpret_cast<iconv_t>(-1)) return nullptr;
+  return IconvHandle(cd);
+}
+
+// Runs iconv over the whole input; `onInvalid` decides what an unconvertible or
+// invalid input unit becomes: it appends a replacement and returns how many input
+// bytes to skip, or returns 0 to give up.
+template <typename OnInvalid>
+bool RunIconv(iconv_t cd, std::string_view in, std::string& out, OnInvalid onInvalid) {
+  out.clear();
+  std::string chunk(in.size() * 2 + 16, '\0');
+  char* inp = const_cast<char*>(in.data());
+  size_t inLeft = in.size();
+  while (inLeft > 0) {
+    char* outp = chunk.data();
+    size_t outLeft = chunk.size();
+    const size_t r = iconv(cd, &inp, &inLeft, &outp, &outLeft);
+    const int err = errno;
+    out.append(chunk.data(), chunk.size() - outLeft);
+    if (r != static_cast<size_t>(-1) || err == E2BIG) continue;
+    if (err != EILSEQ && err != EINVAL) return false;
+    const size_t skip = onInvalid(std::string_view(inp, inLeft), out);
+    if (skip == 0 || skip > inLeft) return false;
+    inp += skip;
+    inLeft -= skip;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
+  }
+  // Stateful encodings may still hold a shift sequence.
+  char* outp = chunk.data();
+  size_t outLeft = chunk.size();
+  iconv(cd, nullptr, nullptr, &outp, &outLeft);
+  out.append(chunk.data(), chunk.size() - outLeft);
+  return true;
+}
+
+std::string EncodeWithIconv(std::u16string_view s, int codePage) {
+  std::string out;
+  IconvHandle cd = OpenIconv(CodePageName(codePage), "UTF-16LE");
+  const std::string_view in(reinterpret_cast<const char*>(s.data()), s.size() * 2);
+  const bool ok = cd && RunIconv(static_cast<iconv_t>(cd.get()), in, out,
+                                 [](std::string_view rest, std::string& o) -> size_t {
+                                   o += '?';
+                                   // A whole surrogate pair is one character.
+                                   if (rest.size() >= 4) {
+                                     const char16_t c = static_cast<char16_t>(
+                                         static_cast<unsigned char>(rest[0]) |
+                                         (static_cast<unsigned char>(rest[1]) << 8));
+                                     const char16_t d = static_cast<char16_t>(
+                                         static_cast<unsigned char>(rest[2]) |
+                                         (static_cast<unsigned char>(rest[3]) << 8));
+                                     if (IsHigh(c) && IsLow(d)) return 4;
+                                   }
+                                   return rest.size() >= 2 ? 2 : rest.size();
+                                 });
+  if (ok) return out;
+  // No converter: keep what 7-bit ASCII can hold.
+  out.clear();
+  for (size_t i = 0; i < s.size(); ++i) {
+    const char16_t c = s[i];
+    out += c < 0x80 ? static_cast<char>(c) : '?';
+    if (IsHigh(c) && i + 1 < s.size() && IsLow(s[i + 1])) ++i;
+  }
+  return out;
+}
+
+bool DecodeWithIconv(std::string_view bytes, int codePage, std::u16string& text, bool strict) {
+  IconvHandle cd = OpenIconv("UTF-16LE", CodePageName(codePage));
+  if (!cd) return false;
+  std::string out;
+  const bool ok = RunIconv(static_cast<iconv_t>(cd.get()), bytes, out,
+                           [strict](std::string_view, std::string& o) -> size_t {
+                             if (strict) return 0;
+                             o += "\xFD\xFF";  // U+FFFD, little-endian
+                             return 1;
+                           });
+  if (!ok) return false;
+  text.assign(out.size() / 2, u'\0');
+  for (size_t i = 0; i < text.size(); ++i)
+    text[i] = static_cast<char16_t>(static_cast<unsigned char>(out[2 * i]) |
+                                    (static_cast<unsigned char>(out[2 * i + 1]) << 8));
+  return true;
+}
+
+}  // namespace
+
+bool CodePageAvailable(int codePage) {
+  if (codePage == cpUtf8 || codePage == cpUtf16LE || codePage == cpUtf16BE) return true;
+  return OpenIconv(CodePageName(codePage), "UTF-16LE") != nullptr;
+}
+
+std::string EncodeText(std::u16string_view s, int codePage, bool withBom) {
+  switch (codePage) {
+    case cpUtf8:
+      return (withBom ? std::string("\xEF\xBB\xBF") : std::string()) + EncodeUtf8(s);
+    case cpUtf16LE:
+      return (withBom ? std::string("\xFF\xFE") : std::string()) + EncodeUtf16(s, false);
+    case cpUtf16BE:
+      return (withBom ? std::string("\xFE\xFF") : std::string()) + EncodeUtf16(s, true);
+    default:
+      return EncodeWithIconv(s, codePage);
+  }
+}
+
+bool TryDecodeText(std::string_view bytes, int codePage, std::u16string& out) {
+  switch (codePage) {
+    case cpUtf8:
+      return DecodeUtf8(bytes, out, true);
+    case cpUtf16LE:
+    case cpUtf16BE:
+      if (bytes.size() % 2) return false;
+      out = DecodeUtf16(bytes, codePage == cpUtf16BE);
+      return true;
+    default:
+      return DecodeWithIconv(bytes, codePage, out, true);
+  }
+}
+
+std::u16string DecodeText(std::string_view bytes, int codePage) {
+  std::u16string out;
+  switch (codePage) {
+    case cpUtf8:
+      DecodeUtf8(bytes, out, false);
+      return out;
+    case cpUtf16LE:
+    case cpUtf16BE:
+      return DecodeUtf16(bytes, codePage == cpUtf16BE);
+    default:
+      if (!DecodeWithIconv(bytes, codePage, out, false)) DecodeUtf8(bytes, out, false);
+      return out;
+  }
+}
+
+int DetectBom(std::string_view bytes, size_t& bomLength) {
+  bomLength = 0;
+  if (bytes.starts_with("\xEF\xBB\xBF")) {
+    bomLength = 3;
+    return cpUtf8;
+  }
+  if (bytes.starts_with("\xFF\xFE")) {
+    bomLength = 2;
+    return cpUtf16LE;
+  }
+  if (bytes.starts_with("\xFE\xFF")) {
+    bomLength = 2;
+    return cpUtf16BE;
+  }
+  return 0;
+}
+
+TDecodedText DecodeTextAuto(std::string_view bytes, int fallbackCodePage) {
+  TDecodedText result;
+  size_t bomLength = 0;
+  if (const int bom = DetectBom(bytes, bomLength)) {
+    result.CodePage = bom;
+    result.HadBom = true;
+    result.Text = DecodeText(bytes.substr(bomLength), bom);
+    return result;
+  }
+  if (DecodeUtf8(bytes, result.Text, true)) return result;
+  result.CodePage = fallbackCodePage;
+  result.FellBack = true;
+  result.Text = DecodeText(bytes, fallbackCodePage);
+  return result;
+}
+
+bool ReadFileBytes(const std::string& fileName, std::string& bytes) {
+  bytes.clear();
+  std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(fileName.c_str(), "rb"), &std::fclose);
+  if (!f) return false;
+  char buffer[1 << 16];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f.get())) > 0) bytes.append(buffer, n);
+  return std::ferror(f.get()) == 0;
+}
+
+bool WriteFileBytes(const std::string& fileName, std::string_view bytes) {
+  std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(fileName.c_str(), "wb"), &std::fclose);
+  if (!f) return false;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), f.get()) != bytes.size()) return false;
+  return std::fflush(f.get()) == 0;
+}
+
+}  // namespace rtl

@@ -1,0 +1,142 @@
+// libofx's ofxdump, the reader behind several finance programs, judges what we write:
+// for every target and every encoding it must read our files without an error and
+// report the transactions we wrote.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <sstream>
+
+#include "ofx_samples.h"
+#include "rtl/TextEncoding.h"
+
+namespace {
+
+struct TSeen {
+  std::string fitid, date, amount, name;  // date as yyyy-mm-dd
+  bool operator==(const TSeen&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const TSeen& s) {
+  return os << "{" << s.fitid << ", " << s.date << ", " << s.amount << ", " << s.name << "}";
+}
+
+std::string RunOfxdump(const std::string& path) {
+  const std::string command = "ofxdump '" + path + "' 2>&1";
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), &pclose);
+  std::string out;
+  if (!pipe) return out;
+  std::array<char, 4096> buffer;
+  size_t n;
+  while ((n = fread(buffer.data(), 1, buffer.size(), pipe.get())) > 0) out.append(buffer.data(), n);
+  return out;
+}
+
+bool HaveOfxdump() { return std::system("command -v ofxdump >/dev/null 2>&1") == 0; }
+
+// "Mon Jan 12 10:59:00 2026 UTC" -> "2026-01-12"
+std::string DumpDate(const std::string& text) {
+  static const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  std::istringstream in(text);
+  std::string weekday, month, time, year;
+  int day = 0;
+  in >> weekday >> month >> day >> time >> year;
+  int m = 0;
+  for (int i = 0; i < 12; ++i)
+    if (month == months[i]) m = i + 1;
+  char out[32];
+  std::snprintf(out, sizeof out, "%s-%02d-%02d", year.c_str(), m, day);
+  return out;
+}
+
+std::vector<TSeen> ParseDump(const std::string& dump) {
+  std::vector<TSeen> seen;
+  std::istringstream in(dump);
+  std::string line;
+  bool inTransaction = false;
+  const auto field = [&](const std::string& key, std::string& into) {
+    const std::string prefix = "    " + key + ": ";
+    if (line.rfind(prefix, 0) == 0) into = line.substr(prefix.size());
+  };
+  while (std::getline(in, line)) {
+    if (line.rfind("ofx_proc_", 0) == 0) {
+      inTransaction = line == "ofx_proc_transaction():";
+      if (inTransaction) seen.emplace_back();
+      continue;
+    }
+    if (!inTransaction) continue;
+    TSeen& s = seen.back();
+    field("Financial institution's ID for this transaction", s.fitid);
+    field("Total money amount", s.amount);
+    field("Name of payee or transaction description", s.name);
+    std::string date;
+    field("Date posted", date);
+    if (!date.empty()) s.date = DumpDate(date);
+  }
+  return seen;
+}
+
+std::u16string Unescape(const std::u16string& s) {
+  std::u16string t = rtl::ReplaceAll(s, u"&lt;", u"<");
+  t = rtl::ReplaceAll(t, u"&gt;", u">");
+  return rtl::ReplaceAll(t, u"&amp;", u"&");
+}
+
+// What we wrote, as ofxdump should report it: the bytes of each text in the file's code
+// page, read back the way libofx reads them. libofx knows the 8-bit charsets 1252 and
+// 8859-1 only and reads every other one (1250, 1255, 932) as Windows-1252; that those
+// bytes are right for their code page EncodingsWriteWhatTheHeaderDeclares shows.
+std::vector<TSeen> Written(const rtl::TStringList& lines, int codePage) {
+  std::vector<TSeen> out;
+  const int readAs = codePage == rtl::cpUtf8 ? rtl::cpUtf8 : rtl::cpWestern;
+  const auto text = [&](const std::u16string& v) {
+    return rtl::ToUtf8(rtl::DecodeText(rtl::EncodeText(Unescape(v), codePage), readAs));
+  };
+  for (int i = 0; i < lines.Count(); ++i) {
+    const std::u16string& line = lines[i];
+    const auto value = [&](const char16_t* tag) -> std::u16string {
+      return rtl::StartsStr(tag, line) ? line.substr(std::u16string_view(tag).size()) : u"";
+    };
+    if (line == u"<STMTTRN>") out.emplace_back();
+    if (out.empty()) continue;
+    TSeen& s = out.back();
+    if (!value(u"<FITID>").empty()) s.fitid = text(value(u"<FITID>"));
+    if (!value(u"<TRNAMT>").empty()) s.amount = rtl::ToUtf8(value(u"<TRNAMT>"));
+    if (!value(u"<NAME>").empty()) s.name = text(value(u"<NAME>"));
+    const std::string d = rtl::ToUtf8(value(u"<DTPOSTED>"));
+    if (d.size() >= 8) s.date = d.substr(0, 4) + "-" + d.substr(4, 2) + "-" + d.substr(6, 2);
+  }
+  return out;
+}
+
+TEST_F(WriterTest, OfxdumpReadsEveryTargetAndEncoding) {
+  if (!HaveOfxdump()) GTEST_SKIP() << "ofxdump is not installed";
+  rtl::TStringList targets;
+  TOFXParser::FillOFXVersions(targets);
+  const std::vector<std::u16string> encodings = {u"Western",  u"Western (ANSI)", u"UTF8",
+                                                 u"Polish",   u"Hebrew",         u"Japanese"};
+  const std::string path = testing::TempDir() + "stavrene_ofxdump.ofx";
+  for (int target = 0; target < targets.Count(); ++target) {
+    for (const std::u16string& encoding : encodings) {
+      SCOPED_TRACE(rtl::ToUtf8(targets[target] + u" / " + encoding));
+      ParsedAccounts().Clear();
+      TOFXParser::SetOFXVersion(target);
+      TOFXParser::SetEncoding(encoding);
+      TOFXParser::SetDeterministicReference(target % 2 == 0);
+      TSampleBook book;
+      book.Fill();
+      const rtl::TStringList lines = book.Write();
+      ASSERT_TRUE(rtl::WriteFileBytes(path, TOFXParser::EncodeOFXLines(lines)));
+      const std::string dump = RunOfxdump(path);
+      EXPECT_EQ(dump.find("LibOFX ERROR"), std::string::npos) << dump;
+      const std::vector<TSeen> expected = Written(lines, TOFXParser::OFXCodePage(encoding));
+      ASSERT_EQ(expected.size(), 11u);  // 9 listed, a split in two parts
+      EXPECT_EQ(ParseDump(dump), expected);
+    }
+  }
+  std::remove(path.c_str());
+}
+
+}  // namespace
