@@ -1,0 +1,98 @@
+#pragma once
+// One transaction table of a statement while the statement walk collects it: the header
+// whose cells name the columns, the rows, the section title, the statement period and the
+// flags that tell how to read the amounts.
+//
+// Column kind of a header word: a byte of bits, 1 balance, 2 debit, 4 credit,
+// 8 description, 16 date; 6 is a signed amount column, 24 date and description together.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "pdfstatement/PDFStatementText.h"
+
+enum : std::uint8_t {
+  hmBalance = 1,
+  hmDebit = 2,
+  hmCredit = 4,
+  hmAmount = hmDebit | hmCredit,
+  hmMemo = 8,
+  hmDate = 16,
+  hmDateMemo = hmDate | hmMemo,
+};
+
+class TCompleteTable {
+ public:
+  // Cells the table makes for itself (artificial headers, empty cells of a row) are made
+  // in `arena`, the owner of every element of the statement being read.
+  explicit TCompleteTable(TTextArena& arena);
+  TCompleteTable(const TCompleteTable&) = delete;
+  TCompleteTable& operator=(const TCompleteTable&) = delete;
+
+  TTextArena& Arena() const { return *arena_; }
+
+  // Fits the row's cells to the header's columns: every column gets exactly one cell
+  // (an empty one where the row has none, cells of one column joined), cells under no
+  // column leave the row.
+  void AdjustLineToHeader(TLine& line);
+  // Complete the header from a row that starts with a date / ends with an amount.
+  void AddDateToHeader(const TLine& line);
+  void AddAmountToHeader(const TLine& line);
+
+  // Column kind of a header word: `fullmatch` tests for equality with a keyword, else
+  // `start` for a keyword at the start, else for a keyword anywhere.
+  static std::uint8_t HeaderTextMapPrecise(const std::u16string& s, bool fullmatch, bool start);
+  // The first kind found by equality, then by start, then anywhere.
+  static std::uint8_t HeaderTextMap(const std::u16string& s);
+  // The kinds of all header cells together.
+  std::uint8_t HeaderMap() const;
+  // Date, description and at least one of debit and credit.
+  bool HeaderComplete() const;
+  // More than two header cells.
+  bool HeaderFound() const;
+
+  // The first header cell that starts with a balance / check / description word.
+  TTextElement* BalanceColumn() const;
+  TTextElement* CheckColumn() const;
+  TTextElement* MemoColumn() const;
+
+  static bool IsAmountColumn(const std::u16string& s);
+  static bool IsDateColumn(const std::u16string& s);
+
+  // A header made from a row, for a table whose header was not found.
+  void ArtificialHeader(const TLine& line);
+
+  // Set by the walk: the table's amounts have their signs reversed.
+  bool reversed = false;
+  // The amounts are money out / money in.
+  bool debits = false;
+  bool credits = false;
+  // The table yields no transactions.
+  bool skip = false;
+  bool checks = false;
+  bool alltransactions = false;
+  // Text of the last date met under the header.
+  std::u16string LastDate;
+  bool IsHeaderArtificial = false;
+  // Statement period; 0 until known.
+  TDate fromdate = 0;
+  TDate todate = 0;
+  // Title of the section the table stands in.
+  std::u16string HeaderText;
+  // The column cells, in column order once sorted. Cells may be shared with another
+  // table's header.
+  TLine Header;
+  // Debit and credit header cells remembered when a header search failed.
+  TTextElement* DebitColumn = nullptr;
+  TTextElement* CreditColumn = nullptr;
+  // The rows in the order collected.
+  std::vector<TLine*> Lines;
+  bool HasNegatives = false;
+  bool HasPositives = false;
+
+ private:
+  TTextElement* NewCell(const std::u16string& value, int top, int left, int height, int width);
+
+  TTextArena* arena_;
+};

@@ -1,0 +1,500 @@
+#include "pdfstatement/PDFStatementText.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "pdfstatement/StatementColumnMatches.h"
+#include "rtl/Numbers.h"
+#include "rtl/StringList.h"
+#include "rtl/Strings.h"
+#include "transactions/AmountHelper.h"
+#include "transactions/DateHelper.h"
+#include "transactions/MatchHelper.h"
+
+namespace {
+
+// Labels of statement fields that name a date or an amount without heading a column.
+const char16_t* const StatementFieldMatches =
+    u"\"PAYMENT DUE DATE\",\"STATEMENT CLOSING DATE\",\"ACCOUNT NUMBER\",\"Debit Card No.\","
+    u"\"vreemde valuta\",\"in euro's\",\"PAYMENT METHOD\",\"PAYMENT DUE DATE\"";
+
+// How far the neighbour scans look.
+constexpr int kOnLineLookahead = 21;
+constexpr int kTextOnlyLook = 4;
+// ExtractDate and ExtractAmount look for a blank within this many characters.
+constexpr int kExtractLimit = 20;
+
+bool Contains(const std::u16string& s, char16_t c) { return s.find(c) != std::u16string::npos; }
+
+// Integer division of a share of a width, without overflow for any width and count.
+int Share(int width, int part, int whole) {
+  if (whole <= 0) return 0;
+  return static_cast<int>(static_cast<std::int64_t>(width) * part / whole);
+}
+
+// The words of a text: runs of blanks and control characters separate, a word that
+// starts with a double quote runs to the closing one and loses the quotes; no empty
+// words.
+std::vector<std::u16string> SplitWords(const std::u16string& s) {
+  rtl::TStringList list;
+  list.Delimiter = u' ';
+  list.QuoteChar = u'"';
+  list.StrictDelimiter = false;
+  list.SetDelimitedText(s);
+  std::vector<std::u16string> words;
+  for (int i = 0; i < list.Count(); ++i)
+    if (!list[i].empty()) words.push_back(list[i]);
+  return words;
+}
+
+// Inserts the words after the first, from the last backwards, each taking its share of
+// t's width from t's right edge; `shrink` gives t's width after each insertion.
+template <typename Shrink>
+void InsertWordsAfter(TTextElement* t, int tindex, TPage& page,
+                      const std::vector<std::u16string>& words, int W, int n, Shrink shrink) {
+  for (size_t k = words.size() - 1; k >= 1; --k) {
+    const int w = static_cast<int>(words[k].size());
+    const int nw = Share(W, w, n);
+    TTextElement* piece = page.Arena().NewElement(words[k], t->Top, t->Right() - nw, t->Height, nw);
+    page.Texts.insert(page.Texts.begin() + tindex + 1, piece);
+    t->Width = shrink(w, nw);
+  }
+}
+
+bool HeaderCandidate(const std::u16string& v) {
+  int hits = 0;
+  if (TMatchHelper::Match(v, DateShortMatches)) ++hits;
+  if (TMatchHelper::Match(v, u"\"TRANSPOST\"", true)) ++hits;
+  if (TMatchHelper::Match(v, AmountMatches)) ++hits;
+  // The description words count twice: one of them alone marks a header.
+  for (const std::u16string* list :
+       {&DebitMatches, &CreditMatches, &MemoMatches, &MemoMatches, &CheckMatches}) {
+    if (hits < 2 && TMatchHelper::Match(v, *list)) ++hits;
+  }
+  return hits >= 2;
+}
+
+bool IsHeaderWord(const std::u16string& s) {
+  return TMatchHelper::Match(s, HeaderWordMatches, true, true);
+}
+
+int Compare(int a, int b) { return a < b ? -1 : (a > b ? 1 : 0); }
+
+int CharComparer(const TTextElement* a, const TTextElement* b) {
+  const int d = Compare(a->Top, b->Top);
+  return d != 0 ? d : Compare(a->Left, b->Left);
+}
+
+int StrictLeftComparer(const TTextElement* a, const TTextElement* b) {
+  return Compare(a->Left, b->Left);
+}
+
+int ColumnComparer(const TTextElement* a, const TTextElement* b) {
+  if (a == nullptr || b == nullptr || a == b) return 0;
+  if (a->Value() == b->Value() && a->Top == b->Top && a->Left == b->Left) return 0;
+  if (a->HeaderElement != nullptr && a->HeaderElement == b->HeaderElement) {
+    const bool overlapVertically = a->Bottom() > b->Top && b->Bottom() > a->Top;
+    const int d = overlapVertically ? 0 : Compare(a->Top, b->Top);
+    return d != 0 ? d : Compare(a->Left, b->Left);
+  }
+  const int topDistance = std::abs(a->Top - b->Top);
+  int d = Compare(a->Left, b->Left);
+  if (a->Right() > b->Left && b->Right() > a->Left && topDistance > a->Height / 2) d = 0;
+  if (d != 0) return d;
+  return topDistance > 1 ? Compare(a->Top, b->Top) : 0;
+}
+
+}  // namespace
+
+int TruncCoordinate(double units) {
+  if (std::isnan(units)) return 0;
+  if (units >= kCoordinateLimit) return kCoordinateLimit;
+  if (units <= -kCoordinateLimit) return -kCoordinateLimit;
+  return static_cast<int>(units);  // toward zero
+}
+
+int RoundCoordinate(double units) {
+  if (std::isnan(units) || std::abs(units) >= kCoordinateLimit) return TruncCoordinate(units);
+  double whole = std::floor(units);
+  const double fraction = units - whole;
+  if (fraction > 0.5 || (fraction == 0.5 && std::fmod(whole, 2.0) != 0)) whole += 1;
+  return TruncCoordinate(whole);
+}
+
+// ---------------------------------------------------------------------------------------
+// TTextElement
+
+TTextElement::TTextElement(const std::u16string& aValue) { SetValue(aValue); }
+
+TTextElement::TTextElement(const std::u16string& aValue, int aTop, int aLeft, int aHeight,
+                           int aWidth)
+    : TTextElement(aValue) {
+  Left = aLeft;
+  Top = aTop;
+  Height = aHeight;
+  Width = aWidth;
+}
+
+void TTextElement::SetValue(const std::u16string& value) {
+  const std::u16string s = rtl::Trim(value);
+  const int dot = rtl::Pos(u".", s);
+  const bool twoDots = dot > 0 && rtl::PosEx(u".", s, dot + 1) > 0;
+  const size_t length = s.size();
+  bool amount = false;
+  if (TMatchHelper::Match(s, u"\"NIL\"", true, true)) {
+    ElementType = tenumber;
+  } else if (TDateHelper::IsDate(s, false) && !Contains(s, u'$') &&
+             (twoDots || Contains(s, u'/') || Contains(s, u'-') || Contains(s, u' ') ||
+              ((length == 5 || length == 7 || length == 9) && !Contains(s, u',') &&
+               !Contains(s, u'.')))) {
+    ElementType = tedate;
+    if (Contains(s, u'/')) TDateHelper::ConsiderDotAsSeparator(false);
+  } else if (TAmountHelper::isThisAmount(s) || TAmountHelper::isThisAmount(rtl::CopyFrom(s, 2))) {
+    ElementType = tenumber;
+    amount = true;
+  } else {
+    ElementType = tetext;
+  }
+  // A number written with a dot shows that dots are decimal points here, not date
+  // separators.
+  if (amount && dot > 0 && TDateHelper::IsDotConsideredAsSeparator()) {
+    TDateHelper::ConsiderDotAsSeparator(false);
+  }
+  FValue = s;
+}
+
+int TTextElement::Middle() const { return Top + std::max(Height / 2 - 1, 0); }
+
+int TTextElement::HMiddle() const { return Left + std::max(Width / 2 - 1, 0); }
+
+double TTextElement::AmountValue() const { return TAmountHelper::ConvertAmount(FValue); }
+
+TDate TTextElement::DateValue() const {
+  TDate date = 0;
+  if (!TDateHelper::ConvertDate(FValue, date, FYear)) return 0;
+  return date;
+}
+
+bool TTextElement::isWholeNumber() const {
+  if (ElementType == tenumber && !Contains(FValue, u'.') && !Contains(FValue, u',') &&
+      FValue.size() < 6) {
+    return true;
+  }
+  return CheckIfNumber(FValue);
+}
+
+std::uint8_t TTextElement::Map() const {
+  switch (ElementType) {
+    case tetext:
+      return 1;
+    case tenumber:
+      return isAmount() ? 2 : 1;
+    case tedate:
+      return 4;
+    default:
+      return 0;
+  }
+}
+
+std::u16string TTextElement::ElementTypeAsString() const {
+  switch (ElementType) {
+    case tedate:
+      return u"date";
+    case tenumber:
+      return u"number";
+    default:
+      return u"text";
+  }
+}
+
+bool TTextElement::StartsWithDate() const {
+  std::u16string sdate, smemo;
+  return ExtractDate(sdate, smemo);
+}
+
+namespace {
+
+template <typename Test>
+bool ExtractLeading(const std::u16string& value, std::u16string& found, std::u16string& rest,
+                    Test test) {
+  const int last = std::min(static_cast<int>(value.size()), kExtractLimit);
+  for (int i = last; i >= 2; --i) {
+    if (value[static_cast<size_t>(i - 1)] != u' ') continue;
+    std::u16string prefix = rtl::Copy(value, 1, i - 1);
+    if (!test(prefix)) continue;
+    found = std::move(prefix);
+    rest = rtl::Trim(rtl::CopyFrom(value, i + 1));
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool TTextElement::ExtractDate(std::u16string& sdate, std::u16string& smemo) const {
+  return ExtractLeading(FValue, sdate, smemo,
+                        [](const std::u16string& s) { return TDateHelper::IsDate(s, false); });
+}
+
+bool TTextElement::ExtractAmount(std::u16string& samount, std::u16string& smemo) const {
+  return ExtractLeading(FValue, samount, smemo,
+                        [](const std::u16string& s) { return TAmountHelper::isThisAmount(s); });
+}
+
+bool TTextElement::FitsElementVertically(const TTextElement& t) const {
+  return Right() >= t.Left && t.Right() >= Left;
+}
+
+bool TTextElement::FitsLine(const TLine& L) const {
+  return FitsLineHorizontally(L) && Right() >= L.Left && L.Right >= Left;
+}
+
+bool TTextElement::FitsLineHorizontally(const TLine& L) const {
+  return Bottom() >= L.Top && L.Bottom >= Top;
+}
+
+bool TTextElement::FitsLineVertically(const TLine& Header) const {
+  return Right() >= Header.Left && Header.Right >= Left;
+}
+
+bool TTextElement::UnderLine(const TLine& L) const {
+  return Right() > L.Left && Left < L.Right && HMiddle() > L.Left;
+}
+
+bool TTextElement::CheckIfAmount(const std::u16string& s) {
+  if (!TAmountHelper::isThisAmount(s)) return false;
+  for (const char16_t* separator : {u".", u","}) {
+    const int p = rtl::Pos(separator, s);
+    if (p > 0 && rtl::StrToIntDef(rtl::Copy(s, p + 1, 2), -1) >= 0) return true;
+  }
+  return false;
+}
+
+bool TTextElement::CheckIfDate(const std::u16string& s) { return TDateHelper::IsDate(s, false); }
+
+bool TTextElement::CheckIfNumber(const std::u16string& s) {
+  int value = 0;
+  return rtl::TryStrToInt(rtl::Trim(rtl::RemoveAll(rtl::RemoveAll(s, u"^"), u"*")), value) &&
+         value > 0;
+}
+
+void TTextElement::BreakIt(TTextElement* t, int tindex, TPage& page) {
+  if (t->Value().empty()) return;
+  const int W = t->Width;
+  const int n = static_cast<int>(t->Value().size());
+  std::vector<std::u16string> words = SplitWords(rtl::Trim(t->Value()));
+  if (words.empty()) return;
+  // Dates and amounts written with a blank ("Jan 5", "1 234.56") stay one word.
+  for (size_t i = 0; i + 1 < words.size();) {
+    const std::u16string joined = words[i] + u" " + words[i + 1];
+    if (CheckIfDate(joined) || CheckIfAmount(joined)) {
+      words[i] = joined;
+      words.erase(words.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+    } else {
+      ++i;
+    }
+  }
+  InsertWordsAfter(t, tindex, page, words, W, n, [t](int, int nw) { return t->Width - nw; });
+  t->SetValue(words[0]);
+  t->Width = Share(W, static_cast<int>(t->Value().size()), n);
+}
+
+void TTextElement::BreakHeader(TTextElement* t, int tindex, TPage& page) {
+  const std::u16string& v = t->Value();
+  if (v.empty() || TMatchHelper::Match(v, StatementFieldMatches, false, true)) return;
+  if (!TMatchHelper::Match(v, SureHeaderMatches, true, true) && !HeaderCandidate(v)) return;
+  const int W = t->Width;
+  const int n = static_cast<int>(v.size());
+  std::vector<std::u16string> words = SplitWords(v);
+  if (words.empty()) return;
+  // Column names that the page wrote with blanks inside (POST DATE) become one word again.
+  for (size_t i = 0; i + 1 < words.size();) {
+    if (IsHeaderWord(words[i] + words[i + 1])) {
+      words[i] += words[i + 1];
+      words.erase(words.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+    } else if (i + 2 < words.size() && IsHeaderWord(words[i] + words[i + 1] + words[i + 2])) {
+      words[i] += words[i + 1] + words[i + 2];
+      words.erase(words.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                  words.begin() + static_cast<std::ptrdiff_t>(i) + 3);
+    } else {
+      ++i;
+    }
+  }
+  int r = n;
+  InsertWordsAfter(t, tindex, page, words, W, n, [&r, W, n](int w, int) {
+    r = r - w - 1;
+    return Share(W, r, n);
+  });
+  t->SetValue(words[0]);
+  t->Width = Share(W, static_cast<int>(t->Value().size()), n);
+}
+
+namespace {
+
+// The scans below walk the page's words after tindex; BreakIt may insert words while they
+// run, so the list's size is read again at every step.
+template <typename Stop, typename Found>
+bool ScanLine(int tindex, TPage& page, Stop stop, Found found) {
+  for (int k = 1; k <= kOnLineLookahead; ++k) {
+    const int j = tindex + k;
+    if (j < 0 || j >= static_cast<int>(page.Texts.size())) break;
+    TTextElement* e = page.Texts[static_cast<size_t>(j)];
+    if (e->isText()) TTextElement::BreakIt(e, j, page);
+    if (stop(*e)) return false;
+    if (found(*e)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool TTextElement::AmountOnLine(const TTextElement* tfirst, int tindex, TPage& page) {
+  return ScanLine(
+      tindex, page, [tfirst](const TTextElement& e) { return tfirst->Bottom() <= e.Top; },
+      [](const TTextElement& e) { return e.isAmount(); });
+}
+
+bool TTextElement::DateOnLine(const TTextElement* tfirst, int tindex, TPage& page) {
+  return ScanLine(
+      tindex, page, [tfirst](const TTextElement& e) { return tfirst->Bottom() < e.Top; },
+      [](const TTextElement& e) { return e.isDate(); });
+}
+
+bool TTextElement::TextOnlyOnLine(const TTextElement* tfirst, int tindex, TPage& page) {
+  const int count = static_cast<int>(page.Texts.size());
+  for (int j = tindex + 1; j <= tindex + kTextOnlyLook && j < count; ++j) {
+    if (j < 0) continue;
+    const TTextElement* e = page.Texts[static_cast<size_t>(j)];
+    if (e->Top > tfirst->Bottom()) break;
+    if (!e->isText()) return false;
+  }
+  for (int j = tindex - 1; j >= tindex - kTextOnlyLook && j >= 0; --j) {
+    if (j >= count) continue;
+    const TTextElement* e = page.Texts[static_cast<size_t>(j)];
+    if (e->Bottom() < tfirst->Bottom()) break;
+    if (!e->isText()) return false;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// TLine
+
+int TLine::Height() const { return std::max(Bottom - Top, 1); }
+
+std::u16string TLine::Map() const {
+  std::u16string map;
+  for (const TTextElement* e : Texts) {
+    switch (e->ElementType) {
+      case tenull:
+        map += u'E';
+        break;
+      case tetext:
+        map += u'S';
+        break;
+      case tenumber:
+        map += u'N';
+        break;
+      case tedate:
+        map += u'D';
+        break;
+      default:
+        map += u'U';
+        break;
+    }
+  }
+  return map;
+}
+
+void TLine::AddText(TTextElement* T) {
+  if (T->ElementType == tedate && DateText == nullptr) DateText = T;
+  if (T->ElementType == tenumber && !T->isWholeNumber() && AmountText == nullptr) AmountText = T;
+  Texts.push_back(T);
+  if (Texts.size() == 1) {
+    Top = T->Top;
+    Bottom = T->Bottom();
+    Left = T->Left;
+    Right = T->Right();
+  } else {
+    Top = std::min(Top, T->Top);
+    Bottom = std::max(Bottom, T->Bottom());
+    Left = std::min(Left, T->Left);
+    Right = std::max(Right, T->Right());
+  }
+  Middle = Bottom - T->Height / 2;
+  LastLineHeight = T->Height;
+}
+
+void TLine::Clear() {
+  Texts.clear();
+  Top = 0;
+  Left = 0;
+  Bottom = 0;
+  Right = 0;
+}
+
+bool TLine::HasText(const std::u16string& s, int checkuntil) const {
+  rtl::TStringList keywords;
+  keywords.Delimiter = u',';
+  keywords.QuoteChar = u'"';
+  keywords.StrictDelimiter = true;
+  keywords.SetDelimitedText(rtl::UpperCase(s));
+  const int last = std::min(checkuntil < 0 ? static_cast<int>(Texts.size()) - 1 : checkuntil,
+                            static_cast<int>(Texts.size()) - 1);
+  for (int i = 0; i <= last; ++i) {
+    const std::u16string value = rtl::UpperCase(Texts[static_cast<size_t>(i)]->Value());
+    for (int k = 0; k < keywords.Count(); ++k) {
+      if (rtl::ContainsStr(value, keywords[k])) return true;
+    }
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------------------------------
+// TTextArena
+
+TTextElement* TTextArena::NewElement(const std::u16string& value) {
+  elements_.push_back(std::make_unique<TTextElement>(value));
+  return elements_.back().get();
+}
+
+TTextElement* TTextArena::NewElement(const std::u16string& value, int top, int left, int height,
+                                     int width) {
+  elements_.push_back(std::make_unique<TTextElement>(value, top, left, height, width));
+  return elements_.back().get();
+}
+
+TLine* TTextArena::NewLine() {
+  lines_.push_back(std::make_unique<TLine>());
+  return lines_.back().get();
+}
+
+// ---------------------------------------------------------------------------------------
+// Orderings
+
+TTextElementComparer TextElementCharComparer() { return CharComparer; }
+TTextElementComparer TextElementStrictLeftComparer() { return StrictLeftComparer; }
+TTextElementComparer TextElementColumnComparer() { return ColumnComparer; }
+
+void SortTextElements(TTextElementList& list, TTextElementComparer comparer) {
+  const size_t n = list.size();
+  if (n < 2) return;
+  TTextElementList buffer(n);
+  // Bottom-up: runs of width 1, 2, 4 ... merged from `list` into `buffer` and back. A
+  // right-hand element goes first only when it is less than the left-hand one, so equal
+  // elements keep their order.
+  for (size_t width = 1; width < n; width *= 2) {
+    for (size_t lo = 0; lo < n; lo += 2 * width) {
+      const size_t mid = std::min(lo + width, n);
+      const size_t hi = std::min(lo + 2 * width, n);
+      size_t i = lo, j = mid, k = lo;
+      while (i < mid && j < hi) {
+        buffer[k++] = comparer(list[j], list[i]) < 0 ? list[j++] : list[i++];
+      }
+      while (i < mid) buffer[k++] = list[i++];
+      while (j < hi) buffer[k++] = list[j++];
+    }
+    list.swap(buffer);
+  }
+}

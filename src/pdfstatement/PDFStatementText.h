@@ -1,0 +1,233 @@
+#pragma once
+// The recogniser's text model: positioned pieces of page text (TTextElement), rows of
+// them (TLine) and pages (TPage), with the geometric and lexical tests the recogniser
+// makes on them and the routines that split one element into several.
+//
+// Units: recogniser units, 4.1666666 per PDF point (about 300 per inch), whole numbers,
+// y measured downward from the top of the page. Top + Height - 1 is an element's last
+// row.
+//
+// Ownership: every element and line made while one statement is read belongs to one
+// TTextArena, which frees them all together when the reading ends. Pages, lines, tables
+// and headers only refer to elements, so an element may stand in several lists at once
+// (a page's pieces and a line, a header shared by two tables) and removing it from a list
+// never frees it.
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "transactions/ParsedTransaction.h"
+
+// PDF points to recogniser units; this decimal constant, not 300/72, so that positions
+// come out as the recogniser's rules expect.
+inline constexpr double kUnitsPerPoint = 4.1666666;
+
+// Coordinates in recogniser units are kept within +-kCoordinateLimit: far beyond any page
+// (the largest PDF page, 200 inches, is 60,000 units), and small enough that sums and
+// differences of a few coordinates never overflow an int.
+inline constexpr int kCoordinateLimit = 100000000;
+
+// A coordinate as a whole number of units: truncated toward zero, NaN as 0, clamped to
+// +-kCoordinateLimit.
+int TruncCoordinate(double units);
+// Rounded to the nearest whole number, halves to even, then as TruncCoordinate.
+int RoundCoordinate(double units);
+
+enum TTextElementType : std::uint8_t { tenull, tetext, tenumber, tedate };
+
+// A rectangle in PDF points, y upward, as the PDFium text source received it.
+struct TPDFRect {
+  double Top = 0;
+  double Left = 0;
+  double Bottom = 0;
+  double Right = 0;
+};
+
+class TLine;
+class TPage;
+class TCompleteTable;
+
+class TTextElement {
+ public:
+  explicit TTextElement(const std::u16string& aValue);
+  TTextElement(const std::u16string& aValue, int aTop, int aLeft, int aHeight, int aWidth);
+
+  // The text, trimmed. Setting it classifies it as text, number or date; the
+  // classification reads and may switch off the program-wide rule that a dot separates
+  // date parts, so the order in which elements are made matters.
+  const std::u16string& Value() const { return FValue; }
+  void SetValue(const std::u16string& value);
+  // Year for a date without one; 0 means DefaultYear.
+  int Year() const { return FYear; }
+  void SetYear(int year) { FYear = year; }
+  // Made up by the recogniser rather than read from the page.
+  bool IsArtificial() const { return FIsArtificial; }
+  void SetIsArtificial(bool value) { FIsArtificial = value; }
+
+  int Top = 0;
+  int Height = 0;
+  int Left = 0;
+  int Width = 0;
+  TTextElementType ElementType = tenull;
+  // The header cell (column) this element was given to; not owned.
+  TTextElement* HeaderElement = nullptr;
+  // Text line of the page, from 1.
+  int LineNumber = 0;
+  // The PDFium rectangle the element came from; zero for other sources.
+  TPDFRect OriginalRect;
+
+  int Right() const { return Left + Width - 1; }
+  int Bottom() const { return Top + Height - 1; }
+  int Middle() const;
+  int HMiddle() const;
+  double AmountValue() const;
+  // 0 when the value is no date.
+  TDate DateValue() const;
+  const std::u16string& OutputValue() const { return FValue; }
+
+  bool isText() const { return ElementType == tetext; }
+  bool isDate() const { return ElementType == tedate; }
+  // An amount with decimals (see CheckIfAmount); the kind is not consulted.
+  bool isAmount() const { return CheckIfAmount(FValue); }
+  // A short number without separators, or any text that reads as a positive integer
+  // once "^" and "*" are dropped.
+  bool isWholeNumber() const;
+  // 1 text, 2 amount, 1 other number, 4 date, 0 none.
+  std::uint8_t Map() const;
+  // "date", "number" or "text".
+  std::u16string ElementTypeAsString() const;
+
+  bool StartsWithDate() const;
+  // The longest date (or amount) at the start of the value that ends before a blank
+  // within the first 20 characters, and the trimmed rest.
+  bool ExtractDate(std::u16string& sdate, std::u16string& smemo) const;
+  bool ExtractAmount(std::u16string& samount, std::u16string& smemo) const;
+
+  // Horizontal extents overlap or touch (the two share a column).
+  bool FitsElementVertically(const TTextElement& t) const;
+  bool FitsLine(const TLine& L) const;
+  // Lies in the line's band.
+  bool FitsLineHorizontally(const TLine& L) const;
+  // Lies under the line's horizontal extent.
+  bool FitsLineVertically(const TLine& Header) const;
+  bool UnderLine(const TLine& L) const;
+  // Lies under the table's description column; false without one.
+  bool FitsMemoColumn(const TCompleteTable& C) const;
+
+  // An amount for the amount recogniser whose first "." or "," is followed by digits.
+  static bool CheckIfAmount(const std::u16string& s);
+  static bool CheckIfDate(const std::u16string& s);
+  // Reads as an integer above 0 once "^" and "*" are dropped.
+  static bool CheckIfNumber(const std::u16string& s);
+
+  // Splits the element at position tindex of the page's words into one element per word,
+  // keeping dates and amounts of several words whole; the new elements follow t.
+  static void BreakIt(TTextElement* t, int tindex, TPage& page);
+  // Splits a header text that names several columns into one element per column name.
+  static void BreakHeader(TTextElement* t, int tindex, TPage& page);
+  // Whether an amount (a date) follows tfirst on its line among the next 21 words;
+  // text words met on the way are split by BreakIt.
+  static bool AmountOnLine(const TTextElement* tfirst, int tindex, TPage& page);
+  static bool DateOnLine(const TTextElement* tfirst, int tindex, TPage& page);
+  // No number or date among the nearest words of tfirst's line on either side.
+  static bool TextOnlyOnLine(const TTextElement* tfirst, int tindex, TPage& page);
+
+ private:
+  std::u16string FValue;
+  int FYear = 0;
+  bool FIsArtificial = false;
+};
+
+using TTextElementList = std::vector<TTextElement*>;
+
+// One row of elements.
+class TLine {
+ public:
+  int Left = 0;
+  int Right = 0;
+  int Top = 0;
+  int Bottom = 0;
+  int Middle = 0;
+  int LastLineHeight = 0;
+  int AverageElementHeight = 0;
+  int LineNumber = 0;
+  TTextElementList Texts;
+  // The first date, and the first number that is no whole number, added.
+  TTextElement* DateText = nullptr;
+  TTextElement* AmountText = nullptr;
+
+  int Height() const;
+  // One letter per element: E none, S text, N number, D date.
+  std::u16string Map() const;
+
+  // Appends T and widens the line's bounds to it.
+  void AddText(TTextElement* T);
+  // Empties the line (the elements stay) and zeroes its bounds.
+  void Clear();
+  // Whether an element up to position checkuntil (below 0: the last) contains, in upper
+  // case, one of the comma-separated keywords of s.
+  bool HasText(const std::u16string& s, int checkuntil) const;
+};
+
+// Owner of the elements and lines made while one statement is read.
+class TTextArena {
+ public:
+  TTextArena() = default;
+  TTextArena(const TTextArena&) = delete;
+  TTextArena& operator=(const TTextArena&) = delete;
+
+  TTextElement* NewElement(const std::u16string& value);
+  TTextElement* NewElement(const std::u16string& value, int top, int left, int height, int width);
+  TLine* NewLine();
+  size_t ElementCount() const { return elements_.size(); }
+
+ private:
+  std::deque<std::unique_ptr<TTextElement>> elements_;
+  std::deque<std::unique_ptr<TLine>> lines_;
+};
+
+// One page of a statement.
+class TPage {
+ public:
+  explicit TPage(TTextArena& arena) : arena_(&arena) {}
+  TPage(const TPage&) = delete;
+  TPage& operator=(const TPage&) = delete;
+
+  // Where the page's elements and lines are made.
+  TTextArena& Arena() const { return *arena_; }
+
+  int Number = 0;
+  int Width = 0;
+  int Height = 0;
+  // The source file; on the first page only.
+  std::u16string Filename;
+  // The words, line by line and left to right within a line.
+  TTextElementList Texts;
+  // The raw pieces as the text source delivered them; lines refer to these.
+  TTextElementList Chars;
+  std::vector<TLine*> Lines;
+
+ private:
+  TTextArena* arena_;
+};
+
+using TPageList = std::vector<std::unique_ptr<TPage>>;
+
+// Orderings of elements: negative, zero or positive like a three-way comparison.
+using TTextElementComparer = int (*)(const TTextElement* a, const TTextElement* b);
+// Top, then left: reading order.
+TTextElementComparer TextElementCharComparer();
+// Left only.
+TTextElementComparer TextElementStrictLeftComparer();
+// Column order: cells of one column by top, other cells by left, with overlapping cells
+// taken as equal. Not a strict weak ordering: sort with SortTextElements only.
+TTextElementComparer TextElementColumnComparer();
+
+// A stable merge sort that only asks whether one element is less than another, so it
+// terminates and stays within the list for any comparer, also one that is not a strict
+// weak ordering (std::sort is undefined for those).
+void SortTextElements(TTextElementList& list, TTextElementComparer comparer);
