@@ -19,6 +19,9 @@ using pdfium::TPdfRectangle;
 
 namespace {
 
+// Horizontal tolerance, in points, of the second look for a piece's first character.
+constexpr double kNarrowGlyphTolerance = 1.0;
+
 int Units(double points) { return TruncCoordinate(points * kUnitsPerPoint); }
 
 bool FileExists(const std::u16string& fileName) {
@@ -80,8 +83,13 @@ bool EndsPiece(char16_t c, const TPdfRectangle& box, const TPDFRect& piece) {
 std::optional<TTextElementList> SplitPiece(TFPdf& pdf, TPage& page, const TTextElement& e) {
   const TPDFRect& rect = e.OriginalRect;
   // The vertical middle: one point above the bottom lies below the baseline when the
-  // piece holds a descender, and there is no character there.
-  int idx = pdf.CharacterIndexAtPos(rect.Left + 1, (rect.Top + rect.Bottom) / 2, 0, 0);
+  // piece holds a descender, and there is no character there. One point right of the
+  // left edge lies beyond a narrow first glyph (I, l, a point); half a point of
+  // tolerance each way finds it.
+  const double x = rect.Left + 1;
+  const double y = (rect.Top + rect.Bottom) / 2;
+  int idx = pdf.CharacterIndexAtPos(x, y, 0, 0);
+  if (idx < 0) idx = pdf.CharacterIndexAtPos(x, y, kNarrowGlyphTolerance, 0);
   if (idx < 0) return std::nullopt;
   TTextElementList pieces;
   std::u16string word;
