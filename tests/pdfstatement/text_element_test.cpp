@@ -285,6 +285,25 @@ TEST_F(TextElementTest, BreakItKeepsDatesAndAmountsWhole) {
   EXPECT_EQ(t->Width, 10);
 }
 
+// Shares of the widest element there can be stay within it (no overflow on the way).
+TEST_F(TextElementTest, SplitsOfTheWidestElement) {
+  PageFixture f;
+  TTextElement* t =
+      f.Add(u"DATE DESCRIPTION AMOUNT BALANCE", 0, -kCoordinateLimit, 30, kCoordinateLimit);
+  TTextElement::BreakHeader(t, 0, f.page);
+  ASSERT_EQ(f.page.Texts.size(), 4u);
+  for (const TTextElement* e : f.page.Texts) {
+    EXPECT_GE(e->Left, -kCoordinateLimit);
+    EXPECT_GT(e->Width, 0);
+    EXPECT_LE(e->Right(), 0);
+  }
+  PageFixture g;
+  TTextElement* u = g.Add(u"COFFEE SHOP 12.50", 0, 0, 30, kCoordinateLimit);
+  TTextElement::BreakIt(u, 0, g.page);
+  ASSERT_EQ(g.page.Texts.size(), 3u);
+  EXPECT_EQ(g.page.Texts[2]->Right(), kCoordinateLimit - 2);  // one left of t's last unit
+}
+
 TEST_F(TextElementTest, BreakHeaderSplitsColumnNames) {
   PageFixture f;
   TTextElement* t = f.Add(u"DATE DESCRIPTION AMOUNT BALANCE", 10, 1000, 40, 310);

@@ -431,4 +431,31 @@ TEST_F(TransactionTableTest, JoinedCellsReachTheLowerCell) {
   EXPECT_EQ(row.Bottom, 169);
 }
 
+// A header kept for the next table shares its cells with the table before it; the cells
+// were words of a page. All of them live as long as the statement's arena, whatever
+// happens to the page and the first table.
+TEST_F(TransactionTableTest, SharedHeaderCellsOutliveTheirPageAndTable) {
+  auto page = std::make_unique<TPage>(arena);
+  for (const Cell& c : kChecking)
+    page->Texts.push_back(arena.NewElement(c.value, 50, c.left, 30, c.width));
+  auto first = std::make_unique<TCompleteTable>(arena);
+  for (TTextElement* cell : page->Texts) first->Header.AddText(cell);
+  TCompleteTable second(arena);
+  for (TTextElement* cell : first->Header.Texts) {
+    cell->Top = 0;
+    second.Header.AddText(cell);
+  }
+  TLine row = Row({{u"04/01", 176, 81}, {u"Coffee", 358, 100}, {u"6.75", 1619, 68}});
+  first->AdjustLineToHeader(row);
+  page->Texts.erase(page->Texts.begin());  // removing a word frees nothing
+  page.reset();
+  first.reset();
+  EXPECT_EQ(Values(second.Header.Texts),
+            (std::vector<std::u16string>{u"Date", u"Description", u"Withdrawals", u"Deposits",
+                                         u"Balance"}));
+  EXPECT_EQ(second.HeaderMap(), 31);
+  EXPECT_EQ(row.Texts[0]->HeaderElement->Value(), u"Date");
+  EXPECT_EQ(row.Texts.size(), 5u);
+}
+
 }  // namespace
