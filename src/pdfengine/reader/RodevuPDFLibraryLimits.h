@@ -16,6 +16,21 @@ constexpr int64_t kZEVMaxDecodedStreamSize = int64_t{256} << 20;
 constexpr int32_t kZEVMaxPredictorColors = 32;
 constexpr int64_t kZEVMaxPredictorRowBytes = int64_t{16} << 20;
 
+// Arrays and dictionaries nested deeper than this read as nothing (as PDFium parses).
+constexpr int kZEVMaxObjectNesting = 64;
+
+// The highest object number a cross-reference entry may name (PDFium's limit, 2^23 - 1);
+// entries above it are ignored, so no entry table grows to billions of slots.
+constexpr int32_t kZEVMaxObjectNumber = 8388607;
+
+// Cross-reference sections read for one file (the /Prev chain and /XRefStm sections
+// together); files with more incremental updates than this do not occur in practice.
+constexpr int32_t kZEVMaxXRefSections = 1000;
+
+// Objects loaded while loading another (a /Length in an object stream whose own
+// /Length is indirect, and so on); deeper chains yield nothing.
+constexpr int32_t kZEVMaxObjectLoadDepth = 32;
+
 // The decoded-stream cap in force; tests lower it to reach it cheaply.
 int64_t ZEVDecodedStreamLimit();
 // Sets the cap (a value of 0 or below restores the default) and returns the old one.

@@ -1,0 +1,111 @@
+// The decoder chain of TPDFStream: the stored data through every filter named by
+// /Filter, with the parameters of /DecodeParms (or /DP). Decryption is the caller's
+// business; image filters and names the engine does not know pass the data on.
+#include <algorithm>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "pdfengine/reader/RodevuPDFLibraryAscii85.h"
+#include "pdfengine/reader/RodevuPDFLibraryEncoding.h"
+#include "pdfengine/reader/RodevuPDFLibraryFlate.h"
+#include "pdfengine/reader/RodevuPDFLibraryLZW.h"
+#include "pdfengine/reader/RodevuPDFLibraryStructure.h"
+#include "pdfengine/reader/RodevuPDFLibraryStructureFilters.h"
+
+namespace pdfengine {
+
+namespace {
+
+struct TFilter {
+  std::string Name;
+  const TPDFDictionary* Parms = nullptr;
+};
+
+// A reference among the filter names is resolved through Lookup when there is one.
+TPDFObject* ResolveFilterName(TPDFObject* Value, const TPDFFindObjectEvent& Lookup) {
+  if (!Value || Value->SpyType != 'I') return Value;
+  auto* ref = static_cast<TPDFIndRef*>(Value);
+  return Lookup ? Lookup(ref) : ref->Obj();
+}
+
+std::vector<TFilter> FilterList(const TPDFDictionary& Dict, const TPDFFindObjectEvent& Lookup) {
+  std::vector<TFilter> filters;
+  TPDFObject* value = ResolveFilterName(Dict.FindValueByKeyName("Filter", false), Lookup);
+  if (!value) return filters;
+  if (value->SpyType == 'N') {
+    filters.push_back({static_cast<TPDFName*>(value)->FValue});
+  } else if (value->SpyType == 'A') {
+    for (TPDFObject* item : static_cast<TPDFArray*>(value)->Items) {
+      item = ResolveFilterName(item, Lookup);
+      if (item && item->SpyType == 'N') filters.push_back({static_cast<TPDFName*>(item)->FValue});
+    }
+  }
+  if (filters.empty()) return filters;
+
+  // Indirect parameters go through the structure's own lookup, not Lookup: on the
+  // reading road they count as absent.
+  TPDFObject* parms = Dict.FindIndexByKeyName("DecodeParms") >= 0 ? Dict.FindValueByKeyName("DecodeParms", true)
+                                                                   : Dict.FindValueByKeyName("DP", true);
+  if (!parms) return filters;
+  if (parms->SpyType == 'D') {
+    filters[0].Parms = static_cast<TPDFDictionary*>(parms);
+  } else if (parms->SpyType == 'A') {
+    const auto* array = static_cast<TPDFArray*>(parms);
+    const size_t count = std::min(filters.size(), array->Items.size());
+    for (size_t i = 0; i < count; ++i)
+      if (array->Items[i] && array->Items[i]->SpyType == 'D') filters[i].Parms = static_cast<TPDFDictionary*>(array->Items[i]);
+  }
+  return filters;
+}
+
+int32_t Parm(const TPDFDictionary* Parms, std::string_view Key, int32_t Default) {
+  if (!Parms) return Default;
+  const TPDFObject* value = Parms->FindValueByKeyName(Key, true);
+  return value && value->SpyType == 'n' ? static_cast<const TPDFNumeric*>(value)->AsInteger() : Default;
+}
+
+TPDFFlateParms PredictorParms(const TPDFDictionary* Parms) {
+  TPDFFlateParms result;
+  result.Predictor = Parm(Parms, "Predictor", 1);
+  result.Colors = Parm(Parms, "Colors", 1);
+  result.BitsPerComponent = Parm(Parms, "BitsPerComponent", 8);
+  result.Columns = Parm(Parms, "Columns", 1);
+  return result;
+}
+
+std::string ApplyFilter(const TFilter& Filter, const std::string& Text) {
+  const std::string& name = Filter.Name;
+  if (name == "FlateDecode" || name == "Fl") {
+    const TPDFFlateParms parms = PredictorParms(Filter.Parms);
+    return Filter.Parms && parms.Predictor >= 2 ? InflateStrParms(Text, parms) : InflateStr(Text);
+  }
+  if (name == "RunLengthDecode" || name == "RL") return RLEDecode(Text);
+  if (name == "ASCII85Decode" || name == "A85") return Ascii85Decode(Text);
+  if (name == "ASCIIHexDecode") return SODecodeHex("<" + Text + ">");
+  if (name == "LZWDecode") {
+    TPDFLZWDecompressor lzw;
+    lzw.FFillOrder = TPDFLZWFillOrder::foTop;
+    lzw.FInitialCodeSize = 9;
+    lzw.FEarlyChange = Parm(Filter.Parms, "EarlyChange", 1) == 1;
+    return lzw.Decompress(Text, PredictorParms(Filter.Parms));
+  }
+  return Text;
+}
+
+}  // namespace
+
+std::string TPDFStream::GetDecodedStreamWithLookup(const TPDFFindObjectEvent& Lookup) const {
+  if (!FDictionary) return FStream;
+  const std::vector<TFilter> filters = FilterList(*FDictionary, Lookup);
+  if (filters.empty()) return FStream;
+  std::string text = ApplyFilter(filters[0], FStream);
+  for (size_t i = 1; i < filters.size(); ++i) text = ApplyFilter(filters[i], text);
+  return text;
+}
+
+std::string TPDFStream::GetDecodedStream() const { return GetDecodedStreamWithLookup(nullptr); }
+
+std::u16string TPDFStream::GetDecodedTextStream() const { return ZEVDecodeTextString(GetDecodedStream()); }
+
+}  // namespace pdfengine
