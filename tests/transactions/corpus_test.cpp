@@ -13,6 +13,7 @@
 #include "reader_fixture.h"
 #include "rtl/Strings.h"
 #include "transactions/OFXParser.h"
+#include "transactions/QIFParser.h"
 
 namespace {
 
@@ -76,6 +77,24 @@ TEST_F(CorpusTest, OfxFilesReadLikeLibofxReadsThem) {
   if (haveOfxdump) {
     EXPECT_GT(compared, 0);
   }
+}
+
+TEST_F(CorpusTest, QifFilesReadWithoutHarm) {
+  const auto files = Files("qif", {".qif", ".qmtf"});
+  if (files.empty()) GTEST_SKIP() << "no QIF sample files";
+  int total = 0;
+  for (const fs::path& file : files) {
+    SCOPED_TRACE(file.filename().string());
+    const int n = TQIFParser::ParseFile(rtl::FromUtf8(file.string()), {}, Keep(), {}, {}, {},
+                                        u"m/d/y", u"USD");
+    // Memorized transactions count too but stay with their account.
+    EXPECT_LE(received.size(), static_cast<size_t>(n));
+    total += n;
+    received.clear();
+    ParsedAccounts().Clear();
+    FreeSecurities();
+  }
+  EXPECT_GT(total, 0);
 }
 
 }  // namespace
