@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "FilterEncoders.h"
 #include "FilterOracles.h"
 #include "pdfengine/reader/RodevuPDFLibraryLimits.h"
 #include "pdfengine/reader/RodevuPDFLibraryStructureFilters.h"
@@ -12,64 +13,9 @@ namespace pdfengine {
 namespace {
 
 using namespace std::string_literals;
+using testing_support::EncodeAscii85;
+using testing_support::EncodeRunLength;
 using testing_support::RandomBytes;
-
-// Groups of four bytes as five digits, "z" for a zero group, a short last group as
-// one digit more than its bytes, a line break every 75 characters, then "~>".
-std::string EncodeAscii85(const std::string& data) {
-  std::string out;
-  size_t column = 0;
-  const auto put = [&](const std::string& text) {
-    for (char c : text) {
-      out += c;
-      if (++column == 75) {
-        out += '\n';
-        column = 0;
-      }
-    }
-  };
-  for (size_t i = 0; i < data.size(); i += 4) {
-    const size_t n = std::min<size_t>(4, data.size() - i);
-    uint32_t value = 0;
-    for (size_t k = 0; k < 4; ++k)
-      value = value << 8 | (k < n ? static_cast<uint8_t>(data[i + k]) : 0u);
-    if (n == 4 && value == 0) {
-      put("z");
-      continue;
-    }
-    char digits[5];
-    for (int k = 4; k >= 0; --k) {
-      digits[k] = static_cast<char>('!' + value % 85);
-      value /= 85;
-    }
-    put(std::string(digits, n + 1));
-  }
-  return out + "~>";
-}
-
-// Runs of 2 to 128 equal bytes, literals of up to 128, then the end byte.
-std::string EncodeRunLength(const std::string& data) {
-  std::string out;
-  size_t i = 0;
-  while (i < data.size()) {
-    size_t run = 1;
-    while (i + run < data.size() && run < 128 && data[i + run] == data[i]) ++run;
-    if (run >= 2) {
-      out += static_cast<char>(257 - run);
-      out += data[i];
-      i += run;
-      continue;
-    }
-    size_t literal = 1;
-    while (i + literal < data.size() && literal < 128 &&
-           !(i + literal + 1 < data.size() && data[i + literal] == data[i + literal + 1]))
-      ++literal;
-    out += static_cast<char>(literal - 1);
-    out.append(data, i, literal);
-    i += literal;
-  }
-  return out + '\x80';
-}
 
 std::string WithZeroRuns(size_t n, unsigned seed) {
   std::string data = RandomBytes(n, seed);

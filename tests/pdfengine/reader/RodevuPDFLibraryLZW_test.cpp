@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "FilterOracles.h"
-#include "LZWTestEncoder.h"
+#include "FilterEncoders.h"
 #include "pdfengine/reader/RodevuPDFLibraryLimits.h"
 
 namespace pdfengine {

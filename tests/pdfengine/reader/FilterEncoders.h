@@ -1,6 +1,8 @@
-// A test-side LZW encoder and code writer, mirroring the decoder's width changes.
+// Test-side encoders for the decoders: LZW (with a code writer that mirrors the
+// decoder's width changes), ASCII85 and run-length.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -94,6 +96,63 @@ inline std::string LZWEncode(const std::string& data, const LZWOptions& options 
   if (w >= 0) emit(w);
   if (options.endCode) emit(257);
   return writer.Bytes();
+}
+
+// Groups of four bytes as five digits, "z" for a zero group, a short last group as
+// one digit more than its bytes, a line break every 75 characters, then "~>".
+inline std::string EncodeAscii85(const std::string& data) {
+  std::string out;
+  size_t column = 0;
+  const auto put = [&](const std::string& text) {
+    for (char c : text) {
+      out += c;
+      if (++column == 75) {
+        out += '\n';
+        column = 0;
+      }
+    }
+  };
+  for (size_t i = 0; i < data.size(); i += 4) {
+    const size_t n = std::min<size_t>(4, data.size() - i);
+    uint32_t value = 0;
+    for (size_t k = 0; k < 4; ++k)
+      value = value << 8 | (k < n ? static_cast<uint8_t>(data[i + k]) : 0u);
+    if (n == 4 && value == 0) {
+      put("z");
+      continue;
+    }
+    char digits[5];
+    for (int k = 4; k >= 0; --k) {
+      digits[k] = static_cast<char>('!' + value % 85);
+      value /= 85;
+    }
+    put(std::string(digits, n + 1));
+  }
+  return out + "~>";
+}
+
+// Runs of 2 to 128 equal bytes, literals of up to 128, then the end byte.
+inline std::string EncodeRunLength(const std::string& data) {
+  std::string out;
+  size_t i = 0;
+  while (i < data.size()) {
+    size_t run = 1;
+    while (i + run < data.size() && run < 128 && data[i + run] == data[i]) ++run;
+    if (run >= 2) {
+      out += static_cast<char>(257 - run);
+      out += data[i];
+      i += run;
+      continue;
+    }
+    size_t literal = 1;
+    while (i + literal < data.size() && literal < 128 &&
+           !(i + literal + 1 < data.size() && data[i + literal] == data[i + literal + 1]))
+      ++literal;
+    out += static_cast<char>(literal - 1);
+    out.append(data, i, literal);
+    i += literal;
+  }
+  return out + '\x80';
 }
 
 }  // namespace pdfengine::testing_support
