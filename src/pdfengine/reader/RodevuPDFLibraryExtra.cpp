@@ -177,7 +177,7 @@ std::string ZEVPaddedInt(int32_t Value, int32_t Width) {
 }
 
 std::string ZEVPaddedDouble(double Value, int32_t Width, int32_t Decimals) {
-  if (Value < 0) return "-" + ZEVPaddedDouble(-Value, Width - 1, Decimals);
+  if (Value < 0) return std::string(1, '-').append(ZEVPaddedDouble(-Value, Width - 1, Decimals));
   std::string text = ZEVDoubleToStrConst(Value, Decimals);
   if (static_cast<int64_t>(text.size()) < Width) text.insert(0, static_cast<size_t>(Width) - text.size(), '0');
   return text;
@@ -274,12 +274,12 @@ std::string ZEVFloatToStr(long double Value) {
   const char separator = ZEVDecimalSeparator();
   if (exponent >= 15 || exponent < -5) {
     result += digits[0];
-    if (digits.size() > 1) result += separator + digits.substr(1);
-    result += "E" + std::to_string(exponent);
+    if (digits.size() > 1) result.append(1, separator).append(digits, 1, std::string::npos);
+    result.append("E").append(std::to_string(exponent));
   } else if (exponent < 0) {
     result += "0";
     result += separator;
-    result += std::string(static_cast<size_t>(-exponent - 1), '0') + digits;
+    result.append(static_cast<size_t>(-exponent - 1), '0').append(digits);
   } else {
     const size_t whole = static_cast<size_t>(exponent) + 1;
     if (digits.size() <= whole) {
@@ -601,27 +601,25 @@ std::u16string ZEVWideStringTrim(const std::u16string& W) {
   return W.substr(first, W.find_last_not_of(u' ') - first + 1);
 }
 
+char16_t ZEVWideUpperChar(char16_t c) {
+  if ((c >= u'a' && c <= u'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7) || (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) ||
+      (c >= 0x430 && c <= 0x44F))
+    return static_cast<char16_t>(c - 0x20);
+  if (c == 0xFF) return 0x178;
+  if (c == 0x3C2) return 0x3A3;
+  if (c >= 0x450 && c <= 0x45F) return static_cast<char16_t>(c - 0x50);
+  if (c == 0x131) return u'I';
+  if (c == 0x17F) return u'S';
+  if ((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177))
+    return static_cast<char16_t>(c & ~1u);  // upper case at the even place of each pair
+  if (((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) && (c & 1) == 0)
+    return static_cast<char16_t>(c - 1);  // here the odd place holds the upper case
+  return c;
+}
+
 std::u16string ZEVWideUpperCase(const std::u16string& W) {
   std::u16string result = W;
-  for (auto& c : result) {
-    if ((c >= u'a' && c <= u'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7) || (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) ||
-        (c >= 0x430 && c <= 0x44F))
-      c = static_cast<char16_t>(c - 0x20);
-    else if (c == 0xFF)
-      c = 0x178;
-    else if (c == 0x3C2)
-      c = 0x3A3;
-    else if (c >= 0x450 && c <= 0x45F)
-      c = static_cast<char16_t>(c - 0x50);
-    else if (c == 0x131)
-      c = u'I';
-    else if (c == 0x17F)
-      c = u'S';
-    else if ((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177))
-      c = static_cast<char16_t>(c & ~1u);  // upper case at the even place of each pair
-    else if (((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) && (c & 1) == 0)
-      c = static_cast<char16_t>(c - 1);  // here the odd place holds the upper case
-  }
+  for (auto& c : result) c = ZEVWideUpperChar(c);
   return result;
 }
 

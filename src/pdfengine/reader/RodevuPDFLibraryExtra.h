@@ -127,6 +127,7 @@ int32_t GetWideTokCount(const std::u16string& W, char16_t Sep);
 std::u16string GetWideTok(const std::u16string& W, char16_t Sep, int32_t N);
 // Upper case per code unit, keeping the length (Latin, Greek and Cyrillic letters).
 std::u16string ZEVWideUpperCase(const std::u16string& W);
+char16_t ZEVWideUpperChar(char16_t C);
 
 // ---- Files (names are texts) ----
 

@@ -246,9 +246,13 @@ bool TZEVSortedUniqueIntegerList::Contains(int32_t Number) const {
 // ---- TVerorEDAStringList ----
 
 int TVerorEDAStringList::CompareStrings(const std::u16string& S1, const std::u16string& S2) const {
-  const std::u16string a = ZEVWideUpperCase(S1);
-  const std::u16string b = ZEVWideUpperCase(S2);
-  return a.compare(b);
+  const size_t n = std::min(S1.size(), S2.size());
+  for (size_t i = 0; i < n; ++i) {
+    const char16_t a = ZEVWideUpperChar(S1[i]);
+    const char16_t b = ZEVWideUpperChar(S2[i]);
+    if (a != b) return a < b ? -1 : 1;
+  }
+  return S1.size() < S2.size() ? -1 : S1.size() > S2.size() ? 1 : 0;
 }
 
 int TVerorEDACaseSensitiveStringList::CompareStrings(const std::u16string& S1, const std::u16string& S2) const {

@@ -78,6 +78,7 @@ std::string TPDFLZWDecompressor::Decompress(const std::string& Input) {
   FInput = &Input;
   FInputBits = static_cast<int64_t>(Input.size()) * 8;
   Initialize();
+  FOutput.reserve(static_cast<size_t>(std::min<int64_t>(FInputBits / 2, FOutputLimit)));  // about 4:1
   int previous = -1;  // no string yet: the next code must be a single byte
   for (;;) {
     const int code = GetNextCode();
