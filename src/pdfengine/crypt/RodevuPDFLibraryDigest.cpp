@@ -246,6 +246,22 @@ void StoreBE64(uint8_t* p, uint64_t v) {
   std::memcpy(p, &v, 8);
 }
 
+// Fills the block buffer, compressing each full block.
+template <size_t BlockSize, typename Compress>
+void Absorb(uint8_t (&buffer)[BlockSize], uint32_t& index, const uint8_t* p, uint32_t size, Compress compress) {
+  while (size > 0) {
+    const uint32_t n = std::min<uint32_t>(size, static_cast<uint32_t>(BlockSize) - index);
+    std::memcpy(buffer + index, p, n);
+    index += n;
+    p += n;
+    size -= n;
+    if (index == BlockSize) {
+      index = 0;
+      compress();
+    }
+  }
+}
+
 constexpr uint32_t kK256[64] = {
     0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
     0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
@@ -332,18 +348,7 @@ void TDCP_sha256::Update(const void* Buffer, uint32_t Size) {
   LenLo += bits;
   if (LenLo < bits) ++LenHi;
   LenHi += Size >> 29;
-  const auto* p = static_cast<const uint8_t*>(Buffer);
-  while (Size > 0) {
-    const uint32_t n = std::min<uint32_t>(Size, 64 - Index);
-    std::memcpy(HashBuffer + Index, p, n);
-    Index += n;
-    p += n;
-    Size -= n;
-    if (Index == 64) {
-      Index = 0;
-      Compress();
-    }
-  }
+  Absorb(HashBuffer, Index, static_cast<const uint8_t*>(Buffer), Size, [this] { Compress(); });
 }
 
 void TDCP_sha256::Final(void* Digest) {
@@ -405,18 +410,7 @@ void TDCP_sha512base::Update(const void* Buffer, uint32_t Size) {
   const uint64_t bits = static_cast<uint64_t>(Size) << 3;
   LenLo += bits;
   if (LenLo < bits) ++LenHi;
-  const auto* p = static_cast<const uint8_t*>(Buffer);
-  while (Size > 0) {
-    const uint32_t n = std::min<uint32_t>(Size, 128 - Index);
-    std::memcpy(HashBuffer + Index, p, n);
-    Index += n;
-    p += n;
-    Size -= n;
-    if (Index == 128) {
-      Index = 0;
-      Compress();
-    }
-  }
+  Absorb(HashBuffer, Index, static_cast<const uint8_t*>(Buffer), Size, [this] { Compress(); });
 }
 
 void TDCP_sha512base::FinalBytes(void* Digest, uint32_t DigestSize) {
