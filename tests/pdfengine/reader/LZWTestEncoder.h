@@ -1,0 +1,4 @@
+// The test-side LZW encoder now lives with the other encoders.
+#pragma once
+
+#include "FilterEncoders.h"
