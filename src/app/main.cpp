@@ -1,8 +1,22 @@
-#include <cstdio>
+// The program: one window, on the one user-interface thread, until it closes.
 
-// The window arrives with the desktop program; until then the program only reports
-// that it was built.
-int main() {
-  std::puts("Stavrene: build OK (the main window is not part of this build yet)");
-  return 0;
+#include <QApplication>
+
+#include "app/core/settings_helper.h"
+#include "app/fm_form_main.h"
+#include "transactions/ParsedTransaction.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Stavrene"));
+  int result = 0;
+  {
+    TfmMain fmMain;
+    fmMain.show();
+    result = QApplication::exec();
+  }
+  FinalizeStorages();
+  ParsedAccounts().Clear();
+  FreeSecurities();
+  return result;
 }
