@@ -37,6 +37,7 @@
 #include "app/u_browse_url.h"
 #include "app/utils_fm.h"
 #include "pdfstatement/PDFStatementParser.h"
+#include "pdfstatement/PasswordPrompt.h"
 #include "rtl/Clock.h"
 #include "rtl/DateTime.h"
 #include "rtl/Numbers.h"
@@ -179,6 +180,11 @@ TfmMain::TfmMain(QWidget* parent) : QMainWindow(parent) {
   RestoreOptions();
   RestoreBounds();
 
+  // The text sources ask for a PDF password through the window's dialogs.
+  FPreviousPasswordPrompt = SetPasswordPrompt([this](const std::u16string& caption, const std::u16string& prompt) {
+    return AskText(caption, prompt);
+  });
+
   // 18. Handlers, then the first idle moment opens the open dialog.
   ConnectHandlers();
   FFirstTime = true;
@@ -186,8 +192,15 @@ TfmMain::TfmMain(QWidget* parent) : QMainWindow(parent) {
 }
 
 TfmMain::~TfmMain() {
+  SetPasswordPrompt(std::move(FPreviousPasswordPrompt));
   // The mapping rows refer to accounts, the grid to transactions: both go first.
   ClearListView();
+}
+
+std::optional<std::u16string> TfmMain::AskText(const std::u16string& caption, const std::u16string& prompt) {
+  const std::optional<QString> answer = Dialogs().InputQuery(this, Q(caption), Q(prompt), true);
+  if (!answer) return std::nullopt;
+  return U(*answer);
 }
 
 void TfmMain::CreateControls() {

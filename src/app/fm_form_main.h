@@ -12,10 +12,12 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/ui_dialogs.h"
+#include "pdfstatement/PasswordPrompt.h"
 #include "rtl/StringList.h"
 #include "transactions/ParsedTransaction.h"
 
@@ -125,9 +127,12 @@ class TfmMain : public QMainWindow {
   void AccountTypeMappingChange(int n);
   void edQIFAccountMappingChange(int n);
   void CreateMappingArea();
+  // The PDF password question of the text sources.
+  std::optional<std::u16string> AskText(const std::u16string& caption, const std::u16string& prompt);
   // Runs one event handler's work; what it raises becomes a message.
   void Guarded(const std::function<void()>& work);
 
+  TPasswordPrompt FPreviousPasswordPrompt;
   const rtl::TStringList* FColumnNames = nullptr;
   bool FFirstTime = false;
   bool FBusy = false;

@@ -138,7 +138,9 @@ std::u16string CategoryText(const TParsedTransaction* T) {
   return rtl::Trim(T->RawTag()).empty() ? T->RawJustCategory() : T->RawCategory();
 }
 
-std::u16string FormatAmount(double v) { return rtl::FormatFloat(kAmountFormat, v); }
+// OFX amounts always take a point, whatever the user's locale says; the process-wide
+// settings stay the user's, so the grid keeps showing their separator meanwhile.
+std::u16string FormatAmount(double v) { return rtl::FormatFloat(kAmountFormat, v, rtl::TFormatSettings()); }
 
 void AddStatusBlock(rtl::TStringList& lines) {
   lines.Add(u"<STATUS>");

@@ -23,6 +23,7 @@
 #include "app/u_browse_url.h"
 #include "app/utils_fm.h"
 #include "pdfstatement/PDFStatementParser.h"
+#include "pdfstatement/PasswordPrompt.h"
 #include "rtl/Strings.h"
 
 namespace {
@@ -419,6 +420,19 @@ class WindowTest : public QObject {
     const auto question = TQtDialogs::MakeMessageBox(nullptr, QStringLiteral("Sure?"), 36);
     QCOMPARE(question->standardButtons(), QMessageBox::Yes | QMessageBox::No);
     QCOMPARE(TQtDialogs::MakeMessageBox(nullptr, QString(), 64)->standardButtons(), QMessageBox::Ok);
+  }
+
+  void thePDFPasswordIsAskedThroughTheWindowsDialogs() {
+    f.Open();
+    f.dialogs->InputAnswers = {QStringLiteral("s3cret"), std::nullopt};
+    const std::optional<std::u16string> first = AskPDFPassword();
+    QVERIFY(first && *first == u"s3cret");
+    QVERIFY(!AskPDFPassword());
+    QCOMPARE(f.dialogs->Inputs,
+             QStringList({QStringLiteral("Stavrene|PDF Password:"), QStringLiteral("Stavrene|PDF Password:")}));
+    f.window.reset();
+    QVERIFY(!AskPDFPassword());  // no window, no question
+    QCOMPARE(f.dialogs->Inputs.size(), qsizetype(2));
   }
 
   void messageBoxesAnswerAsTheProgramCompares() {
