@@ -341,12 +341,12 @@ void TPDFDictionary::DeleteEntryByKeyName(std::string_view Key) {
 void TPDFDictionary::PurgeKey(std::string_view Key) {
   const int32_t index = FindIndexByKeyName(Key);
   if (index < 0) return;
-  const TPDFEntry entry = Entries[static_cast<size_t>(index)];
-  if (entry.Value && (entry.Value->SpyType == 'D' || entry.Value->SpyType == 'A')) entry.Value->Purge();
-  if (!IsCommonName(entry.Key->FValue)) FOwner->RemoveObject(entry.Key);
-  // Removing the key may have freed nothing (it is still held here), so the entry is
-  // found again rather than trusted by position.
-  DeleteEntryByKeyName(Key);
+  // A dictionary or array value is purged and the key offered for removal while this
+  // entry still holds them, so the structure frees none of them: the offers would only
+  // cost a scan of the whole structure each.
+  TPDFObject* value = Entries[static_cast<size_t>(index)].Value;
+  if (value && (value->SpyType == 'D' || value->SpyType == 'A')) value->FChanged = true;
+  Entries.erase(Entries.begin() + index);
   FChanged = true;
 }
 
@@ -466,11 +466,18 @@ void TPDFStream::SetDict(TPDFDictionary* NewDictionary) {
 void TPDFStream::SetStream(std::string Value) {
   FStream = std::move(Value);
   const double length = static_cast<double>(FStream.size());
-  TPDFObject* current = FDictionary->FindValueByKeyName("Length", false);
-  if (current && current->SpyType == 'n')
+  const int32_t index = FDictionary->FindIndexByKeyName("Length");
+  TPDFObject* current = index >= 0 ? FDictionary->Entries[static_cast<size_t>(index)].Value : nullptr;
+  if (current && current->SpyType == 'n') {
     static_cast<TPDFNumeric*>(current)->SetTo(length);
-  else
+  } else if (index >= 0) {
+    // An indirect /Length gets the number in its place; the entry keeps its key object,
+    // which spares a search of the structure for the shared one.
+    FDictionary->Entries[static_cast<size_t>(index)].Value = FOwner->NewNumeric(length);
+    FDictionary->FChanged = true;
+  } else {
     FDictionary->Add("Length", FOwner->NewNumeric(length));
+  }
   FChanged = true;
 }
 

@@ -1,0 +1,419 @@
+#include "pdfengine/reader/RodevuPDFLibrarySmartAccessReader.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "pdfengine/crypt/RodevuPDFLibraryDigest.h"
+#include "pdfengine/reader/RodevuPDFLibraryExtra.h"
+#include "pdfengine/reader/RodevuPDFLibraryLimits.h"
+#include "pdfengine/reader/RodevuPDFLibraryXRef.h"
+
+namespace pdfengine {
+
+namespace {
+
+constexpr size_t npos = std::string_view::npos;
+
+// Marks an object as being loaded for as long as the guard lives; Busy when it already
+// was, or when loads are nested too deeply.
+class TLoadGuard {
+ public:
+  TLoadGuard(std::unordered_set<int32_t>& Loading, int32_t ObjNum) : FLoading(Loading), FObjNum(ObjNum) {
+    FBusy = static_cast<int32_t>(Loading.size()) >= kZEVMaxObjectLoadDepth || !Loading.insert(ObjNum).second;
+  }
+  ~TLoadGuard() {
+    if (!FBusy) FLoading.erase(FObjNum);
+  }
+  TLoadGuard(const TLoadGuard&) = delete;
+  TLoadGuard& operator=(const TLoadGuard&) = delete;
+  bool Busy() const { return FBusy; }
+
+ private:
+  std::unordered_set<int32_t>& FLoading;
+  int32_t FObjNum;
+  bool FBusy;
+};
+
+bool IsBlank(int c) { return c == 0 || c == 9 || c == 12 || c == 32; }
+
+int64_t NumberAsInt64(const TPDFObject* Value) {
+  if (!Value || Value->SpyType != 'n') return 0;
+  int64_t result;
+  return ZEVTryRound(static_cast<const TPDFNumeric*>(Value)->AsDouble(), result) ? result : 0;
+}
+
+}  // namespace
+
+TRevuzIZOReader::TRevuzIZOReader(TZEVStream& InputStream) : FStream(&InputStream) {
+  InputStream.SetPosition(0);
+  FData = InputStream.ReadString(InputStream.GetSize());
+  AnalyseFile();
+}
+
+void TRevuzIZOReader::AnalyseFile() {
+  if (!ReadHeader()) {
+    FErrorCode = TRevuzIZOErrorCode::ecBadHeader;
+    return;
+  }
+  if (ReadTrailer() && !PreviousTrailers.empty())
+    FTrailerDict = PreviousTrailers.front();
+  else
+    FErrorCode = TRevuzIZOErrorCode::ecBadTrailer;
+  FIsEncrypted = FTrailerDict && FTrailerDict->FindIndexByKeyName("Encrypt") >= 0;
+}
+
+bool TRevuzIZOReader::ReadHeader() {
+  const std::string_view head = std::string_view(FData).substr(0, 1024);
+  const size_t pdf = head.find("%PDF-");
+  const size_t ps = head.find("%!PS-Adobe-");
+  if (pdf == npos && ps == npos) return false;
+  FHeaderPosition = pdf == npos ? -1 : static_cast<int64_t>(pdf);
+  std::string_view after;
+  if (pdf != npos) {
+    after = std::string_view(FData).substr(pdf + 5, 10);
+  } else {
+    const std::string_view rest = std::string_view(FData).substr(ps + 11, 20);
+    const size_t marker = rest.find("PDF-");
+    if (marker == npos) return false;
+    after = std::string_view(FData).substr(ps + 11 + marker + 4, 10);
+  }
+  const size_t length = after.find_first_not_of("0123456789.");
+  const std::string version(after.substr(0, length));
+  if (version.empty() || !PelmIsFloat(version)) return false;
+  FVersion = version;
+  return true;
+}
+
+bool TRevuzIZOReader::ReadTrailer() {
+  TPDFXRefReader finder(FData.data(), static_cast<int64_t>(FData.size()));
+  FLastXRefPos = finder.FindXRefPos();
+  if (FLastXRefPos <= 0) return false;
+  bool result = ReadXRefWithOffset(0, FLastXRefPos);
+  if (FItemsReported == 0 && FHeaderPosition > 0) {
+    // Offsets counted from a header that does not start the file. What the first
+    // reading reported came from the wrong places.
+    PreviousTrailers.clear();
+    result = ReadXRefWithOffset(FHeaderPosition, FLastXRefPos);
+    if (FItemsReported > 0) FShiftedHeader = true;
+  }
+  // A table numbered one too high: its free-list head sits at entry 1 and entry 2
+  // points at object 1.
+  if (XRefEntries.size() >= 3 && XRefEntries[1].N == 0 && XRefEntries[1].G == 65535 && XRefEntries[0].N == 0 &&
+      XRefEntries[0].G == 0 && FileSlice(XRefEntries[2].N, 7) == "1 0 obj") {
+    for (size_t i = 0; i + 1 < XRefEntries.size(); ++i) {
+      XRefEntries[i] = XRefEntries[i + 1];
+      --XRefEntries[i].O;
+    }
+  }
+  ObjectPosList.Sort();
+  return result;
+}
+
+bool TRevuzIZOReader::ReadXRefWithOffset(int64_t Offset, int64_t Start) {
+  TPDFXRefReader reader(FData.data(), static_cast<int64_t>(FData.size()));
+  reader.SetOffset(Offset);
+  reader.FOnXRefItem = [this](int32_t O, int64_t N, int32_t G, char T) { XRefItem(O, N, G, T); };
+  reader.FOnXRefTrailer = [this](const std::string& Trailer) { XRefTrailer(Trailer); };
+  MaxObjectNumber = 0;
+  MaxFileSize = static_cast<int64_t>(FData.size());
+  FItemsReported = 0;
+  XRefEntries.clear();
+  const bool result = reader.ReadXRef(Start);
+  XRefEntries.resize(static_cast<size_t>(MaxObjectNumber) + 1);
+  FHasXRefStream = reader.HasXRefStream();
+  return result;
+}
+
+void TRevuzIZOReader::XRefItem(int32_t O, int64_t N, int32_t G, char T) {
+  if (O < 0 || O > kZEVMaxObjectNumber) return;
+  ++FItemsReported;
+  MaxObjectNumber = std::max(MaxObjectNumber, O);
+  if (XRefEntries.size() < static_cast<size_t>(O) + 1) XRefEntries.resize(static_cast<size_t>(O) + 1000);
+  if (N > MaxFileSize) {
+    T = 'n';
+    N = 0;
+    G = 0;
+  }
+  if (T == 'n') ObjectPosList.Add(N);
+  TPDFXRefEntry& entry = XRefEntries[static_cast<size_t>(O)];
+  if (entry.O == O) return;  // the newest section's report wins (and entry 0 stays empty)
+  entry = TPDFXRefEntry{O, N, G, T};
+}
+
+void TRevuzIZOReader::XRefTrailer(const std::string& Trailer) {
+  TPDFObject* parsed = FStructure->Decode(Trailer);
+  if (parsed->SpyType == 'D') PreviousTrailers.push_back(static_cast<TPDFDictionary*>(parsed));
+}
+
+std::string_view TRevuzIZOReader::FileSlice(int64_t Offset, int64_t Length) const {
+  const int64_t size = static_cast<int64_t>(FData.size());
+  if (Offset < 0 || Length <= 0 || Offset > size) return {};
+  const int64_t at = Offset + (FShiftedHeader ? FHeaderPosition : 0);
+  if (at < 0 || at >= size) return {};
+  return std::string_view(FData).substr(static_cast<size_t>(at), static_cast<size_t>(std::min(Length, size - at)));
+}
+
+// ---- Object texts ----
+
+std::string_view TRevuzIZOReader::ObjectSourceView(int32_t ObjectNumber) {
+  if (ObjectNumber < 1 || static_cast<size_t>(ObjectNumber) >= XRefEntries.size()) return {};
+  const TPDFXRefEntry entry = XRefEntries[static_cast<size_t>(ObjectNumber)];
+  if (entry.T == 'f') return {};
+  if (entry.T == 'c') {
+    if (entry.N < 0 || entry.N > std::numeric_limits<int32_t>::max()) return {};
+    return ObjectSourceFromStreamView(static_cast<int32_t>(entry.N), ObjectNumber, entry.G);
+  }
+  const int64_t next = ObjectPosList.GetNextNum(entry.N);
+  std::string_view text = next > entry.N ? FileSlice(entry.N, next - entry.N)
+                                         : FileSlice(entry.N, std::numeric_limits<int64_t>::max());
+  // An offset into the end of the previous object: its "endobj" comes first.
+  size_t obj = text.find("obj");
+  if (obj != npos && obj >= 3 && text.substr(obj - 3, 3) == "end") {
+    text.remove_prefix(obj + 3);
+    obj = text.find("obj");
+  }
+  if (obj == npos) return {};
+  return text.substr(obj + 3);
+}
+
+std::string TRevuzIZOReader::GetObjectSource(int32_t ObjectNumber) {
+  return std::string(ObjectSourceView(ObjectNumber));
+}
+
+TRevuzIZOReader::TObjectStreamIndex* TRevuzIZOReader::ObjectStream(int32_t StreamObjectNum) {
+  const auto known = FObjectStreamIndex.find(StreamObjectNum);
+  if (known != FObjectStreamIndex.end()) return &known->second;
+  TPDFObject* object = GetObject(StreamObjectNum, nullptr);
+  if (!object || object->SpyType != 'S') return nullptr;
+  auto* stream = static_cast<TPDFStream*>(object);
+  FObjectStreams.push_back(stream);
+  FObjectStreamNumbers.push_back(StreamObjectNum);
+  if (FIsEncrypted && FOnObjStreamDecrypt) FOnObjStreamDecrypt(StreamObjectNum, stream);
+  stream->SetTo(stream->GetDecodedStream(), false);
+
+  TObjectStreamIndex index;
+  index.Stream = stream;
+  const TPDFDictionary* dict = stream->FDictionary;
+  const TPDFObject* n = dict->FindValueByKeyName("N", false);
+  const TPDFObject* first = dict->FindValueByKeyName("First", false);
+  if (dict->DictType() == "ObjStm" && n && n->SpyType == 'n' && first && first->SpyType == 'n') {
+    index.Count = static_cast<const TPDFNumeric*>(n)->AsInteger();
+    index.First = static_cast<const TPDFNumeric*>(first)->AsInteger();
+    TPDFStructure scratch;
+    const std::string_view data = stream->FStream;
+    const std::string header =
+        "[ " + std::string(data.substr(0, static_cast<size_t>(std::clamp<int64_t>(index.First, 0, static_cast<int64_t>(data.size()))))) + " ]";
+    const TPDFObject* parsed = scratch.Decode(header);
+    if (parsed->SpyType == 'A' && index.Count >= 0 &&
+        static_cast<const TPDFArray*>(parsed)->GetCount() >= 2 * index.Count) {
+      const auto* items = static_cast<const TPDFArray*>(parsed);
+      index.Numbers.reserve(static_cast<size_t>(2 * index.Count));
+      for (int64_t i = 0; i < 2 * index.Count; ++i) index.Numbers.push_back(NumberAsInt64(items->GetItem(static_cast<int32_t>(i))));
+      index.Valid = true;
+    }
+  }
+  return &FObjectStreamIndex.emplace(StreamObjectNum, std::move(index)).first->second;
+}
+
+std::string_view TRevuzIZOReader::ObjectSourceFromStreamView(int32_t StreamObjectNum, int32_t ObjNum, int32_t Index) {
+  const TObjectStreamIndex* index = ObjectStream(StreamObjectNum);
+  if (!index || !index->Valid || Index < 0 || Index >= index->Count) return {};
+  if (index->Numbers[2 * static_cast<size_t>(Index)] != ObjNum) return {};
+  const std::string_view data = index->Stream->FStream;
+  const auto size = static_cast<int64_t>(data.size());
+  const int64_t start = std::clamp<int64_t>(index->First + index->Numbers[2 * static_cast<size_t>(Index) + 1], 0, size);
+  int64_t end = size;
+  if (Index + 1 < index->Count)
+    end = std::clamp<int64_t>(index->First + index->Numbers[2 * static_cast<size_t>(Index) + 3], 0, size);
+  if (end <= start) return {};
+  return data.substr(static_cast<size_t>(start), static_cast<size_t>(end - start));
+}
+
+std::string TRevuzIZOReader::GetObjectSourceFromStream(int32_t StreamObjectNum, int32_t ObjNum, int32_t Index) {
+  return std::string(ObjectSourceFromStreamView(StreamObjectNum, ObjNum, Index));
+}
+
+// ---- Streams ----
+
+bool TRevuzIZOReader::IsStream(std::string_view Content, int64_t& SStart, int64_t& SLen) {
+  SStart = 0;
+  SLen = 0;
+  if (Content.find("stream") == npos) return false;
+  TPDFStructure scratch;
+  int64_t length = 0;
+  const TPDFObject* parsed = scratch.DecodeWithLength(Content, length, 1);
+  if (parsed->SpyType != 'D') return false;
+  return StreamBounds(Content, *static_cast<const TPDFDictionary*>(parsed), 1 + length, SStart, SLen);
+}
+
+bool TRevuzIZOReader::StreamBounds(std::string_view Content, const TPDFDictionary& Dict, int64_t AfterDict,
+                                   int64_t& SStart, int64_t& SLen) {
+  SStart = 0;
+  SLen = 0;
+  const auto size = static_cast<int64_t>(Content.size());
+  if (size - AfterDict < 13) return false;
+  // 1-based positions as the rules count them; -1 outside the text.
+  const auto at = [&](int64_t p) { return p >= 1 && p <= size ? static_cast<uint8_t>(Content[static_cast<size_t>(p - 1)]) : -1; };
+  const auto startsAt = [&](int64_t p, std::string_view word) {
+    return p >= 1 && p <= size && Content.substr(static_cast<size_t>(p - 1), word.size()) == word;
+  };
+  const size_t keyword = Content.find("stream", static_cast<size_t>(AfterDict - 1));
+  if (keyword == npos) return false;
+  int64_t d = static_cast<int64_t>(keyword) + 7;
+  while (IsBlank(at(d))) ++d;
+  if (at(d) == '\r' && at(d + 1) == '\n')
+    d += 2;
+  else if (at(d) == '\r' || at(d) == '\n')
+    ++d;
+  else
+    return false;
+
+  TPDFObject* length = Dict.FindValueByKeyName("Length", false);
+  if (length && length->SpyType == 'I') length = GetObject(static_cast<TPDFIndRef*>(length)->ObjNum, nullptr);
+  if (!length || length->SpyType != 'n') return false;
+  // The declared length, kept within the bytes there are.
+  const int64_t available = size - d + 1;
+  SLen = std::clamp<int64_t>(ZEVRound(static_cast<TPDFNumeric*>(length)->AsDouble()), 0, std::max<int64_t>(available, 0));
+
+  int64_t p = d + SLen;
+  if (p > size) {
+    p = size - 1;
+    while (p >= size - 20 && !startsAt(p, "endstream")) --p;
+    if (p < size - 20) p = size - 21;
+  }
+  if (IsBlank(at(p))) ++p;
+  if (at(p) == 'n') --p;
+  if (at(p) == '\r') ++p;
+  if (at(p) == '\n') ++p;
+  int64_t k = 0;
+  const size_t found = Content.find("endstream", static_cast<size_t>(std::clamp<int64_t>(p - 1, 0, size)));
+  if (found != npos) k = static_cast<int64_t>(found) + 1 - std::max<int64_t>(p, 1) + 1;
+  if (k == 0) {
+    for (int64_t back = 0; back <= 21 && k == 0; ++back, --p)
+      if (startsAt(p, "endstream")) k = 1;
+  }
+  if (k == 0) return false;
+  SStart = d;
+  if (k > 1) SLen = std::min(SLen + k - 1, std::max<int64_t>(available, 0));
+  return true;
+}
+
+// ---- Objects ----
+
+TPDFObject* TRevuzIZOReader::GetObject(int32_t ObjectNumber, TPDFStructure* Structure) {
+  return Structure ? GetRawObject(ObjectNumber, Structure) : GetCachedObject(ObjectNumber);
+}
+
+TPDFObject* TRevuzIZOReader::GetRawObject(int32_t ObjectNumber, TPDFStructure* Structure) {
+  const TLoadGuard guard(FLoading, ObjectNumber);
+  if (guard.Busy()) return nullptr;
+  const std::string_view source = ObjectSourceView(ObjectNumber);
+  if (source.empty()) return nullptr;
+  TPDFStructure& target = Structure ? *Structure : *FStructure;
+  int64_t length = 0;
+  TPDFObject* parsed = target.DecodeWithLength(source, length, 1);
+  if (parsed->SpyType != 'D') return parsed;
+  auto* dict = static_cast<TPDFDictionary*>(parsed);
+  // The dictionary's text ended where the parse stopped; the /Length it names may have
+  // to be loaded first, which can replace the view's object stream data only for other
+  // streams, so the view stays valid.
+  int64_t start = 0, count = 0;
+  if (!StreamBounds(source, *dict, 1 + length, start, count)) return dict;
+  return target.NewStreamWithDict(std::string(source.substr(static_cast<size_t>(start - 1), static_cast<size_t>(count))), dict);
+}
+
+TPDFObject* TRevuzIZOReader::GetCachedObject(int32_t ObjectNumber) {
+  for (const auto& [number, object] : FObjectCache)
+    if (number == ObjectNumber && object) return object;
+  TPDFObject* object = GetRawObject(ObjectNumber, nullptr);
+  if (static_cast<int32_t>(FObjectCache.size()) >= FObjectCacheSize) FObjectCache.pop_front();
+  FObjectCache.emplace_back(ObjectNumber, object);
+  return object;
+}
+
+// ---- Trailers ----
+
+TPDFDictionary* TRevuzIZOReader::FindDict(std::string_view Name) {
+  if (!FTrailerDict) return nullptr;
+  std::vector<TPDFDictionary*> trailers{FTrailerDict};
+  trailers.insert(trailers.end(), PreviousTrailers.begin(), PreviousTrailers.end());
+  for (TPDFDictionary* trailer : trailers) {
+    TPDFObject* value = trailer->FindValueByKeyName(Name, false);
+    if (value && value->SpyType == 'I') value = GetObject(static_cast<TPDFIndRef*>(value)->ObjNum, nullptr);
+    if (value) return value->SpyType == 'D' ? static_cast<TPDFDictionary*>(value) : nullptr;
+  }
+  return nullptr;
+}
+
+TPDFIndRef* TRevuzIZOReader::FindDictRef(std::string_view Name) {
+  if (!FTrailerDict) return nullptr;
+  std::vector<TPDFDictionary*> trailers{FTrailerDict};
+  trailers.insert(trailers.end(), PreviousTrailers.begin(), PreviousTrailers.end());
+  for (TPDFDictionary* trailer : trailers) {
+    TPDFObject* value = trailer->FindValueByKeyName(Name, false);
+    if (value) return value->SpyType == 'I' ? static_cast<TPDFIndRef*>(value) : nullptr;
+  }
+  return nullptr;
+}
+
+TPDFDictionary* TRevuzIZOReader::GetPreviousTrailer() const {
+  return PreviousTrailers.empty() ? nullptr : PreviousTrailers.front();
+}
+
+// ---- Entry queries ----
+
+int32_t TRevuzIZOReader::GetGenNum(int32_t ObjectNumber) const {
+  if (ObjectNumber < 1 || static_cast<size_t>(ObjectNumber) >= XRefEntries.size()) return 0;
+  const TPDFXRefEntry& entry = XRefEntries[static_cast<size_t>(ObjectNumber)];
+  return entry.T == 'c' ? 0 : entry.G;
+}
+
+int64_t TRevuzIZOReader::GetObjectPosition(int32_t ObjectNumber) const {
+  if (ObjectNumber < 1 || static_cast<size_t>(ObjectNumber) >= XRefEntries.size()) return -1;
+  const TPDFXRefEntry& entry = XRefEntries[static_cast<size_t>(ObjectNumber)];
+  return entry.T == 'c' ? -1 : entry.N;
+}
+
+bool TRevuzIZOReader::IsCompact(int32_t ObjNum) const {
+  return ObjNum >= 1 && static_cast<size_t>(ObjNum) < XRefEntries.size() && XRefEntries[static_cast<size_t>(ObjNum)].T == 'c';
+}
+
+int32_t TRevuzIZOReader::GetObjectCount() const {
+  return XRefEntries.empty() ? 0 : static_cast<int32_t>(XRefEntries.size()) - 1;
+}
+
+// ---- Writing ----
+
+void TRevuzIZOReader::FixTrailer() {
+  if (!FTrailerDict) return;
+  TPDFStructure& s = *FStructure;
+  FTrailerDict->PurgeKey("Size");
+  FTrailerDict->Add("Size", s.NewNumeric(GetObjectCount() + 1));
+  if (FTrailerDict->FindIndexByKeyName("Info") < 0) {
+    if (TPDFIndRef* info = FindDictRef("Info"))
+      FTrailerDict->Add("Info", info);
+    else
+      FTrailerDict->PurgeKey("Info");
+  }
+  if (FTrailerDict->FindIndexByKeyName("Root") < 0)
+    if (TPDFIndRef* root = FindDictRef("Root")) FTrailerDict->Add("Root", root);
+
+  const std::string id = MD5DigestToString(MD5String(ZEVRandomID()));
+  TPDFString* fresh = s.NewString(id, TPDFStringMode::smHex);
+  TPDFObject* current = FTrailerDict->FindValueByKeyName("ID", false);
+  if (current && current->SpyType == 'I') current = GetObject(static_cast<TPDFIndRef*>(current)->ObjNum, nullptr);
+  if (current && current->SpyType == 'A') {
+    auto* ids = static_cast<TPDFArray*>(current);
+    if (ids->GetCount() >= 2 && ids->GetItem(1)->SpyType == 's') {
+      auto* second = static_cast<TPDFString*>(ids->GetItem(1));
+      second->SetTo(id);
+      second->StringMode = TPDFStringMode::smHex;
+    }
+  } else if (!current) {
+    FTrailerDict->Add("ID", s.NewArray({fresh, fresh}));
+    if (FOnIDChange) FOnIDChange(this);
+  }
+  for (const char* key : {"Prev", "DecodeParms", "Filter", "Length", "Type", "W", "Index"}) FTrailerDict->PurgeKey(key);
+}
+
+}  // namespace pdfengine

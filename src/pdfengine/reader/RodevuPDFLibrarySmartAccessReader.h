@@ -1,0 +1,144 @@
+// The reader of one PDF file: header, cross-reference data and trailers, and objects on
+// demand, parsed from the file's bytes (read whole once) or from object streams
+// (decoded once and kept), with a first-in first-out cache of the last 100 objects.
+//
+// Opening never raises: FErrorCode tells whether the header and the cross-reference data
+// could be read. Objects are identified by number alone; generation numbers are not
+// compared. An object that is asked for while it is being loaded (a /Length naming its
+// own stream, an object stream listed inside itself) yields nothing, as does a chain of
+// such loads deeper than kZEVMaxObjectLoadDepth.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "pdfengine/reader/RodevuPDFLibraryExtraLists.h"
+#include "pdfengine/reader/RodevuPDFLibraryPlatform.h"
+#include "pdfengine/reader/RodevuPDFLibraryStructure.h"
+
+namespace pdfengine {
+
+enum class TRevuzIZOErrorCode { ecNone, ecBadHeader, ecBadTrailer };
+
+// One entry of the table, indexed by object number. T is 'n', 'f', 'c' or ' ' (byte 0
+// while the entry was never filled); N the offset ('n'), the next free object ('f') or
+// the containing object stream ('c'); G the generation, or the index within the object
+// stream for 'c'.
+struct TPDFXRefEntry {
+  int32_t O = 0;
+  int64_t N = 0;
+  int32_t G = 0;
+  char T = 0;
+};
+
+// Called with an object stream, still as stored, before it is first decoded.
+using TObjStreamDecryptEvent = std::function<void(int32_t ObjNum, TPDFStream* Stream)>;
+using TNotifyEvent = std::function<void(void* Sender)>;
+
+class TRevuzIZOReader {
+ public:
+  // Reads the stream whole (it stays the caller's), then the header and the
+  // cross-reference data.
+  explicit TRevuzIZOReader(TZEVStream& InputStream);
+  virtual ~TRevuzIZOReader() = default;
+  TRevuzIZOReader(const TRevuzIZOReader&) = delete;
+  TRevuzIZOReader& operator=(const TRevuzIZOReader&) = delete;
+
+  // With a Structure, a fresh parse into it (not cached); with nullptr, the cached
+  // object (parsed into the reader's own structure, valid until the reader goes).
+  TPDFObject* GetObject(int32_t ObjectNumber, TPDFStructure* Structure);
+  // nullptr when the object has no source text.
+  TPDFObject* GetRawObject(int32_t ObjectNumber, TPDFStructure* Structure);
+  TPDFObject* GetCachedObject(int32_t ObjectNumber);
+  // The object's text after "obj" (or from its object stream); empty when none.
+  std::string GetObjectSource(int32_t ObjectNumber);
+  std::string GetObjectSourceFromStream(int32_t StreamObjectNum, int32_t ObjNum, int32_t Index);
+  // Whether an object text is a stream: the 1-based start and the length of its data,
+  // the declared /Length mended where "endstream" shows it wrong.
+  bool IsStream(std::string_view Content, int64_t& SStart, int64_t& SLen);
+
+  // A trailer entry (the newest trailer first, then older ones) resolved to a
+  // dictionary; nullptr when it is not one.
+  TPDFDictionary* FindDict(std::string_view Name);
+  // A trailer entry that is an indirect reference, from the newest trailer that has it.
+  TPDFIndRef* FindDictRef(std::string_view Name);
+
+  // Valid numbers are 1 to GetObjectCount().
+  int32_t GetGenNum(int32_t ObjectNumber) const;
+  int64_t GetObjectPosition(int32_t ObjectNumber) const;
+  bool IsCompact(int32_t ObjNum) const;
+  int32_t GetObjectCount() const;
+  TPDFDictionary* GetPreviousTrailer() const;
+  // Readies the newest trailer for writing a new file (size, /Info, /Root, a new /ID);
+  // not used on the reading road.
+  void FixTrailer();
+
+  // The file's bytes.
+  std::string_view FileData() const { return FData; }
+
+  std::string FVersion;
+  TZEVStream* FStream;
+  std::unique_ptr<TPDFStructure> FStructure = std::make_unique<TPDFStructure>();
+  TPDFDictionary* FTrailerDict = nullptr;
+  TRevuzIZOErrorCode FErrorCode = TRevuzIZOErrorCode::ecNone;
+  std::vector<TPDFStream*> FObjectStreams;
+  std::vector<int32_t> FObjectStreamNumbers;
+  int64_t FLastXRefPos = 0;
+  TNotifyEvent FOnIDChange;
+  TObjStreamDecryptEvent FOnObjStreamDecrypt;
+  bool FIsEncrypted = false;
+  std::vector<TPDFXRefEntry> XRefEntries;
+  TZEVSortedInt64List ObjectPosList;
+  std::vector<TPDFDictionary*> PreviousTrailers;
+  int32_t FObjectCacheSize = 100;
+  bool FHasXRefStream = false;
+  int64_t FHeaderPosition = -1;
+  bool FShiftedHeader = false;
+  int32_t MaxObjectNumber = 0;
+  int64_t MaxFileSize = 0;
+
+ private:
+  // An object stream's header, read once.
+  struct TObjectStreamIndex {
+    TPDFStream* Stream = nullptr;
+    bool Valid = false;  // /Type /ObjStm, numeric /N and /First, a header of 2 × /N numbers
+    int64_t First = 0;
+    int64_t Count = 0;                // /N
+    std::vector<int64_t> Numbers;     // object number and offset, by turns
+  };
+
+  void AnalyseFile();
+  bool ReadHeader();
+  bool ReadTrailer();
+  bool ReadXRefWithOffset(int64_t Offset, int64_t Start);
+  void XRefItem(int32_t O, int64_t N, int32_t G, char T);
+  void XRefTrailer(const std::string& Trailer);
+
+  // The object's text as a view of the file or of a decoded object stream; valid
+  // until the next object is loaded.
+  std::string_view ObjectSourceView(int32_t ObjectNumber);
+  std::string_view ObjectSourceFromStreamView(int32_t StreamObjectNum, int32_t ObjNum, int32_t Index);
+  TObjectStreamIndex* ObjectStream(int32_t StreamObjectNum);
+  // IsStream for a dictionary already parsed from Content, which ended before the
+  // 1-based position AfterDict.
+  bool StreamBounds(std::string_view Content, const TPDFDictionary& Dict, int64_t AfterDict, int64_t& SStart,
+                    int64_t& SLen);
+  // The text of Length bytes at a file offset (shifted when the header is), clamped
+  // to the file.
+  std::string_view FileSlice(int64_t Offset, int64_t Length) const;
+
+  std::string FData;
+  std::deque<std::pair<int32_t, TPDFObject*>> FObjectCache;
+  std::unordered_map<int32_t, TObjectStreamIndex> FObjectStreamIndex;
+  std::unordered_set<int32_t> FLoading;
+  int64_t FItemsReported = 0;
+};
+
+}  // namespace pdfengine

@@ -1,0 +1,596 @@
+#include "pdfengine/reader/RodevuPDFLibrarySmartAccessReader.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "QpdfOracle.h"
+#include "pdfengine/reader/RodevuPDFLibraryLimits.h"
+#include "pdfengine/reader/RodevuPDFLibraryXRef.h"
+
+namespace pdfengine {
+namespace {
+
+using namespace std::string_literals;
+using namespace testing_support;
+
+std::string Fixture(const std::string& name) {
+  return std::string(STAVRENE_TEST_DATA) + "/pdfengine/reader/fixtures/" + name + ".pdf";
+}
+
+// A reader over a file's bytes in memory.
+struct Opened {
+  explicit Opened(std::string bytes) : stream(std::move(bytes)), reader(stream) {}
+  TZEVMemoryStream stream;
+  TRevuzIZOReader reader;
+};
+
+std::unique_ptr<Opened> Open(const std::string& path) { return std::make_unique<Opened>(ReadFile(path)); }
+
+// Our in-use entries in qpdf's terms.
+std::map<int, QpdfEntry> OurEntries(const TRevuzIZOReader& reader) {
+  std::map<int, QpdfEntry> entries;
+  for (size_t n = 1; n < reader.XRefEntries.size(); ++n) {
+    const TPDFXRefEntry& e = reader.XRefEntries[n];
+    if (e.T == 'n') entries[static_cast<int>(n)] = {e.G, false, e.N, 0};
+    if (e.T == 'c') entries[static_cast<int>(n)] = {0, true, e.N, e.G};
+  }
+  return entries;
+}
+
+std::string Describe(const std::map<int, QpdfEntry>& entries) {
+  std::string out;
+  for (const auto& [n, e] : entries)
+    out += std::to_string(n) + "/" + std::to_string(e.gen) + (e.compressed ? " in " : " at ") + std::to_string(e.where) +
+           (e.compressed ? "#" + std::to_string(e.index) : "") + "\n";
+  return out;
+}
+
+// "" when equal, else the sizes and where the bytes part.
+std::string FirstDifference(const std::string& ours, const std::string& theirs) {
+  if (ours == theirs) return "";
+  size_t i = 0;
+  while (i < ours.size() && i < theirs.size() && ours[i] == theirs[i]) ++i;
+  return std::to_string(ours.size()) + " bytes against " + std::to_string(theirs.size()) + ", first difference at " +
+         std::to_string(i);
+}
+
+// qpdf knows the cross-reference streams it read, also those that do not list themselves.
+bool IsXRefStream(const Json& member) {
+  const Json* stream = member.Find("stream");
+  const Json* dict = stream ? stream->Find("dict") : nullptr;
+  const Json* type = dict ? dict->Find("/Type") : nullptr;
+  return type && type->text == "/XRef";
+}
+
+// Whether every filter of the stream is one the decoder chain applies (qpdf decodes
+// image filters and abbreviations that the chain passes over).
+bool DecodesAllFilters(const TPDFStream& stream) {
+  static const std::set<std::string> decoded = {"FlateDecode", "Fl",  "RunLengthDecode", "RL",
+                                                 "ASCII85Decode", "A85", "ASCIIHexDecode",  "LZWDecode"};
+  const TPDFObject* filter = stream.FDictionary->FindValueByKeyName("Filter", false);
+  if (!filter) return true;
+  if (filter->SpyType == 'N') return decoded.count(static_cast<const TPDFName*>(filter)->FValue) > 0;
+  if (filter->SpyType != 'A') return false;
+  for (const TPDFObject* item : static_cast<const TPDFArray*>(filter)->Items)
+    if (item->SpyType != 'N' || !decoded.count(static_cast<const TPDFName*>(item)->FValue)) return false;
+  return true;
+}
+
+// Our entries, objects, stream data and trailer against qpdf's reading of the same file;
+// the objects in Skipped are left out.
+void ExpectAgreesWithQpdf(const std::string& path, const std::set<int>& Skipped = {}) {
+  SCOPED_TRACE(path);
+  const auto opened = Open(path);
+  TRevuzIZOReader& reader = opened->reader;
+  ASSERT_EQ(reader.FErrorCode, TRevuzIZOErrorCode::ecNone);
+
+  EXPECT_EQ(Describe(OurEntries(reader)), Describe(QpdfXref(path)));
+
+  const Json objects = QpdfObjects(path);
+  ASSERT_EQ(objects.kind, Json::kObject);
+  for (const auto& [key, member] : objects.members) {
+    if (key.rfind("obj:", 0) != 0) continue;
+    const int n = std::stoi(key.substr(4));
+    if (Skipped.count(n)) continue;
+    TPDFStructure s;
+    const TPDFObject* fresh = reader.GetObject(n, &s);
+    if (!fresh && IsXRefStream(member) && reader.XRefEntries.size() <= static_cast<size_t>(n)) continue;
+    EXPECT_EQ(CompareObject(fresh, member, key), "");
+    if (!fresh) continue;
+    if (fresh->SpyType == 'S') {
+      if (!DecodesAllFilters(*static_cast<const TPDFStream*>(fresh))) continue;
+      const std::string data = static_cast<const TPDFStream*>(fresh)->GetDecodedStream();
+      EXPECT_EQ(FirstDifference(data, QpdfFilteredStream(path, n)), "") << key;
+    } else {
+      // The cached road gives the same object.
+      const TPDFObject* cached = reader.GetObject(n, nullptr);
+      ASSERT_NE(cached, nullptr) << key;
+      EXPECT_EQ(cached->Output(), fresh->Output()) << key;
+    }
+  }
+
+  const Json* trailer = objects.Find("trailer");
+  ASSERT_NE(trailer, nullptr);
+  const Json& value = *trailer->Find("value");
+  for (const std::string key : {"Root", "Info"}) {
+    if (const Json* theirs = value.Find("/" + key)) {
+      const TPDFIndRef* ref = reader.FindDictRef(key);
+      EXPECT_EQ(CompareWithJson(ref, *theirs, "trailer /" + key), "");
+    }
+  }
+  if (const Json* id = value.Find("/ID")) {
+    EXPECT_EQ(CompareWithJson(reader.FTrailerDict->FindValueByKeyName("ID", false), *id, "trailer /ID"), "");
+  }
+}
+
+class ReaderAgreesWithQpdf : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ReaderAgreesWithQpdf, EntriesObjectsStreamsAndTrailer) {
+  if (!HaveTool("qpdf")) GTEST_SKIP() << "qpdf is not installed";
+  ExpectAgreesWithQpdf(Fixture(GetParam()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, ReaderAgreesWithQpdf,
+                         ::testing::Values("base", "incremental", "hybrid", "objstm", "objstm_disabled", "qdf",
+                                           "linearized", "linearized_objstm", "uncompressed", "incremental_objstm",
+                                           "objstm_update", "xref_stream_index", "entries_19_bytes", "eof_cut_short",
+                                           "junk_before_header"),
+                         [](const auto& info) { return std::string(info.param); });
+
+// ---- Damaged files: what the reader makes of them ----
+
+// The text of object n as the reader parses it, "" when it has none.
+std::string ObjectText(TRevuzIZOReader& reader, int n) {
+  TPDFStructure s;
+  const TPDFObject* o = reader.GetObject(n, &s);
+  return o ? o->Output() : "";
+}
+
+// Every object of the undamaged base document, as the reader parses it there.
+const std::vector<std::string>& BaseObjects() {
+  static const std::vector<std::string> texts = [] {
+    const auto base = Open(Fixture("base"));
+    std::vector<std::string> t(18);
+    for (int n = 1; n < 18; ++n) t[static_cast<size_t>(n)] = ObjectText(base->reader, n);
+    return t;
+  }();
+  return texts;
+}
+
+void ExpectBaseObjects(TRevuzIZOReader& reader, int last = 17) {
+  for (int n = 1; n <= last; ++n) {
+    SCOPED_TRACE(n);
+    EXPECT_FALSE(BaseObjects()[static_cast<size_t>(n)].empty());
+    EXPECT_EQ(ObjectText(reader, n), BaseObjects()[static_cast<size_t>(n)]);
+  }
+}
+
+struct RepairCase {
+  const char* name;
+  const char* what;
+};
+
+class ReaderRepairs : public ::testing::TestWithParam<RepairCase> {};
+
+// Each file is the base document damaged one way; the reader still finds every object.
+TEST_P(ReaderRepairs, FindsEveryObjectOfTheBaseDocument) {
+  const auto opened = Open(Fixture(GetParam().name));
+  ASSERT_EQ(opened->reader.FErrorCode, TRevuzIZOErrorCode::ecNone);
+  ExpectBaseObjects(opened->reader);
+  EXPECT_EQ(opened->reader.FindDictRef("Root")->ObjNum, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damage, ReaderRepairs,
+    ::testing::Values(RepairCase{"startxref_before", "startxref 5 bytes before xref"},
+                      RepairCase{"startxref_inside", "startxref on the r of xref"},
+                      RepairCase{"startxref_lf_run", "startxref at 3000 line feeds before xref"},
+                      RepairCase{"entries_19_bytes", "entries ending in a bare line feed"},
+                      RepairCase{"junk_before_header", "50 bytes before the header"},
+                      RepairCase{"ps_header", "a PostScript-style header"},
+                      RepairCase{"eof_cut_short", "%%EO at the end"},
+                      RepairCase{"offset_at_endobj", "an offset at the previous endobj"},
+                      RepairCase{"numbered_from_one", "first subsection numbered from 1"},
+                      RepairCase{"one_too_high", "table lines one object too high"},
+                      RepairCase{"more_entries_announced", "20 entries announced, 18 present"},
+                      RepairCase{"huge_entry_count", "4000000000 entries announced"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ReaderRepairs, HeaderVariants) {
+  const auto junk = Open(Fixture("junk_before_header"));
+  EXPECT_TRUE(junk->reader.FShiftedHeader);
+  EXPECT_EQ(junk->reader.FHeaderPosition, 50);
+  EXPECT_EQ(junk->reader.FVersion, "1.7");
+  const auto ps = Open(Fixture("ps_header"));
+  EXPECT_EQ(ps->reader.FVersion, "1.4");
+  EXPECT_EQ(ps->reader.FHeaderPosition, -1);
+  EXPECT_FALSE(ps->reader.FShiftedHeader);
+}
+
+TEST(ReaderRepairs, TwentyOneByteEntriesLoseTheEntriesBeyondTwentyBytesEach) {
+  // 18 entries of 21 bytes: the 360 bytes read hold entries 0 to 16 whole.
+  const auto opened = Open(Fixture("entries_21_bytes"));
+  ExpectBaseObjects(opened->reader, 16);
+  EXPECT_EQ(ObjectText(opened->reader, 17), "");
+}
+
+TEST(ReaderRepairs, StreamLengthsMendedByEndstream) {
+  TPDFStructure s;
+  const auto base = Open(Fixture("base"));
+  const auto* good = static_cast<const TPDFStream*>(base->reader.GetObject(5, &s));
+  ASSERT_EQ(good->SpyType, 'S');
+
+  // Ten bytes too short: the data runs to endstream, the line break before it included.
+  const auto shortFile = Open(Fixture("short_length"));
+  const auto* shortStream = static_cast<const TPDFStream*>(shortFile->reader.GetObject(5, &s));
+  ASSERT_EQ(shortStream->SpyType, 'S');
+  EXPECT_EQ(shortStream->FStream, good->FStream + "\n");
+  EXPECT_EQ(shortStream->GetDecodedStream(), good->GetDecodedStream());
+
+  // Five bytes too long, within the object's text: the declared length stands.
+  const auto longFile = Open(Fixture("long_length"));
+  const auto* longStream = static_cast<const TPDFStream*>(longFile->reader.GetObject(5, &s));
+  ASSERT_EQ(longStream->SpyType, 'S');
+  EXPECT_EQ(longStream->FStream, good->FStream + "\nends");
+  EXPECT_EQ(longStream->GetDecodedStream(), good->GetDecodedStream());
+}
+
+TEST(ReaderRepairs, OffsetPastTheEndReadsAsNoObject) {
+  const auto opened = Open(Fixture("offset_past_end"));
+  ASSERT_EQ(opened->reader.FErrorCode, TRevuzIZOErrorCode::ecNone);
+  EXPECT_EQ(opened->reader.XRefEntries[14].T, 'n');
+  EXPECT_EQ(opened->reader.XRefEntries[14].N, 0);
+  EXPECT_EQ(opened->reader.GetObject(14, nullptr), nullptr);
+  EXPECT_EQ(ObjectText(opened->reader, 13), BaseObjects()[13]);
+}
+
+// qpdf rebuilds these files by scanning for objects; the reader does not rebuild and
+// refuses them.
+TEST(ReaderRefuses, PrevChainsThatLoop) {
+  for (const char* name : {"prev_to_itself", "prev_pair_loop"}) {
+    SCOPED_TRACE(name);
+    const auto opened = Open(Fixture(name));
+    EXPECT_EQ(opened->reader.FErrorCode, TRevuzIZOErrorCode::ecBadTrailer);
+  }
+}
+
+TEST(ReaderRefuses, FilesWithoutHeaderOrCrossReferenceData) {
+  Opened text("just some text that is not a PDF file at all\n");
+  EXPECT_EQ(text.reader.FErrorCode, TRevuzIZOErrorCode::ecBadHeader);
+  EXPECT_EQ(text.reader.FTrailerDict, nullptr);
+  Opened noVersion("%PDF-x.y\n1 0 obj\n<< >>\nendobj\n");
+  EXPECT_EQ(noVersion.reader.FErrorCode, TRevuzIZOErrorCode::ecBadHeader);
+  Opened noXref("%PDF-1.4\n1 0 obj\n<< >>\nendobj\n%%EOF\n");
+  EXPECT_EQ(noXref.reader.FErrorCode, TRevuzIZOErrorCode::ecBadTrailer);
+  Opened empty("");
+  EXPECT_EQ(empty.reader.FErrorCode, TRevuzIZOErrorCode::ecBadHeader);
+}
+
+TEST(ReaderXRefStreams, IndexPairsAndBadWidths) {
+  const auto indexed = Open(Fixture("xref_stream_index"));
+  std::vector<int> numbers;
+  for (const auto& [n, e] : OurEntries(indexed->reader)) numbers.push_back(n);
+  EXPECT_EQ(numbers, (std::vector<int>{1, 2, 3, 4, 10, 11, 12}));
+  for (int n : {1, 2, 3, 4, 10, 11, 12}) EXPECT_NE(ObjectText(indexed->reader, n), "") << n;
+  EXPECT_EQ(ObjectText(indexed->reader, 10), "(ten)");
+  EXPECT_TRUE(indexed->reader.FHasXRefStream);
+
+  // Widths wider than eight bytes, or of no bytes at all: no entries, but the
+  // dictionary still serves as the trailer.
+  for (const char* name : {"xref_stream_wide_field", "xref_stream_no_width"}) {
+    SCOPED_TRACE(name);
+    const auto opened = Open(Fixture(name));
+    EXPECT_EQ(opened->reader.FErrorCode, TRevuzIZOErrorCode::ecNone);
+    EXPECT_EQ(opened->reader.GetObjectCount(), 0);
+    EXPECT_EQ(opened->reader.FindDictRef("Root")->ObjNum, 1);
+  }
+
+  // An indirect /Length leaves the stream's entries unread; /Prev is still followed.
+  const auto indirect = Open(Fixture("xref_stream_indirect_length"));
+  EXPECT_EQ(indirect->reader.FErrorCode, TRevuzIZOErrorCode::ecNone);
+  ExpectBaseObjects(indirect->reader);
+  EXPECT_EQ(indirect->reader.PreviousTrailers.size(), 2u);
+}
+
+// Mends: an object that is needed while it is being loaded yields nothing.
+TEST(ReaderMends, ObjectsNeededWhileLoadedYieldNothing) {
+  const auto self = Open(Fixture("length_of_itself"));
+  const TPDFObject* five = self->reader.GetObject(5, nullptr);
+  ASSERT_NE(five, nullptr);
+  EXPECT_EQ(five->SpyType, 'D');  // no /Length to delimit the data: a plain dictionary
+  EXPECT_EQ(ObjectText(self->reader, 6), BaseObjects()[6]);
+
+  const auto inItself = Open(Fixture("objstm_in_itself"));
+  ASSERT_EQ(inItself->reader.FErrorCode, TRevuzIZOErrorCode::ecNone);
+  for (int n : {20, 21, 22}) EXPECT_EQ(inItself->reader.GetObject(n, nullptr), nullptr) << n;
+  EXPECT_EQ(ObjectText(inItself->reader, 2), "<<\n/Type /Pages\n/Kids [ ]\n/Count 0\n>>\n");
+
+  const auto wrongIndex = Open(Fixture("objstm_wrong_index"));
+  EXPECT_EQ(wrongIndex->reader.GetObject(21, nullptr), nullptr);
+  EXPECT_EQ(ObjectText(wrongIndex->reader, 22), "(twenty-two)");
+}
+
+TEST(ReaderMends, ObjectNumbersAboveTheLimitAreIgnored) {
+  const auto opened = Open(Fixture("object_numbers_too_high"));
+  ASSERT_EQ(opened->reader.FErrorCode, TRevuzIZOErrorCode::ecNone);
+  EXPECT_EQ(opened->reader.GetObjectCount(), 8388607);
+  EXPECT_EQ(opened->reader.XRefEntries[8388607].T, 'n');
+  ExpectBaseObjects(opened->reader);
+}
+
+TEST(ReaderMends, HugeAnnouncedCountsEndWithTheirText) {
+  const auto start = std::chrono::steady_clock::now();
+  const auto opened = Open(Fixture("huge_entry_count"));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_EQ(opened->reader.GetObjectCount(), 17);
+}
+
+// ---- Incremental updates and the trailers ----
+
+TEST(ReaderUpdates, NewestSectionWinsAndFreeEntriesHideOlderOnes) {
+  const auto opened = Open(Fixture("incremental"));
+  TRevuzIZOReader& reader = opened->reader;
+  EXPECT_EQ(ObjectText(reader, 14), "(the string, updated)");
+  EXPECT_EQ(reader.XRefEntries[15].T, 'f');
+  EXPECT_EQ(reader.GetObject(15, nullptr), nullptr);
+  EXPECT_EQ(ObjectText(reader, 18), "<<\n/Added true\n>>\n");
+  ASSERT_EQ(reader.PreviousTrailers.size(), 2u);
+  EXPECT_EQ(reader.FTrailerDict, reader.PreviousTrailers[0]);
+  EXPECT_EQ(reader.FTrailerDict->IntValue("Size", 0), 19);
+  EXPECT_EQ(reader.GetPreviousTrailer(), reader.FTrailerDict);
+  TPDFDictionary* info = reader.FindDict("Info");
+  ASSERT_NE(info, nullptr);
+  EXPECT_NE(info->FindValueByKeyName("Title", false), nullptr);
+  EXPECT_EQ(reader.FindDict("Missing"), nullptr);
+  EXPECT_EQ(reader.FindDict("Size"), nullptr);  // a number, not a dictionary
+  EXPECT_EQ(reader.GetGenNum(15), 1);
+  EXPECT_FALSE(reader.FIsEncrypted);
+}
+
+TEST(ReaderUpdates, LookupsFallBackToOlderTrailers) {
+  // The newest trailer lacks /Info; an older one has it.
+  std::string pdf = ReadFile(Fixture("base"));
+  const size_t prev = pdf.rfind("\nxref\n") + 1;
+  const size_t at = pdf.size();
+  pdf += "14 0 obj\n(newer)\nendobj\n";
+  const size_t xref = pdf.size();
+  char line[64];
+  std::snprintf(line, sizeof line, "%010zu 00000 n \n", at);
+  pdf += "xref\n14 1\n"s + line + "trailer\n<< /Size 18 /Root 1 0 R /Prev " + std::to_string(prev) +
+         " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  Opened opened(pdf);
+  ASSERT_EQ(opened.reader.FErrorCode, TRevuzIZOErrorCode::ecNone);
+  EXPECT_EQ(opened.reader.FTrailerDict->FindValueByKeyName("Info", false), nullptr);
+  ASSERT_NE(opened.reader.FindDictRef("Info"), nullptr);
+  EXPECT_EQ(opened.reader.FindDictRef("Info")->ObjNum, 10);
+  EXPECT_NE(opened.reader.FindDict("Info"), nullptr);
+  EXPECT_EQ(ObjectText(opened.reader, 14), "(newer)");
+}
+
+TEST(ReaderUpdates, HybridSectionsAreReportedInTheOrderTheyChain) {
+  const std::string data = ReadFile(Fixture("hybrid"));
+  TPDFXRefReader xref(data.data(), static_cast<int64_t>(data.size()));
+  std::vector<std::string> events;
+  xref.FOnXRefItem = [&](int32_t O, int64_t, int32_t, char T) { events.push_back(std::to_string(O) + T); };
+  xref.FOnXRefTrailer = [&](const std::string&) { events.push_back("trailer"); };
+  ASSERT_TRUE(xref.ReadXRef(xref.FindXRefPos()));
+  EXPECT_TRUE(xref.FHybrid);
+  // The update's table, its trailer, the /XRefStm stream's entries and dictionary, then
+  // the older table and its trailer.
+  const std::vector<std::string> head(events.begin(), events.begin() + 11);
+  EXPECT_EQ(head, (std::vector<std::string>{"0f", "14n", "20n", "21n", "trailer", "18c", "19c", "20n", "trailer", "0f", "1n"}));
+  EXPECT_EQ(events.back(), "trailer");
+  const auto opened = Open(Fixture("hybrid"));
+  EXPECT_EQ(ObjectText(opened->reader, 19), "(nineteen)");
+  EXPECT_TRUE(opened->reader.IsCompact(18));
+  EXPECT_FALSE(opened->reader.IsCompact(14));
+}
+
+// ---- The cross-reference reader on small texts ----
+
+TEST(TPDFXRefReaderFindXRefPos, EndMarkersAndTheLineAfterStartxref) {
+  struct Case {
+    std::string tail;
+    int64_t expected;
+  };
+  const std::vector<Case> cases = {
+      {"startxref\n1234\n%%EOF\n", 1234},
+      {"startxref\r\n1234\r\n%%EOF", 1234},
+      {"startxref\n1234\n%%EO", 1234},
+      {"startxref\n1234 % comment\n%%EOF\n", 1234},
+      {"startxref\n1234\n\n\n\n%%EOF\n", 0},
+      {"startxref\n99\n%%EOF\nstartxref\n1234\n%%EOF\n", 1234},
+      {"startxref 77 %%EOF\n", 77},
+      {"no marker at all", 0},
+      {"1234\n%%EOF\n", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.tail));
+    const std::string file = std::string(3000, ' ') + c.tail;
+    TPDFXRefReader xref(file.data(), static_cast<int64_t>(file.size()));
+    EXPECT_EQ(xref.FindXRefPos(), c.expected);
+  }
+}
+
+// A file of Count incremental sections, each naming the one before.
+std::string ChainOfSections(int count) {
+  std::string pdf = "%PDF-1.4\n1 0 obj\n<< /Type /Catalog >>\nendobj\n";
+  int64_t prev = 0;
+  for (int i = 0; i < count; ++i) {
+    const size_t xref = pdf.size();
+    pdf += "xref\n1 1\n0000000009 00000 n \ntrailer\n<< /Size 2 /Root 1 0 R" +
+           (prev ? " /Prev " + std::to_string(prev) : std::string()) + " >>\n";
+    prev = static_cast<int64_t>(xref);
+  }
+  return pdf + "startxref\n" + std::to_string(prev) + "\n%%EOF\n";
+}
+
+TEST(TPDFXRefReaderReadXRef, ChainsAreCappedAndReadWithoutRecursion) {
+  const std::string fine = ChainOfSections(kZEVMaxXRefSections);
+  TPDFXRefReader ok(fine.data(), static_cast<int64_t>(fine.size()));
+  int trailers = 0;
+  ok.FOnXRefTrailer = [&](const std::string&) { ++trailers; };
+  EXPECT_TRUE(ok.ReadXRef(ok.FindXRefPos()));
+  EXPECT_EQ(trailers, kZEVMaxXRefSections);
+
+  const std::string tooMany = ChainOfSections(kZEVMaxXRefSections + 1);
+  TPDFXRefReader capped(tooMany.data(), static_cast<int64_t>(tooMany.size()));
+  EXPECT_FALSE(capped.ReadXRef(capped.FindXRefPos()));
+}
+
+TEST(TPDFXRefReaderReadXRef, TableEntriesAndTheirTypes) {
+  const std::string pdf =
+      "%PDF-1.4\nxref\n0 3\n0000000000 65535 f \n0000000017 00000 n\r\n00000000zz 000x1 q \n"
+      "5 1\n0000000023 00002 n \ntrailer\n<< /Size 6 >>\nstartxref\n9\n%%EOF\n";
+  TPDFXRefReader xref(pdf.data(), static_cast<int64_t>(pdf.size()));
+  std::vector<std::string> items;
+  xref.FOnXRefItem = [&](int32_t O, int64_t N, int32_t G, char T) {
+    items.push_back(std::to_string(O) + " " + std::to_string(N) + " " + std::to_string(G) + " " + T);
+  };
+  EXPECT_TRUE(xref.ReadXRef(9));
+  // Fields that do not read as numbers read as 0; the type is whatever stands there.
+  EXPECT_EQ(items, (std::vector<std::string>{"0 0 65535 f", "1 17 0 n", "2 0 0 q", "5 23 2 n"}));
+}
+
+// ---- The object cache ----
+
+// A file of Count small objects (numbers 1 to Count) with a correct table.
+std::string ManyObjects(int count) {
+  std::string pdf = "%PDF-1.4\n";
+  std::vector<size_t> offsets;
+  for (int n = 1; n <= count; ++n) {
+    offsets.push_back(pdf.size());
+    pdf += std::to_string(n) + " 0 obj\n<< /N " + std::to_string(n) + " >>\nendobj\n";
+  }
+  const size_t xref = pdf.size();
+  pdf += "xref\n0 " + std::to_string(count + 1) + "\n0000000000 65535 f \n";
+  for (size_t o : offsets) {
+    char line[32];
+    std::snprintf(line, sizeof line, "%010zu 00000 n \n", o);
+    pdf += line;
+  }
+  return pdf + "trailer\n<< /Size " + std::to_string(count + 1) + " /Root 1 0 R >>\nstartxref\n" +
+         std::to_string(xref) + "\n%%EOF\n";
+}
+
+TEST(ReaderCache, KeepsTheLastHundredAndLeavesOldObjectsValid) {
+  Opened opened(ManyObjects(150));
+  TRevuzIZOReader& reader = opened.reader;
+  TPDFObject* first = reader.GetObject(1, nullptr);
+  EXPECT_EQ(reader.GetObject(1, nullptr), first);  // a hit
+  for (int n = 2; n <= 101; ++n) reader.GetObject(n, nullptr);
+  TPDFObject* again = reader.GetObject(1, nullptr);
+  EXPECT_NE(again, first);  // dropped from the cache and parsed anew
+  EXPECT_EQ(first->Output(), again->Output());
+  EXPECT_EQ(reader.GetObject(101, nullptr), reader.GetObject(101, nullptr));
+  TPDFStructure mine;
+  TPDFObject* raw = reader.GetObject(7, &mine);
+  EXPECT_EQ(raw->FOwner, &mine);
+  EXPECT_EQ(reader.GetObject(0, nullptr), nullptr);
+  EXPECT_EQ(reader.GetObject(151, nullptr), nullptr);
+  EXPECT_EQ(reader.GetObject(-3, nullptr), nullptr);
+}
+
+TEST(ReaderCache, ObjectStreamsAreDecodedOnceAndKept) {
+  const auto opened = Open(Fixture("objstm"));
+  TRevuzIZOReader& reader = opened->reader;
+  int decrypts = 0;
+  reader.FOnObjStreamDecrypt = [&](int32_t, TPDFStream*) { ++decrypts; };
+  reader.FIsEncrypted = true;  // the event fires only for protected files
+  for (int n = 2; n <= 10; ++n) EXPECT_NE(reader.GetObject(n, nullptr), nullptr) << n;
+  EXPECT_EQ(decrypts, 1);
+  ASSERT_EQ(reader.FObjectStreams.size(), 1u);
+  EXPECT_EQ(reader.FObjectStreamNumbers[0], 1);
+  EXPECT_EQ(reader.FObjectStreams[0]->FDictionary->FindValueByKeyName("Filter", false), nullptr);
+  EXPECT_EQ(reader.GetObjectSourceFromStream(1, 3, 1), reader.GetObjectSource(3));
+  EXPECT_EQ(reader.GetObjectSourceFromStream(1, 4, 1), "");  // index 1 holds object 3
+  EXPECT_EQ(reader.GetObjectPosition(3), -1);
+  EXPECT_EQ(reader.GetObjectPosition(1), 15);
+}
+
+TEST(ReaderFixTrailer, PreparesTheTrailerForAFreshFile) {
+  const auto opened = Open(Fixture("objstm"));
+  TRevuzIZOReader& reader = opened->reader;
+  int idChanges = 0;
+  reader.FOnIDChange = [&](void* sender) {
+    EXPECT_EQ(sender, &reader);
+    ++idChanges;
+  };
+  reader.FixTrailer();
+  TPDFDictionary* trailer = reader.FTrailerDict;
+  EXPECT_EQ(trailer->IntValue("Size", 0), reader.GetObjectCount() + 1);
+  for (const char* key : {"Prev", "DecodeParms", "Filter", "Length", "Type", "W", "Index"})
+    EXPECT_EQ(trailer->FindValueByKeyName(key, false), nullptr) << key;
+  const auto* ids = static_cast<TPDFArray*>(trailer->FindValueByKeyName("ID", false));
+  ASSERT_EQ(ids->SpyType, 'A');
+  EXPECT_EQ(static_cast<TPDFString*>(ids->GetItem(1))->FValue.size(), 16u);
+  EXPECT_EQ(idChanges, 0);  // the file had an /ID already
+
+  Opened bare(ManyObjects(3));
+  bare.reader.FOnIDChange = [&](void*) { ++idChanges; };
+  bare.reader.FixTrailer();
+  EXPECT_EQ(idChanges, 1);
+  EXPECT_NE(bare.reader.FTrailerDict->FindValueByKeyName("ID", false), nullptr);
+}
+
+TEST(ReaderIsStream, DelimitsStreamData) {
+  const auto opened = Open(Fixture("base"));
+  int64_t start = 0, length = 0;
+  EXPECT_TRUE(opened->reader.IsStream("<< /Length 5 >>\nstream\r\nhello\r\nendstream\nendobj", start, length));
+  EXPECT_EQ(start, 25);
+  EXPECT_EQ(length, 5);
+  EXPECT_FALSE(opened->reader.IsStream("<< /Length 5 >>\nstreamXhello\nendstream\nendobj", start, length));
+  EXPECT_FALSE(opened->reader.IsStream("<< /Length /Five >>\nstream\nhello\nendstream\nendobj", start, length));
+  EXPECT_FALSE(opened->reader.IsStream("[ 1 2 ] stream\nhello\nendstream\nendobj", start, length));
+  // /Length 2 where "endstream" comes after seven bytes: the data runs up to it.
+  EXPECT_TRUE(opened->reader.IsStream("<< /Length 2 >>\nstream\nhello\r\nendstream\nendobj", start, length));
+  EXPECT_EQ(length, 7);
+}
+
+// ---- Optional: the shared corpus of public sample files ----
+
+TEST(ReaderCorpus, NoCrashAndAgreementWhereQpdfReadsCleanly) {
+  const char* env = std::getenv("STAVRENE_CORPUS");
+  const std::filesystem::path corpus = env ? env : STAVRENE_CORPUS;
+  if (!std::filesystem::is_directory(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
+  if (!HaveTool("qpdf")) GTEST_SKIP() << "qpdf is not installed";
+  int compared = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(corpus)) {
+    if (entry.path().extension() != ".pdf") continue;
+    const std::string path = entry.path().string();
+    SCOPED_TRACE(path);
+    const auto opened = Open(path);
+    for (int n = 1; n <= opened->reader.GetObjectCount(); ++n) {
+      TPDFStructure s;
+      if (const TPDFObject* o = opened->reader.GetObject(n, &s); o && o->SpyType == 'S')
+        static_cast<const TPDFStream*>(o)->GetDecodedStream();
+    }
+    if (opened->reader.FErrorCode != TRevuzIZOErrorCode::ecNone || opened->reader.FIsEncrypted ||
+        !QpdfReadsCleanly(path))
+      continue;
+    // Where the reader reads an object as its rules say and qpdf repairs differently.
+    static const std::map<std::string, std::set<int>> differences = {
+        // The cross-reference stream's entry for itself gives the offset of object 1;
+        // objects are not checked against their header, so 109 reads as object 1.
+        {"qpdf_hybrid-xref.pdf", {109}},
+        // Object 7 ends where the header puts object 8, without a blank between them.
+        {"qpdf_no-space-compressed-object.pdf", {7}},
+        // The object stream's header names itself at index 0, so no index matches the
+        // object number the table gives.
+        {"qpdf_object-stream-self-ref.pdf", {2, 3, 4, 5, 6}},
+    };
+    const auto known = differences.find(entry.path().filename().string());
+    ExpectAgreesWithQpdf(path, known == differences.end() ? std::set<int>{} : known->second);
+    ++compared;
+  }
+  std::printf("compared %d corpus files with qpdf\n", compared);
+}
+
+}  // namespace
+}  // namespace pdfengine

@@ -1,0 +1,88 @@
+// The probe's contract: later checks call it by name and read its output.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "FilterOracles.h"
+
+namespace pdfengine {
+namespace {
+
+using namespace testing_support;
+
+std::string Fixture(const std::string& name) {
+  return std::string(STAVRENE_TEST_DATA) + "/pdfengine/reader/fixtures/" + name + ".pdf";
+}
+
+struct ProbeRun {
+  int status;
+  std::string out, err;
+};
+
+ProbeRun Probe(const std::string& args) {
+  const auto out = TempFile("probe_out");
+  const auto err = TempFile("probe_err");
+  const int raw = std::system((std::string(STAVRENE_BIN_DIR) + "/pdf_probe " + args + " >" + out.string() + " 2>" +
+                               err.string()).c_str());
+  ProbeRun run{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(out), ReadFile(err)};
+  std::filesystem::remove(out);
+  std::filesystem::remove(err);
+  return run;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST(PdfProbe, VersionEntriesAndTrailer) {
+  const ProbeRun run = Probe(Fixture("incremental"));
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<std::string> lines = Lines(run.out);
+  ASSERT_GT(lines.size(), 20u);
+  EXPECT_EQ(lines[0], "1.7");
+  EXPECT_EQ(lines[1], "1\t0\tused\t15");
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "15\t1\tfree\t0"), lines.end());
+  EXPECT_EQ(lines[lines.size() - 1], ">>");
+  EXPECT_NE(run.out.find("<<\n/Size 19\n/Root 1 0 R\n/Info 10 0 R\n/Prev "), std::string::npos);
+
+  const ProbeRun compressed = Probe(Fixture("objstm"));
+  EXPECT_NE(compressed.out.find("\n2\t0\tcompressed\tstream 1 index 0\n"), std::string::npos);
+}
+
+TEST(PdfProbe, DecodedStreamDataAgreesWithQpdf) {
+  if (!HaveTool("qpdf")) GTEST_SKIP() << "qpdf is not installed";
+  for (const char* name : {"base", "objstm", "linearized_objstm"}) {
+    for (int n : {5, 6, 8, 13, 15, 16, 17}) {
+      SCOPED_TRACE(std::string(name) + " " + std::to_string(n));
+      const ProbeRun run = Probe(Fixture(name) + " --stream " + std::to_string(n));
+      const bool stream =
+          RunTool("qpdf --show-object=" + std::to_string(n) + " " + Fixture(name), "").rfind("Object is stream", 0) == 0;
+      EXPECT_EQ(run.status, stream ? 0 : 2);
+      if (stream) {
+        EXPECT_EQ(run.out, QpdfFilteredStream(Fixture(name), n));
+      }
+    }
+  }
+}
+
+TEST(PdfProbe, FailuresExitWithStatusTwoAndOneLine) {
+  for (const std::string& args : {Fixture("no_such_file"), Fixture("prev_to_itself"), Fixture("base") + " --stream 7",
+                                  Fixture("base") + " --stream 99", Fixture("base") + " --stream x"}) {
+    SCOPED_TRACE(args);
+    const ProbeRun run = Probe(args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(Lines(run.err).size(), 1u);
+  }
+}
+
+}  // namespace
+}  // namespace pdfengine
