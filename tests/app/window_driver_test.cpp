@@ -1,0 +1,88 @@
+// The window driver's contract, as later checks call it: its options, its outputs and
+// its exit status.
+
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+class WindowDriverTest : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir dir;
+
+  struct TRun {
+    int exitCode = -1;
+    QString err;
+  };
+
+  TRun Drive(QStringList args) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(STAVRENE_BIN_DIR "/window_driver"), args);
+    if (!p.waitForFinished(120000)) return {};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardError())};
+  }
+  QString Out(const QString& name) const { return dir.filePath(name); }
+  static QString Data(const char* name) { return QStringLiteral(STAVRENE_TEST_DATA "/app/data/") + QLatin1String(name); }
+  static QStringList Lines(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+  }
+
+ private slots:
+  void loadsSetsConvertsAndWritesTheGridAndAPicture() {
+    const TRun run = Drive({QStringLiteral("--settings-dir"), Out(QStringLiteral("cfg")), QStringLiteral("--open"),
+                            Data("checking.qif"), QStringLiteral("--open"), Data("card.ofx"), QStringLiteral("--set"),
+                            QStringLiteral("btChangeAmountSign=click"), QStringLiteral("--set"),
+                            QStringLiteral("ShowDates=yyyy-mm-dd"), QStringLiteral("--set"),
+                            QStringLiteral("ckDeterministicReferences=1"), QStringLiteral("--set"),
+                            QStringLiteral("edAccountMapping0=777"), QStringLiteral("--save"), Out(QStringLiteral("o.OFX")),
+                            QStringLiteral("--grid"), Out(QStringLiteral("g.tsv")), QStringLiteral("--screenshot"),
+                            Out(QStringLiteral("s.png"))});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    const QStringList grid = Lines(Out(QStringLiteral("g.tsv")));
+    QCOMPARE(grid.size(), qsizetype(7));
+    QVERIFY(grid[0].startsWith(QStringLiteral("Row #\tDate\tAmount\tDeposit\tWithdrawal\tName (Payee/r)\t")));
+    QCOMPARE(grid[0].split(u'\t').size(), qsizetype(32));
+    QVERIFY2(grid[1].startsWith(QStringLiteral("1\t2026-05-02\t-1,500.00\t\t1,500.00\tEmployer Payroll\t")),
+             qPrintable(grid[1]));
+    QFile ofx(Out(QStringLiteral("o.OFX")));
+    QVERIFY(ofx.open(QIODevice::ReadOnly));
+    const QByteArray bytes = ofx.readAll();
+    QVERIFY(bytes.contains("<TRNAMT>-1500.00\n"));
+    QVERIFY(bytes.contains("<ACCTID>777\n"));
+    const QImage shot(Out(QStringLiteral("s.png")));
+    QCOMPARE(shot.size(), QSize(812, 604));
+    QVERIFY(QFileInfo::exists(Out(QStringLiteral("cfg/Zentavio/Stavrene.ini"))));
+  }
+
+  void messagesGoToStandardError() {
+    const TRun run = Drive({QStringLiteral("--open"), Out(QStringLiteral("absent.qif"))});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.err.contains(QStringLiteral("Please rename the file, so it does not have accented characters.")),
+             qPrintable(run.err));
+  }
+
+  void whatCannotBeDoneGivesExitStatusTwo() {
+    const QStringList failing[] = {
+        {QStringLiteral("--frobnicate"), QStringLiteral("1")},
+        {QStringLiteral("--open")},
+        {QStringLiteral("--set"), QStringLiteral("noSuchControl=1")},
+        {QStringLiteral("--set"), QStringLiteral("cbCurrency=XXX")},
+        {QStringLiteral("--set"), QStringLiteral("ckOpenAfterSave=yes")},
+        {QStringLiteral("--set"), QStringLiteral("edYear=1990")},
+        {QStringLiteral("--save"), Out(QStringLiteral("no/such/folder/x.OFX"))},
+    };
+    for (const QStringList& args : failing) {
+      const TRun run = Drive(args);
+      QVERIFY2(run.exitCode == 2, qPrintable(args.join(u' ') + QStringLiteral(": ") + run.err));
+    }
+  }
+};
+
+QTEST_GUILESS_MAIN(WindowDriverTest)
+#include "window_driver_test.moc"
