@@ -478,49 +478,11 @@ void TfmMain::PopulateGridColumns() {
 }
 
 std::u16string TfmMain::GetTransactionValue(int N, const TParsedTransaction& T, const std::u16string& AFormat) const {
-  const bool grid = AFormat.empty();
-  const std::u16string datePattern = grid ? TDateHelper::NormalizeDateFormat(U(ShowDates->currentText())) : AFormat;
-  const std::u16string amountPattern = grid ? u",0.00;-,0.00" : u"0.00;-0.00";
-  auto amount = [&](double v) { return rtl::FormatFloat(amountPattern, v); };
-  const TParsedColumn c = ColumnById(N);
-  if (c >= pcSplit1 && c < pcSplit1 + 4) return amount(T.GetSplitAmounts(c - pcSplit1));
-  if (c >= pcSplitCategory1 && c < pcSplitCategory1 + 4) return T.GetSplitCategory(c - pcSplitCategory1);
-  switch (c) {
-    case pcRowNo:
-      return rtl::IntToStr(T.Row());
-    case pcDate:
-      return rtl::FormatDateTime(datePattern, T.Date());
-    case pcAmount:
-      return amount(T.Amount());
-    case pcDeposit:
-      return T.AmountIn() == 0 ? std::u16string() : amount(T.AmountIn());
-    case pcWithdrawal:
-      return T.AmountOut() == 0 ? std::u16string() : amount(T.AmountOut());
-    case pcPayee:
-      return T.Payee();
-    case pcMemo:
-      return T.Memo();
-    case pcCheckNum:
-      return T.CheckNum();
-    case pcReference:
-      return T.Reference2();
-    case pcUniqueID:
-      return T.Reference();
-    case pcCurrency:
-      return T.Currency();
-    case pcBankID:
-      return T.BankID();
-    case pcDebitCredit:
-      return T.TransType();
-    case pcAccountType:
-      return T.AccountRawType();
-    case pcAccountNo:
-      return T.AccountID();
-    case pcBalance:
-      return amount(T.Balance());
-    default:
-      return {};
-  }
+  // The grid shows the payee (not the mapped one) and only the first four split parts.
+  if (AFormat.empty())
+    return TParsedTransactionView::RenderColumn(
+        T, N, {TDateHelper::NormalizeDateFormat(U(ShowDates->currentText())), u",0.00;-,0.00", false, 4, 4});
+  return TParsedTransactionView::RenderColumn(T, N, {AFormat, u"0.00;-0.00", false, 4, 4});
 }
 
 void TfmMain::ViewUpdate() { FGridModel->Refresh(); }

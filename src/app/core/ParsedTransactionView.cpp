@@ -34,10 +34,6 @@ const TParsedColumn HeaderColumns[] = {
     pcReference, pcUniqueID, pcCurrency, pcBankID, pcDebitCredit, pcAccountType, pcAccountNo, pcBalance,
 };
 
-std::u16string Amount(double v) { return rtl::FormatFloat(Formats().Current.Amount, v); }
-
-std::u16string AmountOrEmpty(double v) { return v == 0 ? std::u16string() : Amount(v); }
-
 }  // namespace
 
 const rtl::TStringList& TParsedTransactionView::Header() {
@@ -92,22 +88,30 @@ void TParsedTransactionView::SetFormats(bool output) {
 void TParsedTransactionView::ResetFormats() { Formats() = TFormats(); }
 
 std::u16string TParsedTransactionView::ColumnValue(const TParsedTransaction& T, int N) {
+  return RenderColumn(T, N, {Formats().Current.Date, Formats().Current.Amount, true, 8, 6});
+}
+
+std::u16string TParsedTransactionView::RenderColumn(const TParsedTransaction& T, int N,
+                                                    const TColumnRendering& how) {
+  auto amount = [&](double v) { return rtl::FormatFloat(how.AmountPattern, v); };
+  auto amountOrEmpty = [&](double v) { return v == 0 ? std::u16string() : amount(v); };
   const TParsedColumn c = ColumnById(N);
-  if (c >= pcSplit1 && c < pcSplit1 + 8) return Amount(T.GetSplitAmounts(c - pcSplit1));
-  if (c >= pcSplitCategory1 && c < pcSplitCategory1 + 6) return T.GetSplitCategory(c - pcSplitCategory1);
+  if (c >= pcSplit1 && c < pcSplit1 + how.SplitAmounts) return amount(T.GetSplitAmounts(c - pcSplit1));
+  if (c >= pcSplitCategory1 && c < pcSplitCategory1 + how.SplitCategories)
+    return T.GetSplitCategory(c - pcSplitCategory1);
   switch (c) {
     case pcRowNo:
       return rtl::IntToStr(T.Row());
     case pcDate:
-      return rtl::FormatDateTime(Formats().Current.Date, T.Date());
+      return rtl::FormatDateTime(how.DatePattern, T.Date());
     case pcAmount:
-      return Amount(T.Amount());
+      return amount(T.Amount());
     case pcDeposit:
-      return AmountOrEmpty(T.AmountIn());
+      return amountOrEmpty(T.AmountIn());
     case pcWithdrawal:
-      return AmountOrEmpty(T.AmountOut());
+      return amountOrEmpty(T.AmountOut());
     case pcPayee:
-      return T.MappedPayee();
+      return how.MappedPayee ? T.MappedPayee() : T.Payee();
     case pcMemo:
       return T.Memo();
     case pcCheckNum:
@@ -127,7 +131,7 @@ std::u16string TParsedTransactionView::ColumnValue(const TParsedTransaction& T, 
     case pcDebitCredit:
       return T.TransType();
     case pcBalance:
-      return Amount(T.Balance());
+      return amount(T.Balance());
     default:
       return {};
   }

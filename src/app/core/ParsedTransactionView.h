@@ -10,6 +10,14 @@
 #include "rtl/StringList.h"
 #include "transactions/ParsedTransaction.h"
 
+// How RenderColumn writes a transaction's columns.
+struct TColumnRendering {
+  std::u16string DatePattern, AmountPattern;
+  bool MappedPayee = true;  // "Name (Payee/r)" shows the mapped payee, else the payee
+  int SplitAmounts = 8;     // "Split 1" ... up to this many show their part's amount
+  int SplitCategories = 6;  // "Split Category 1" ... up to this many show a category
+};
+
 class TParsedTransactionView {
  public:
   // The grid's 32 columns; built on the first call, which assigns their ids. The same
@@ -36,6 +44,9 @@ class TParsedTransactionView {
 
   // The text of column N in the current formats; empty for a column it does not know.
   static std::u16string ColumnValue(const TParsedTransaction& T, int N);
+  // The text of column N written as `how` says; numbers and dates follow the
+  // process-wide format settings.
+  static std::u16string RenderColumn(const TParsedTransaction& T, int N, const TColumnRendering& how);
   // ColumnValue of every column of Header, in the output or the view formats; fills
   // existingRow when one is given, else a new list.
   static rtl::TStringList Row(const TParsedTransaction& T, bool output);
