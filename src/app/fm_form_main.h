@@ -124,6 +124,7 @@ class TfmMain : public QMainWindow {
   void StoreOptions();
   void ConnectHandlers();
   void LoadByExtension(const std::u16string& aFileName);
+  void ShowLoaded();
   void AccountTypeMappingChange(int n);
   void edQIFAccountMappingChange(int n);
   void CreateMappingArea();

@@ -79,6 +79,16 @@ void TfmMain::btBrowseClick() {
       LoadByExtension(U(file));
     }
   });
+  ShowLoaded();
+}
+
+void TfmMain::ShowLoaded() {
+  // A reader that failed half-way may have handed over transactions before it did:
+  // they are shown and mapped like the others, so the conversion never meets an
+  // account without a mapping row.
+  if (FGridModel->RowCount() == static_cast<int>(transactions.size())) return;
+  FGridModel->SetRowCount(static_cast<int>(transactions.size()));
+  Guarded([this] { UpdateAccountMapping(); });
 }
 
 void TfmMain::LoadByExtension(const std::u16string& aFileName) {
@@ -198,6 +208,7 @@ void TfmMain::ReloadFile() {
     LoadByExtension(name);
     UpdateAccountMapping();
   });
+  ShowLoaded();
 }
 
 void TfmMain::InputDateFormatChange() { ReloadFile(); }

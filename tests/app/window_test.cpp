@@ -292,6 +292,23 @@ class WindowTest : public QObject {
     QCOMPARE(f.window->Transactions().size(), std::size_t(1));
   }
 
+  // What a reader handed over before it failed is shown and mapped.
+  void transactionsHandedOverBeforeAnErrorAreShownAndMapped() {
+    TfmMain::SetPDFParseFunction([this](int, const std::u16string&, TParsedTransactionList&,
+                                        const TfmMain::TPDFParserCallback&) -> bool {
+      TParsedTransactionList handed;
+      Add(handed, TFakeRow().In(4).Name(u"Handed"));
+      f.window->AddTransactionCallback(std::move(handed.front()));
+      throw std::runtime_error("Read error.");
+    });
+    f.dialogs->MessageAnswers = {mrOk};
+    f.Open({QStringLiteral("/d/a.pdf")});
+    QCOMPARE(f.dialogs->Messages, QStringList({QStringLiteral("Read error.")}));
+    QCOMPARE(f.window->GridModel()->rowCount(), 1);
+    QCOMPARE(f.Cell(0, "Amount"), QStringLiteral("4.00"));
+    QCOMPARE(f.window->MappedAccounts().size(), std::size_t(1));
+  }
+
   // While a PDF is read, pending events run, but nothing starts new work on the window
   // or closes it.
   void whileAPDFIsReadTheWindowTakesNoNewWork() {
