@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "rtl/Strings.h"
 
 using namespace rtl;
@@ -26,8 +28,9 @@ std::string Utf16(std::u16string_view s, bool bigEndian) {
 class IniFileTest : public testing::Test {
  protected:
   void SetUp() override {
+    // The process id: other checkouts may run the same test at the same moment.
     dir_ = std::filesystem::temp_directory_path() /
-           ("inifile_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+           ("inifile_test_" + std::to_string(::getpid()) + "_" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);

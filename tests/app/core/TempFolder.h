@@ -8,12 +8,15 @@
 #include <iterator>
 #include <string>
 
+#include <unistd.h>
+
 class TempFolderTest : public testing::Test {
  protected:
   void SetUp() override {
     const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = std::filesystem::temp_directory_path() /
-           (std::string("stavrene_") + info->test_suite_name() + "_" + info->name());
+    // The process id too: other checkouts may run the same test at the same moment.
+    dir_ = std::filesystem::temp_directory_path() / (std::string("stavrene_") + info->test_suite_name() + "_" +
+                                                     info->name() + "_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
   }
