@@ -49,7 +49,9 @@ using namespace fm_main;
 
 const char16_t TfmMain::PDFNotAvailableMessage[] =
     u"PDF statements cannot be read by this version yet. Please convert OFX, QFX, QBO, OFC, ASO or QIF files.";
-const char16_t TfmMain::SupportPageURL[] = u"https://stavrene.org/help";
+// No public page exists for the program yet; a reserved name keeps the link from
+// leading anywhere else until one does.
+const char16_t TfmMain::SupportPageURL[] = u"https://stavrene.example/help";
 
 namespace {
 
@@ -136,43 +138,39 @@ TfmMain::TfmMain(QWidget* parent) : QMainWindow(parent) {
   CreateControls();
   resize(812, 604);
 
-  // 1-2. The year box covers the last twenty years.
+  // The year box covers the last twenty years.
   FFirstTime = false;
   const int Y = rtl::CurrentYear();
   edYear->setRange(Y - 20, Y);
   SetDefaultYear(Y);
   edYear->setValue(Y);
 
-  // 3. Columns.
   FColumnNames = &TParsedTransactionView::Header();
   PopulateGridColumns();
 
-  // 4-5. Settings and identity.
+  // Settings and identity.
   InitStorage(u"Stavrene", GetApplicationSupportFolder());
   MyApp().InitStorage(&Storage(), &ZentavioStorage());
   MyApp().Version = GetVersion();
   MyApp().Language = GetOSLangID();
   setWindowTitle(Q(u"Stavrene (" + MyApp().Version + u")"));
 
-  // 7. The PDF engine stays hidden; its stored choice still counts.
+  // The PDF engine choice stays hidden; its stored choice still counts.
   rtl::TStringList engines;
   TPDFStatementParser::FillPDFLibraries(engines);
   SetItems(PDFLibrary, engines);
   SelectItem(PDFLibrary, Storage().ReadString(kPdfLib, u""), 0);
 
-  // 9. Lists and the open dialog.
   FGridModel->SetRowCount(0);
   FOpenDialog1.Title = QStringLiteral("Please select a bank file to convert");
   FOpenDialog1.Filter =
       QStringLiteral("(Bank files)|*.pdf;*.qfx;*.qbo;*.ofx;*.qif;*.ofc;*.aso|(All Files) *.*|*.*");
   FSaveDialog1.Title = QStringLiteral("Please select folder and filename to save");
 
-  // 11. Targets.
   rtl::TStringList targets;
   TOFXParser::FillOFXVersions(targets);
   SetItems(cbOFXVersion, targets);
 
-  // 13. Currencies.
   rtl::TStringList currencies;
   currencies.SetCommaText(CurrencyList);
   SetItems(cbCurrency, currencies);
@@ -185,7 +183,8 @@ TfmMain::TfmMain(QWidget* parent) : QMainWindow(parent) {
     return AskText(caption, prompt);
   });
 
-  // 18. Handlers, then the first idle moment opens the open dialog.
+  // Handlers only now: restoring the options above starts no work. The first idle
+  // moment opens the open dialog.
   ConnectHandlers();
   FFirstTime = true;
   QTimer::singleShot(0, this, &TfmMain::AppIdle);
