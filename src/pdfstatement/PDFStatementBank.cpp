@@ -2,6 +2,7 @@
 
 #include "pdfstatement/PDFStatementParser.h"
 #include "rtl/Numbers.h"
+#include "rtl/Strings.h"
 #include "transactions/MatchHelper.h"
 #include "transactions/applog.h"
 
@@ -40,7 +41,7 @@ const BankTest kBankTests[] = {
      15},
     {0, Mode::Contains, u"\"RBC\",\"ROYALBANKOFCANADA\"", 1},
     {2, Mode::Contains, u"\"EMERALD\"", 3},
-    {0, Mode::Contains, u"\"TDCANADA\",\"18005550142\",\"TDSTM\"", 3},
+    {0, Mode::Contains, u"\"TDCANADA\",\"18007770314\",\"TDSTM\"", 3},
     {0, Mode::Contains, u"\"TDBANK\",\"TDCANADA\"", 2},
     {26, Mode::Contains, u"\"BMOHARRIS\",\"HARRISBANK\"", 30},
     {0, Mode::Contains, u"\"BMO\",\"Bank of Montreal\"", 26},
@@ -49,7 +50,7 @@ const BankTest kBankTests[] = {
     {0, Mode::StartsWith, u"\"CHASE\",\"JPMorgan Chase\"", 6},
     {0, Mode::Contains, u"\"CAPITALONE\"", 5},
     {0, Mode::Exactly, u"\"NAB\"", 7},
-    {0, Mode::Exactly, u"\"18885550199\"", 8},
+    {0, Mode::Exactly, u"\"18887770529\"", 8},
     {0, Mode::Contains, u"\"WSBCOM\"", 9},  // wsb.com
     {0, Mode::Contains, u"\"American Express\"", 10},
     {0, Mode::Contains, u"\"PNC\"", 21},
@@ -91,6 +92,24 @@ const char16_t* const kBankAccountWords =
     u"\"Cheque Acc\",\"Gold Business Account\",\"Bank Charges\",\"SAVINGSACCOUNT\","
     u"\"DOCUMENTO\",\"PLATIMUN BUSINESS CHECKING\"";
 
+bool IsLetter(char16_t c) {
+  if (rtl::IsAsciiLetter(c)) return true;
+  if (c < 0x80) return false;
+  const std::u16string one(1, c);
+  return rtl::UpperCase(one) != one || rtl::LowerCase(one) != one;
+}
+
+// Whether a word of the list starts one of the words of s. The matcher compares texts
+// without their blanks, so a plain containment test finds VISA inside DIVISA (the
+// currency line of Spanish and Italian statements).
+bool StartsAWordWith(const std::u16string& s, const std::u16string& list) {
+  for (size_t k = 0; k < s.size(); ++k) {
+    if (!IsLetter(s[k]) || (k > 0 && IsLetter(s[k - 1]))) continue;
+    if (TMatchHelper::Match(s.substr(k), list, false, true)) return true;
+  }
+  return false;
+}
+
 bool Runs(const BankTest& test, int current) { return current == 0 || current == test.refines; }
 
 bool Meets(const std::u16string& s, const BankTest& test) {
@@ -119,7 +138,7 @@ int TPDFStatementParser::DetermineBank(const std::u16string& s, int currentOptio
 
 int TPDFStatementParser::DetermineType(const std::u16string& s, int currentType) {
   if (currentType != stUnknown) return stUnknown;
-  if (TMatchHelper::Match(s, kCardWords) && !TMatchHelper::Match(s, kCardVetoWords)) {
+  if (StartsAWordWith(s, kCardWords) && !TMatchHelper::Match(s, kCardVetoWords)) {
     return stCreditCard;
   }
   if (TMatchHelper::Match(s, kBankAccountWords)) return stBankAccount;

@@ -1,4 +1,14 @@
+// The recogniser's driver: the text source, Parse, and the switch from one table to the
+// next. The walk itself is in PDFStatementWalk.cpp and PDFStatementSections.cpp, the
+// conversion of the tables in PDFStatementTransactions.cpp.
+
 #include "pdfstatement/PDFStatementParser.h"
+
+#include "pdfstatement/PDFExtractorPDFium.h"
+#include "rtl/Numbers.h"
+#include "rtl/Strings.h"
+#include "transactions/DateHelper.h"
+#include "transactions/applog.h"
 
 namespace {
 
@@ -15,6 +25,21 @@ int& PDFiumIndex() {
   return value;
 }
 
+// Stands in for the built-in engine's text source until the engine can extract text.
+class TPDFExtractorUnavailable : public TPDFExtractor {
+ public:
+  void Parse(const std::u16string&, TPageList&, TTextArena&,
+             const TPDFVisualParseCallback&) override {
+    throw EPDFEngineUnavailable("The built-in PDF engine (Radev) cannot read statements yet");
+  }
+};
+
+std::unique_ptr<TPDFExtractor> CreateExtractor(std::uint8_t PDFLibrary) {
+  if (static_cast<int>(PDFLibrary) == PDFiumLibraryIndex())
+    return std::make_unique<TPDFExtractorPDFium>();
+  return std::make_unique<TPDFExtractorUnavailable>();
+}
+
 }  // namespace
 
 int RadevLibraryIndex() { return RadevIndex(); }
@@ -29,4 +54,90 @@ void TPDFStatementParser::FillPDFLibraries(rtl::TStringList& list) {
   list.Clear();
   RadevIndex() = list.Add(u"Radev");
   PDFiumIndex() = list.Add(u"PDFium");
+}
+
+TPDFStatementParser::TPDFStatementParser(std::uint8_t PDFLibrary)
+    : TPDFStatementParser(CreateExtractor(PDFLibrary)) {}
+
+TPDFStatementParser::TPDFStatementParser(std::unique_ptr<TPDFExtractor> extractor)
+    : arena_(std::make_unique<TTextArena>()), FPDFExtractor(std::move(extractor)) {}
+
+// The tables refer to elements of the arena, so they go first.
+TPDFStatementParser::~TPDFStatementParser() {
+  CompleteTables.clear();
+  arena_.reset();
+}
+
+bool TPDFStatementParser::Parse(const std::u16string& filename,
+                                TParsedTransactionList& transactions,
+                                const TPDFParserCallback& Callback,
+                                const TPDFVisualParseCallback& visualCallback) {
+  // The pages are classified while they are extracted, so they start from the same date
+  // rule as the walk, whatever the statement read before left it at.
+  TDateHelper::ConsiderDotAsSeparator(true);
+  TPageList pages;
+  if (FPDFExtractor) FPDFExtractor->Process(filename, pages, *arena_, visualCallback);
+  if (Callback) Callback(1, u"extract");
+  Run(pages, transactions);
+  return true;
+}
+
+void TPDFStatementParser::FlushTable(bool keepheader, const std::u16string& NewHeaderText,
+                                     bool keepskip) {
+  TCompleteTable* old = CurrentTable;
+  const int bank = BankCode();
+  if (old != nullptr && old->skip && keepheader && NewHeaderText.empty()) keepheader = false;
+  if (bank == 17 || bank == 30 || bank == 32 || bank == 33) keepheader = false;
+  if (NewHeaderText.empty() && (bank == 24 || bank == 25 || bank == 27)) keepheader = false;
+  if (old != nullptr && old->alltransactions && old->Lines.empty()) old->alltransactions = false;
+  if (old != nullptr && !old->Lines.empty() && !old->skip) LastGoodTable = old;
+
+  CompleteTables.push_back(std::make_unique<TCompleteTable>(*arena_));
+  TCompleteTable* table = CompleteTables.back().get();
+  CurrentTable = table;
+  if (old != nullptr) {
+    table->debits = old->debits;
+    table->credits = old->credits;
+    table->skip = keepskip && keepheader ? old->skip : false;
+    table->checks = old->checks;
+    table->alltransactions = old->alltransactions;
+    table->fromdate = old->fromdate;
+    table->todate = old->todate;
+    if (keepheader) {
+      for (TTextElement* cell : old->Header.Texts) {
+        cell->Top = 0;
+        table->Header.AddText(cell);
+      }
+    }
+    if (!old->Lines.empty() && keepheader && (bank == 15 || bank == 20 || bank == 21)) {
+      table->debits = false;
+      table->credits = false;
+    }
+    if (!keepheader && NewHeaderText.empty()) {
+      table->debits = false;
+      table->credits = false;
+      table->alltransactions = false;
+      table->checks = false;
+      table->skip = false;
+    }
+    if (bank == 24 || bank == 25 || bank == 26) {
+      table->debits = false;
+      table->credits = false;
+      table->checks = false;
+    }
+    // An untitled table continues the last good one (whose title is empty too).
+    if (LastGoodTable != nullptr && table->HeaderText == LastGoodTable->HeaderText) {
+      table->debits = LastGoodTable->debits;
+      table->credits = LastGoodTable->credits;
+      table->checks = LastGoodTable->checks;
+    }
+  }
+  table->HeaderText = NewHeaderText;
+  applog::log(u"flush table");
+}
+
+std::u16string TPDFStatementParser::SectionCleanUp(const std::u16string& s) {
+  const int p = rtl::Pos(u" ", s);
+  if (p > 1 && rtl::StrToIntDef(rtl::Copy(s, 1, p - 1), 0) > 0) return rtl::CopyFrom(s, p + 1);
+  return s;
 }

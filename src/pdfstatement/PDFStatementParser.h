@@ -2,10 +2,25 @@
 // The statement recogniser's driver and the state it shares with the rest of the
 // recogniser for one statement: the issuer (BankCode), the kind of statement
 // (StatementType) and the positions of the two PDF engines in the window's engine list.
+//
+// One parser reads one statement: the window creates it with the chosen engine, calls
+// Parse once and frees it. Parse has the text source turn every page into positioned
+// words, then walks the pages: it cleans and joins words, settles the statement's year,
+// opens a table at every section title or header and collects the rows under it; at the
+// end the tables become transactions.
 
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "pdfstatement/PDFExtractor.h"
+#include "pdfstatement/PDFStatementTable.h"
+#include "pdfstatement/PDFStatementText.h"
 #include "rtl/StringList.h"
+#include "transactions/ParsedTransaction.h"
 
 // Issuer of the statement being read: 0 unknown, else 1 to 34 (28 is never given).
 // The layout rules of single issuers test it by number.
@@ -29,11 +44,47 @@ inline constexpr int TextOnlyLibraryIndex = -2;
 // Back to the values before the list was filled (-1 and -3); for tests.
 void ResetPDFLibraryIndexes();
 
+// Progress of Parse: called once, with stage 1 and "extract", when the text of every page
+// has been extracted and recognition begins. An empty function is never called.
+using TPDFParserCallback = std::function<void(int stage, const std::u16string& stext)>;
+
+// The built-in engine's text source is not part of the program yet: choosing it makes
+// Parse fail with this error instead of reporting a statement without text.
+class EPDFEngineUnavailable : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 class TPDFStatementParser {
  public:
+  // Creates the text source for the engine at position PDFLibrary of the engine list:
+  // PDFium at PDFiumLibraryIndex, the built-in engine otherwise.
+  explicit TPDFStatementParser(std::uint8_t PDFLibrary);
+  // Reads with the given text source (tests and tools hand in their own).
+  explicit TPDFStatementParser(std::unique_ptr<TPDFExtractor> extractor);
+  ~TPDFStatementParser();
+  TPDFStatementParser(const TPDFStatementParser&) = delete;
+  TPDFStatementParser& operator=(const TPDFStatementParser&) = delete;
+
   // Fills the window's engine list: "Radev" (the built-in engine), then "PDFium", and
   // records their positions.
   static void FillPDFLibraries(rtl::TStringList& list);
+
+  // Reads the statement and appends its transactions to `transactions` (the caller owns
+  // them). Failures of the text source arrive as exceptions; transactions appended before
+  // a failure stay in the list. Returns true otherwise.
+  bool Parse(const std::u16string& filename, TParsedTransactionList& transactions,
+             const TPDFParserCallback& Callback, const TPDFVisualParseCallback& visualCallback);
+
+  // The statement walk over pages whose elements live in Arena(); appends the
+  // transactions found.
+  void Run(TPageList& pages, TParsedTransactionList& transactions);
+
+  // Closes the current table and opens the next one, titled NewHeaderText; keepheader
+  // carries the header's cells over, keepskip (with keepheader) the skip flag.
+  void FlushTable(bool keepheader, const std::u16string& NewHeaderText, bool keepskip);
+  // A section title without a leading count ("3 Withdrawals" -> "Withdrawals").
+  static std::u16string SectionCleanUp(const std::u16string& s);
 
   // The issuer named by text s (a file name or a piece of page text), given the issuer
   // known so far; `currentOption` when s names none. A known issuer changes only to a
@@ -42,4 +93,72 @@ class TPDFStatementParser {
   // The kind of statement that text s shows: stCreditCard or stBankAccount while the
   // kind is unknown (currentType 0); stUnknown otherwise, also once a kind is known.
   static int DetermineType(const std::u16string& s, int currentType);
+
+  // Whether s may be a header word.
+  static bool HeaderMatch(const std::u16string& s);
+  // Whether t (with its right-hand neighbour tnext, or null) surely starts a table
+  // header; `statement` is the issuer, `lastheader` the section title in force.
+  static bool HeaderMatchSure(const TTextElement* t, const TTextElement* tnext,
+                              std::uint8_t statement, const std::u16string& lastheader);
+  // Assembles the table's header from `first` (at index ifirst of the page's words) and
+  // the words beside and above it; true when it is complete, and ifirst then indexes the
+  // first word after the header. Changes the page's words (splits, joins, renames).
+  static bool FindHeader(TPage& page, TCompleteTable& CurrentTable, TTextElement* first,
+                         int& ifirst);
+
+  // Owner of every element, line and header cell made while the statement is read.
+  TTextArena& Arena() { return *arena_; }
+
+  // The most recent table closed with rows and not skipped (or the current one once it
+  // has a row and a title); one of CompleteTables.
+  TCompleteTable* LastGoodTable = nullptr;
+  // The table being filled: the last of CompleteTables; null before the first page.
+  TCompleteTable* CurrentTable = nullptr;
+  // Every table opened, in opening order.
+  std::vector<std::unique_ptr<TCompleteTable>> CompleteTables;
+  // The statement was printed from a web page (a page opens with "https://").
+  bool WebPrinted = false;
+
+ private:
+  // What a step of the element walk tells the walk to do next.
+  enum class Step { Go, Next, Again, Jump, Abandon };
+
+  // Page opening.
+  void FirstPageScan(TPageList& pages);
+  void FirstCleanUpPass(TPage& page);
+  void SecondCleanUpPass(TPage& page);
+  void DateHeaderRule(const TTextElement* t);
+  void TableAtPageStart(TPage& page, bool firstPage);
+  void WalkPage(TPage& page, bool firstPage);
+
+  // The element walk; each works on the element at index i.
+  Step CleanUpAndJoins(TPage& page, int i);
+  Step JoinNeighbours(TPage& page, int i);
+  void PageTopSwitch(TPage& page, int i, bool firstPage);
+  bool YearColumnRule(const TTextElement* t);
+  Step PeriodRules(TPage& page, int i);
+  void YearInTextRule(const TTextElement* t);
+  enum class Variant { A, B };
+  bool ApplyPeriod(TDate from, TDate to, Variant variant);
+  Step SectionsAndRows(TPage& page, int& i);
+  void AssembleTitle(TPage& page, int i);
+  bool TitleAloneOnLine(TPage& page, int i) const;
+  Step TitleRules(TPage& page, int& i);
+  Step RowsUnderHeader(TPage& page, int& i);
+  Step RowsWithoutHeader(TPage& page, int& i);
+  bool EarlierBalanceListing() const;
+  void TakeOverLastGoodTable();
+
+  // Tables to transactions.
+  void TablesToTransactions(TParsedTransactionList& transactions);
+
+  std::unique_ptr<TTextArena> arena_;
+  std::unique_ptr<TPDFExtractor> FPDFExtractor;
+
+  // Walk state of one run.
+  bool PeriodFound = false;
+  bool KeepHeaderOnSections = true;
+  bool HeadersInCheckTablesOnly = false;
+  bool DateHeaderSeen = false;
+  bool AbandonPage = false;
 };

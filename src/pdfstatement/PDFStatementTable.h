@@ -63,6 +63,25 @@ class TCompleteTable {
   // A header made from a row, for a table whose header was not found.
   void ArtificialHeader(const TLine& line);
 
+  // Row assembly. FindLine collects the row that starts with `first` (at index ifirst of
+  // the page's words): the words of the same transaction, also over wrapped lines, fitted
+  // to the header. It repairs split values on the way (a date or amount in front of a
+  // description, a separate sign or decimal part), may complete the header and sets the
+  // table's debits or credits from DR/CR amounts. ifirst becomes the index of the word that
+  // ended the row (not part of it) or of the page's last word. The row is made in Arena().
+  TLine* FindLine(TPage& page, TTextElement* first, int& ifirst);
+  // `first` is the leftmost of a printed line of at least three words (two when it is a
+  // date).
+  bool FirstInLine(const TPage& page, const TTextElement* first, int ifirst) const;
+  // `first` stands alone on its printed line.
+  bool OnlyInLine(const TPage& page, const TTextElement* first, int ifirst) const;
+  // The element is a header cell or a cell of a row of this table.
+  bool InLines(const TTextElement* element) const;
+  // The row holds a date, an amount and a text.
+  bool LineComplete(const TLine& line) const;
+  // Splits the amounts, dates and numbers at the end of t's text into words of their own.
+  void BreakLine(TTextElement* t, int tindex, TPage& page);
+
   // Set by the walk: the table's amounts have their signs reversed.
   bool reversed = false;
   // The amounts are money out / money in.
@@ -90,6 +109,10 @@ class TCompleteTable {
   std::vector<TLine*> Lines;
   bool HasNegatives = false;
   bool HasPositives = false;
+  // A row's amount carried a CR / DR mark (set with credits / debits by FindLine); an
+  // untitled table that takes over the direction of the table before it keeps them.
+  bool CreditMarks = false;
+  bool DebitMarks = false;
 
  private:
   TTextElement* NewCell(const std::u16string& value, int top, int left, int height, int width);

@@ -157,10 +157,13 @@ void TTextElement::SetValue(const std::u16string& value) {
     ElementType = tetext;
   }
   // A number written with a dot shows that dots are decimal points here, not date
-  // separators.
-  if (amount && dot > 0 && TDateHelper::IsDotConsideredAsSeparator()) {
+  // separators; but not one whose dot groups thousands before a decimal comma
+  // ("1.523,40"), as on the statements that also write their dates with dots.
+  if (amount && dot > 0 && TDateHelper::IsDotConsideredAsSeparator() &&
+      rtl::PosEx(u",", s, dot + 1) == 0) {
     TDateHelper::ConsiderDotAsSeparator(false);
   }
+  FDotDate = ElementType == tedate && dot > 0 && TDateHelper::IsDotConsideredAsSeparator();
   FValue = s;
 }
 
@@ -172,8 +175,13 @@ double TTextElement::AmountValue() const { return TAmountHelper::ConvertAmount(F
 
 TDate TTextElement::DateValue() const {
   TDate date = 0;
-  if (!TDateHelper::ConvertDate(FValue, date, FYear)) return 0;
-  return date;
+  // A number with a decimal dot met after this date was classified switches the rule off
+  // for the dates to come, not for this one.
+  const bool restore = FDotDate && !TDateHelper::IsDotConsideredAsSeparator();
+  if (restore) TDateHelper::ConsiderDotAsSeparator(true);
+  const bool converted = TDateHelper::ConvertDate(FValue, date, FYear);
+  if (restore) TDateHelper::ConsiderDotAsSeparator(false);
+  return converted ? date : 0;
 }
 
 bool TTextElement::isWholeNumber() const {
@@ -285,8 +293,19 @@ void TTextElement::BreakIt(TTextElement* t, int tindex, TPage& page) {
   const int n = static_cast<int>(t->Value().size());
   std::vector<std::u16string> words = SplitWords(rtl::Trim(t->Value()));
   if (words.empty()) return;
-  // Dates and amounts written with a blank ("Jan 5", "1 234.56") stay one word.
+  // Dates and amounts written with a blank ("Jan 5", "1 234.56", "March 1, 2024") stay
+  // one word.
   for (size_t i = 0; i + 1 < words.size();) {
+    if (i + 2 < words.size()) {
+      const std::u16string three = words[i] + u" " + words[i + 1] + u" " + words[i + 2];
+      if ((TDateHelper::HasMonth(words[i]) || TDateHelper::HasMonth(words[i + 1])) &&
+          CheckIfDate(three)) {
+        words[i] = three;
+        words.erase(words.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                    words.begin() + static_cast<std::ptrdiff_t>(i) + 3);
+        continue;
+      }
+    }
     const std::u16string joined = words[i] + u" " + words[i + 1];
     if (CheckIfDate(joined) || CheckIfAmount(joined)) {
       words[i] = joined;

@@ -85,7 +85,8 @@ class TTextElement {
   int Middle() const;
   int HMiddle() const;
   double AmountValue() const;
-  // 0 when the value is no date.
+  // 0 when the value is no date. A date written with dots is read as it was classified,
+  // with dots separating its parts, whatever later words taught the date rule.
   TDate DateValue() const;
   const std::u16string& OutputValue() const { return FValue; }
 
@@ -140,6 +141,8 @@ class TTextElement {
   std::u16string FValue;
   int FYear = 0;
   bool FIsArtificial = false;
+  // A date written with dots, classified while dots separated date parts.
+  bool FDotDate = false;
 };
 
 using TTextElementList = std::vector<TTextElement*>;

@@ -25,7 +25,7 @@ TEST(DetermineBank, FirstMatchingTestThatRunsDecides) {
       {u"RBC Rewards Visa", 1, 15},  // a card of the known bank
       {u"TD Bank, N.A.", 0, 2},
       {u"TD Canada Trust", 0, 3},  // the card services test comes before the bank test
-      {u"Call 1-800-555-0142 for help", 0, 3},
+      {u"Call 1-800-777-0314 for help", 0, 3},
       {u"TD STM 0412", 0, 3},
       {u"TD Emerald Visa", 2, 3},
       {u"BMO Harris Bank N.A.", 0, 30},
@@ -39,7 +39,7 @@ TEST(DetermineBank, FirstMatchingTestThatRunsDecides) {
       {u"JPMorgan Chase Bank, N.A.", 0, 6},
       {u"Capital One 360", 0, 5},
       {u"NAB", 0, 7},
-      {u"1 (888) 555-0199", 0, 8},
+      {u"1 (888) 777-0529", 0, 8},
       {u"wsb.com/help", 0, 9},
       {u"American Express", 0, 10},
       {u"PNC Bank", 0, 21},
@@ -64,7 +64,7 @@ TEST(DetermineBank, FirstMatchingTestThatRunsDecides) {
       // Tests that must not fire.
       {u"Account at JPMorgan Chase", 0, 0},  // must start the text
       {u"NAB Business", 0, 0},               // must be the whole text
-      {u"Call 1 (888) 555-0199", 0, 0},      // the whole text again
+      {u"Call 1 (888) 777-0529", 0, 0},      // the whole text again
       {u"Statement Period", 0, 0},
       {u"", 0, 0},
       // A known issuer stays, except for its three refinements.
@@ -114,6 +114,12 @@ TEST(DetermineType, CardWordsBeforeAccountWordsWhileUnknown) {
       {u"Card terminal 12", 0, stUnknown},
       {u"New Balance", 0, stUnknown},
       {u"Statement Period", 0, stUnknown},
+      // A card word counts where a word of the text starts with it: the currency line of
+      // a Spanish or Italian statement does not hide VISA.
+      {u"Divisa: EUR (\u20ac)", 0, stUnknown},
+      {u"Divisa: EUR Cuenta corriente", 0, stUnknown},
+      {u"Tarjeta VISA Oro", 0, stCreditCard},
+      {u"Your MasterCard statement", 0, stCreditCard},
       // A known kind answers 0, whatever the text.
       {u"CHECKING", stCreditCard, stUnknown},
       {u"VISA", stBankAccount, stUnknown},

@@ -95,6 +95,31 @@ TEST_F(TextElementTest, ClassificationSwitchesTheDotRuleOff) {
   TTextElement whole(u"1234");
   EXPECT_EQ(whole.ElementType, tenumber);
   EXPECT_TRUE(TDateHelper::IsDotConsideredAsSeparator());
+
+  // Nor does an amount whose dot groups thousands before a decimal comma, as the
+  // statements print them that also write their dates with dots.
+  TTextElement european(u"1.523,40 EUR");
+  EXPECT_EQ(european.ElementType, tenumber);
+  EXPECT_TRUE(TDateHelper::IsDotConsideredAsSeparator());
+  TTextElement booked(u"01.03.2024");
+  EXPECT_EQ(booked.ElementType, tedate);
+}
+
+// A date classified while dots separated date parts keeps its value after a decimal
+// number met later switched the rule off.
+TEST_F(TextElementTest, DateWithDotsKeepsItsValue) {
+  TTextElement booked(u"15.03.2024");
+  ASSERT_EQ(booked.ElementType, tedate);
+  TTextElement decimal(u"31.01");  // a day and month inside a description, read as a number
+  ASSERT_FALSE(TDateHelper::IsDotConsideredAsSeparator());
+  TDate expected = 0;
+  rtl::TryEncodeDate(2024, 3, 15, expected);
+  EXPECT_EQ(static_cast<int>(booked.DateValue()), static_cast<int>(expected));
+  EXPECT_FALSE(TDateHelper::IsDotConsideredAsSeparator());
+  // Classified after the switch, the same text is no date.
+  TTextElement later(u"15.03.2024");
+  EXPECT_NE(later.ElementType, tedate);
+  EXPECT_EQ(later.DateValue(), 0);
 }
 
 TEST_F(TextElementTest, AmountAndNumberTests) {
@@ -269,6 +294,9 @@ TEST_F(TextElementTest, BreakItKeepsDatesAndAmountsWhole) {
       {u"PAID Jan 5 12.50", {u"PAID", u"Jan 5", u"12.50"}},
       {u"Deposit 500.00 CR", {u"Deposit", u"500.00 CR"}},
       {u"\"MAIN ST\" CONCORD", {u"MAIN ST", u"CONCORD"}},
+      // A date of three words stays whole, so that a period keeps its two dates.
+      {u"March 1, 2024 through March 28, 2024", {u"March 1, 2024", u"through", u"March 28, 2024"}},
+      {u"1 March 2024 to 28 March 2024", {u"1 March 2024", u"to", u"28 March 2024"}},
       {u"ONE", {u"ONE"}},
   };
   for (const Case& c : cases) {

@@ -1,0 +1,455 @@
+// Table header recognition: the word tests that tell the walk an element may start a
+// header, and the assembly of the header line from the words at, after and above it.
+
+#include <cstdlib>
+
+#include "pdfstatement/PDFStatementParser.h"
+#include "pdfstatement/PDFStatementWords.h"
+#include "pdfstatement/StatementColumnMatches.h"
+#include "rtl/Numbers.h"
+#include "rtl/Strings.h"
+#include "transactions/applog.h"
+
+using words::At;
+using words::Contains;
+using words::Count;
+using words::Is;
+using words::StartsWith;
+
+namespace {
+
+// Longest text that may be a header word, and that may surely start a header.
+constexpr size_t kHeaderWordLength = 45;
+constexpr size_t kSureHeaderLength = 30;
+
+std::u16string Up(const std::u16string& s) { return rtl::AsciiUpperCase(rtl::UpperCase(s)); }
+
+// Letters of the scripts statements are printed in. Cased letters (Latin, Greek,
+// Cyrillic, Armenian ...) change under case mapping; the ranges below cover the main
+// scripts without case.
+bool IsLetter(char16_t c) {
+  if (rtl::IsAsciiLetter(c)) return true;
+  if (c < 0x80) return false;
+  if (c == 0x00D7 || c == 0x00F7) return false;  // multiplication and division signs
+  const std::u16string one(1, c);
+  if (rtl::UpperCase(one) != one || rtl::LowerCase(one) != one) return true;
+  struct Range {
+    char16_t from, to;
+  };
+  static const Range kUncased[] = {
+      {0x00AA, 0x00AA}, {0x00BA, 0x00BA}, {0x00DF, 0x00DF}, {0x01BB, 0x01BB},
+      {0x05D0, 0x05EA}, {0x0620, 0x064A}, {0x066E, 0x06D3}, {0x0904, 0x0939},
+      {0x0E01, 0x0E30}, {0x1100, 0x11FF}, {0x3041, 0x3096}, {0x30A1, 0x30FA},
+      {0x3105, 0x312F}, {0x3131, 0x318E}, {0x3400, 0x4DBF}, {0x4E00, 0x9FFF},
+      {0xAC00, 0xD7A3}, {0xF900, 0xFAFF}, {0xFF66, 0xFF9D}, {0xFFA0, 0xFFDC},
+  };
+  for (const Range& r : kUncased)
+    if (c >= r.from && c <= r.to) return true;
+  return false;
+}
+
+// A neighbour that begins with a symbol, dingbat or private-use character (a bullet, an
+// arrow drawn in a symbol font) belongs to the header word before it and carries no text.
+bool SwallowedSymbol(const std::u16string& s) {
+  return !s.empty() && s[0] > 200 && !IsLetter(s[0]);
+}
+
+// The pairs of words that the header line joins into one cell (first, then second).
+bool PairJoin(const std::u16string& Ut, const std::u16string& Uct, const std::u16string& Un,
+              const std::u16string& Ucn, const TTextElement& t, const TTextElement& n) {
+  const auto is = [](const std::u16string& a, const char16_t* b) { return a == b; };
+  if ((is(Ut, u"FROM") || is(Ut, u"TO")) && is(Un, u"YOUR")) return true;
+  if ((is(Uct, u"FROMYOUR") || is(Uct, u"TOYOUR")) && rtl::StartsStr(u"ACCOUNT", Un)) return true;
+  if (is(Ut, u"CHECK") && Contains(n.Value(), u"\"#\",\"NUM\",\"NO\"") && n.Top == t.Top)
+    return true;
+  if (is(Ut, u"PAYMENT") && is(Ucn, u"TYPEANDDETAILS")) return true;
+  if (is(Ut, u"CHECK") && is(Un, u"TRANSACTIONS")) return true;
+  if (is(Ut, u"DATE") && is(Un, u"PROCESSED")) return true;
+  if (is(Ut, u"TRAN") && is(Un, u"DATE")) return true;
+  if (is(Ut, u"CHECKING") && is(Un, u"ACCOUNT")) return true;
+  if (is(Uct, u"CHECKINGACCOUNT") && is(Un, u"TRANSACTIONS")) return true;
+  if (!Is(Uct, InstrumentMatches) && rtl::EndsStr(u"OFTRANSACTION", Uct + Ucn)) return true;
+  static const struct {
+    const char16_t* first;
+    const char16_t* second;
+  } kPairs[] = {
+      {u"TRANSACTION", u"DESCRIPTION"}, {u"TRANSACTION", u"DETAIL"}, {u"BALANCE", u"BROUGHT"},
+      {u"BALANCE", u"FORWARD"},         {u"MONEY", u"OUT"},          {u"MONEY", u"IN"},
+      {u"DEBIT", u"AMOUNT"},            {u"CREDIT", u"AMOUNT"},      {u"SERIAL", u"#"},
+      {u"ESKRIV", u"NING"},             {u"AMOUNT", u"IN"},          {u"AMOUNTIN", u"GBP"},
+      {u"BOOKED", u"BALANCE"},          {u"TRANSACTIONTYPE", u"ITEM"}, {u"FOREIGN", u"SPEND"},
+  };
+  if (is(Uct, u"MERCHANTNAMEOR") && is(Ucn, u"TRANSACTIONDESCRIPTION")) return true;
+  for (const auto& pair : kPairs)
+    if (is(Ut, pair.first) && is(Un, pair.second)) return true;
+  if (is(Un, u"AND")) return true;
+  if (is(Uct, u"BOOKEDBALANCE") && is(Un, u"IN")) return true;
+  if (StartsWith(Ut + Un, u"\"PAYMENTTYPEANDDETAILS\"")) return true;
+  if (Is(Ut + Un, u"\"PAYMENTSANDCREDITS\"")) return true;
+  return false;
+}
+
+// The pairs of header cells that phase 3 joins (first q, then r).
+bool CellPairJoin(const TTextElement& q, const TTextElement& r) {
+  const std::u16string Uq = Up(rtl::Trim(q.Value()));
+  const std::u16string Ur = Up(r.Value());
+  const std::u16string Ucq = rtl::RemoveAll(Uq, u" ");
+  const std::u16string Ucr = rtl::RemoveAll(Ur, u" ");
+  const auto is = [](const std::u16string& a, const char16_t* b) { return a == b; };
+  if ((is(Uq, u"FROM") || is(Uq, u"TO")) && is(Ur, u"YOUR")) return true;
+  if ((is(Ucq, u"FROMYOUR") || is(Ucq, u"TOYOUR")) && rtl::StartsStr(u"ACCOUNT", Ur)) return true;
+  if (is(Uq, u"CHECK") && Contains(r.Value(), u"\"#\",\"NUM\",\"NO\"") && r.Top == q.Top)
+    return true;
+  if (Is(Ucq, u"\"PAYMENT\"") && StartsWith(Ucr, u"\"TYPE\"")) return true;
+  if (StartsWith(Ucq, u"\"PAYMENTTYPE\"") && StartsWith(Ucr, u"\"AND\"")) return true;
+  if (StartsWith(Ucq, u"\"PAYMENTTYPE\"") && StartsWith(Ur, u"\"DETAILS\"")) return true;
+  static const struct {
+    const char16_t* first;
+    const char16_t* second;
+  } kPairs[] = {
+      {u"CHECK", u"TRANSACTIONS"},  {u"CHECKING", u"ACCOUNT"}, {u"TRANSACTION", u"DESCRIPTION"},
+      {u"BALANCE", u"BROUGHT"},     {u"BALANCE", u"FORWARD"},  {u"MONEY", u"OUT"},
+      {u"MONEY", u"IN"},            {u"DEBIT", u"AMOUNT"},     {u"CREDIT", u"AMOUNT"},
+      {u"SERIAL", u"#"},            {u"ESKRIV", u"NING"},      {u"AMOUNT", u"IN"},
+      {u"BOOKED", u"BALANCE"},      {u"BOOKED", u"AND"},       {u"TRANSACTIONTYPE", u"ITEM"},
+      {u"BOOKEDBALANCE", u"IN"},
+  };
+  if (is(Ucq, u"CHECKINGACCOUNT") && is(Ur, u"TRANSACTIONS")) return true;
+  if (is(Ucq, u"DATEOF") && is(Ur, u"TRANSACTION")) return true;
+  if (is(Uq, u"DATE") && StartsWith(Ur, u"\"POST\"")) return true;
+  if (is(Ucq, u"MERCHANTNAMEOR") && is(Ucr, u"TRANSACTIONDESCRIPTION")) return true;
+  if (is(Ucq, u"AMOUNTIN") && is(Ur, u"GBP")) return true;
+  if (is(Ucq, u"DETAILSANDREFERENCE") && is(Ur, u"NUMBER")) return true;
+  for (const auto& pair : kPairs)
+    if (is(Uq, pair.first) && is(Ur, pair.second)) return true;
+  return false;
+}
+
+bool NoHash(const TTextElement& e) { return !rtl::ContainsStr(e.Value(), u"#"); }
+
+bool PlainAmountWord(const TTextElement& e) {
+  return Contains(e.Value(), u"\"AMOUNT\"") && !Contains(e.Value(), u"\"TAX\"") && NoHash(e) &&
+         !Contains(e.Value(), DebitCreditMatches);
+}
+
+// t absorbs n: "t n", t reaching to n's right edge and (unless keepHeight) bottom.
+void Absorb(TTextElement* t, const TTextElement* n, bool keepHeight) {
+  t->SetValue(t->Value() + u" " + n->Value());
+  t->Width = n->Right() - t->Left;
+  if (!keepHeight) t->Height = n->Bottom() - t->Top;
+}
+
+void RemoveCell(TLine& header, const TTextElement* cell) {
+  auto& cells = header.Texts;
+  for (size_t k = 0; k < cells.size(); ++k) {
+    if (cells[k] == cell) {
+      cells.erase(cells.begin() + static_cast<std::ptrdiff_t>(k));
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+bool TPDFStatementParser::HeaderMatch(const std::u16string& s) {
+  if (s.size() > kHeaderWordLength) return false;
+  return Contains(s, HeaderWordMatches) && !Is(s, NotHeaderMatches);
+}
+
+bool TPDFStatementParser::HeaderMatchSure(const TTextElement* t, const TTextElement* tnext,
+                                          std::uint8_t statement,
+                                          const std::u16string& lastheader) {
+  const std::u16string& s = t->Value();
+  if (s.size() > kSureHeaderLength || StartsWith(s, NotHeaderMatches)) return false;
+  bool sure = false;
+  if (!StartsWith(s, SectionTitleMatches)) {
+    const bool check = Is(s, CheckMatches);
+    sure = StartsWith(s, SureHeaderMatches) ||
+           (check && StartsWith(lastheader, ChecksDepositsSectionMatches)) ||
+           (check && StartsWith(lastheader, ActivityMatches)) ||
+           (statement == 11 && Is(s, BalanceMatches));
+  }
+  bool pair = false;
+  if (!sure && tnext != nullptr) {
+    const std::u16string& n = tnext->Value();
+    pair = (Is(s, InstrumentMatches) && StartsWith(n, SureHeaderMatches)) ||
+           (Is(s, DebitMatches) && Is(n, CreditMatches)) ||
+           (Is(s, CreditMatches) && Is(n, DebitMatches));
+  }
+  if (!sure && !pair) return false;
+  return tnext == nullptr || !tnext->isDate();
+}
+
+bool TPDFStatementParser::FindHeader(TPage& page, TCompleteTable& CurrentTable,
+                                     TTextElement* first, int& ifirst) {
+  TLine& Header = CurrentTable.Header;
+  const int bank = BankCode();
+  const std::uint8_t statement = static_cast<std::uint8_t>(bank);
+  Header.Clear();
+  int r = ifirst;
+  int b = 0;
+  std::u16string lastJoined;
+  if (Contains(first->Value(), SureHeaderMatches))
+    words::Assign(first, rtl::ReplaceAll(first->Value(), u".", u" "));
+  TTextElement::BreakHeader(first, ifirst, page);
+
+  // Phase 1: the header line.
+  for (int a = ifirst; a < Count(page) - 1;) {
+    TTextElement* t = At(page, a);
+    TTextElement* n = At(page, a + 1);
+    if (a > 0 && StartsWith(t->Value(), SectionTitleMatches) &&
+        (At(page, a - 1)->Bottom() < t->Top ||
+         (Is(t->Value(), SectionTitleMatches) && !StartsWith(t->Value(), DebitMatches) &&
+          !StartsWith(t->Value(), CreditMatches)))) {
+      const TTextElement* after = At(page, a + 2);
+      if (t->Bottom() < n->Top || (Contains(n->Value(), u"\"CONTINUED\"") &&
+                                   a < Count(page) - 2 && t->Bottom() < after->Top)) {
+        break;
+      }
+    }
+    if (t->Value() != lastJoined) {
+      if (t->isText() && rtl::ContainsStr(t->Value(), u".") && !words::HasDigit(t->Value()))
+        t->SetValue(rtl::ReplaceAll(t->Value(), u".", u" "));
+      TTextElement::BreakHeader(t, a, page);
+    }
+    n = At(page, a + 1);
+    if (n != nullptr && SwallowedSymbol(n->Value()) && n->Right() > t->Right()) {
+      t->Width = n->Right() - t->Left;
+      words::Remove(page, a + 1);
+      n = At(page, a + 1);
+    }
+    const std::u16string Ut = Up(t->Value());
+    const std::u16string Uct = rtl::RemoveAll(Ut, u" ");
+    const std::u16string Un = n != nullptr ? Up(n->Value()) : std::u16string();
+    const std::u16string Ucn = rtl::RemoveAll(Un, u" ");
+    if (n != nullptr && PairJoin(Ut, Uct, Un, Ucn, *t, *n)) {
+      Absorb(t, n, false);
+      words::Remove(page, a + 1);
+      lastJoined = t->Value();
+      continue;
+    }
+    if (n != nullptr && Is(Ut + Un, SureHeaderMatches) && std::abs(t->Top - n->Top) < 2) {
+      Absorb(t, n, true);
+      words::Remove(page, a + 1);
+      lastJoined = t->Value();
+      continue;
+    }
+    if (bank == 15 && Contains(t->Value(), u"\"point\"")) {
+      ++a;
+      continue;
+    }
+    if (bank == 3 && Ut == u"ACTIVITY") {
+      if (Un == u"DESCRIPTION") {
+        Absorb(t, n, true);
+        words::Remove(page, a + 1);
+        n = At(page, a + 1);
+      } else if (n != nullptr && Contains(n->Value(), u"\"AMOUNT\"")) {
+        t->SetValue(u"DESCRIPTION");
+      }
+    }
+    if (Ut == u"VALEUR") t->SetValue(Header.HasText(u"DATE", -1) ? u"POSTED" : u"DATE POSTED");
+    if (Is(t->Value(), u"\"TRANSACTIONDETAIL\",\"TRANSACTIONTYPEITEM\"")) t->SetValue(u"DESCRIPTION");
+    if (Is(t->Value(), u"\"DEBITCREDIT\"")) t->SetValue(u"Amount");
+
+    const bool candidate =
+        t->ElementType == tetext &&
+        (t == first || t->FitsLineHorizontally(Header) ||
+         (n != nullptr && HeaderMatchSure(t, n, statement, CurrentTable.HeaderText)) ||
+         Is(t->Value(), u"\"INTEREST\",\"GBP\",\"USD\",\"CAD\",\"EUR\"") ||
+         StartsWith(t->Value(), DebitMatches) || StartsWith(t->Value(), CreditMatches));
+    if (candidate) {
+      if (bank == 3 || bank == 15) {
+        if (StartsWith(t->Value(), AmountMatches)) b = t->Right();
+        if (b == 0 && !HeaderMatch(t->Value())) b = t->Left;
+      }
+      if (HeaderMatch(t->Value()) && (b == 0 || t->Left < b)) {
+        applog::log(u"header " + t->Value() + u" is found");
+        if (PlainAmountWord(*t)) t->SetValue(u"AMOUNT");
+        const TTextElement* duplicate = nullptr;
+        for (const TTextElement* h : Header.Texts) {
+          if (h->Value() == t->Value() && h->Left >= t->Left && t->Right() >= h->Left) {
+            duplicate = h;
+            break;
+          }
+        }
+        if (duplicate != nullptr) {
+          applog::log(u"DUPLICATE " + t->Value());
+          applog::log(u"LEFT");
+          applog::log(t->Left);
+          applog::log(duplicate->Left);
+          applog::log(u"TOP");
+          applog::log(t->Top);
+          applog::log(duplicate->Top);
+        } else {
+          Header.AddText(t);
+        }
+        r = a + 1;
+      }
+      if (CurrentTable.HeaderMap() == 31 && (bank == 8 || bank == 3 || Is(Ut, BalanceMatches)) &&
+          !StartsWith(Un, DateShortMatches)) {
+        break;
+      }
+    } else {
+      const bool below = t->Top > Header.Bottom;
+      if ((below || !t->isText()) && !StartsWith(t->Value(), SureHeaderMatches) &&
+          !(n != nullptr && StartsWith(n->Value(), SureHeaderMatches))) {
+        break;
+      }
+      if (below && t->isDate()) break;
+    }
+    ++a;
+  }
+  applog::log(u"header collected");
+  if (Header.Texts.empty()) return false;
+
+  // Phase 2: words above the header (the upper line of a two-line date header).
+  const TTextElement* upper = nullptr;
+  for (int k = ifirst - 1; k >= 0; --k) {
+    TTextElement* t = At(page, k);
+    upper = t;
+    if (t->Bottom() >= Header.Top || Header.Top - t->Bottom() >= t->Height ||
+        StartsWith(t->Value(), SectionTitleMatches)) {
+      break;
+    }
+    if (!Is(t->Value(), DatePartMatches)) continue;
+    TTextElement* below = nullptr;
+    for (TTextElement* p : Header.Texts) {
+      if (t->FitsElementVertically(*p)) {
+        below = p;
+        break;
+      }
+    }
+    if (below != nullptr) {
+      below->SetValue(t->Value() + u" " + below->Value());
+    } else {
+      Header.AddText(t);
+    }
+  }
+
+  bool complete = CurrentTable.HeaderComplete();
+  if (!complete && CurrentTable.HeaderMap() == (hmMemo | hmCredit | hmDebit) && upper != nullptr &&
+      upper->isDate()) {
+    Header.AddText(page.Arena().NewElement(u"DETAILS", Header.Texts.back()->Top, upper->Left,
+                                           upper->Height, upper->Width));
+    complete = CurrentTable.HeaderComplete();
+  }
+  if (!complete && CurrentTable.skip && !Header.Texts.empty()) complete = true;
+  if (!complete) {
+    // Remember the amount columns for a header made from the rows.
+    for (size_t k = 0; k + 1 < Header.Texts.size(); ++k) {
+      TTextElement* cell = Header.Texts[k];
+      if (Is(cell->Value(), CreditMatches)) {
+        CurrentTable.CreditColumn = cell;
+      } else if (Is(cell->Value(), DebitMatches)) {
+        CurrentTable.DebitColumn = cell;
+      }
+      if (CurrentTable.CreditColumn != nullptr && CurrentTable.DebitColumn != nullptr) break;
+    }
+    Header.Clear();
+    return false;
+  }
+
+  // Phase 3: one cell per column.
+  SortTextElements(Header.Texts, TextElementColumnComparer());
+  auto& H = Header.Texts;
+  for (size_t i = 0; i + 1 < H.size();) {
+    TTextElement* p = i > 0 ? H[i - 1] : nullptr;
+    TTextElement* q = H[i];
+    TTextElement* rr = H[i + 1];
+    if (CellPairJoin(*q, *rr)) {
+      Absorb(q, rr, false);
+      RemoveCell(Header, rr);
+      if (Is(q->Value(), u"\"TRANSACTIONDETAIL\",\"TRANSACTIONTYPEITEM\""))
+        q->SetValue(u"DESCRIPTION");
+      continue;
+    }
+    if (p != nullptr && StartsWith(p->Value(), DateShortMatches) &&
+        (Is(q->Value(), u"\"TRANSACTION\",\"TRANSACTION DETAILS\"") ||
+         StartsWith(q->Value(), u"\"PAYMENTTYPE\"")) &&
+        StartsWith(rr->Value(), ColumnWordMatches)) {
+      q->SetValue(u"DESCRIPTION");
+    }
+    if (Is(q->Value(), u"\"PAYMENTS\",\"DEBITS\"") && Is(rr->Value(), u"\"RECEIPTS\",\"CREDITS\"")) {
+      q->SetValue(u"MONEY OUT");
+      rr->SetValue(u"MONEY IN");
+    }
+    if (Contains(q->Value(), u"\"DESCRIPTION\"") && NoHash(*q)) q->SetValue(u"DESCRIPTION");
+    if (PlainAmountWord(*q)) q->SetValue(u"AMOUNT");
+    if (Is(q->Value(), u"\"CHEQUESDEBITS\",\"CHECKSDEBITS\",\"FROMYOURACCOUNT\",\"DEBITS\"") &&
+        Is(rr->Value(), u"\"DEPOSITSCREDITS\",\"TOYOURACCOUNT\",\"CREDITS\"")) {
+      q->SetValue(u"MONEY OUT");
+      rr->SetValue(u"MONEY IN");
+    }
+    if (Contains(q->Value(), u"\"DEBIT\"") && Contains(rr->Value(), u"\"CREDIT\"")) {
+      q->SetValue(u"MONEY OUT");
+      rr->SetValue(u"MONEY IN");
+    }
+    if (Contains(rr->Value(), u"\"DEBIT\"") && Contains(q->Value(), u"\"CREDIT\"")) {
+      rr->SetValue(u"MONEY OUT");
+      q->SetValue(u"MONEY IN");
+    }
+    if (Contains(q->Value(), u"\"CHARGE\"") && Contains(rr->Value(), u"\"DEBIT\""))
+      q->SetValue(u"FEE");
+    const int qm = q->Left + q->Width / 2;
+    const int rm = rr->Left + rr->Width / 2;
+    const bool stacked = (rr->Left < qm && qm < rr->Right()) ||
+                         (q->Left < rm && rm < q->Right()) || q->Left == rr->Left ||
+                         q->Right() == rr->Right();
+    const bool adjacentMemo =
+        StartsWith(q->Value(), MemoMatches) && StartsWith(rr->Value(), MemoMatches) &&
+        !Contains(q->Value(), DateAmountWordMatches) &&
+        !Contains(rr->Value(), DateAmountWordMatches) && q->Right() < rr->Left;
+    if ((stacked && std::abs(q->Top - rr->Top) > q->Height / 2) || adjacentMemo) {
+      q->SetValue(q->Value() + u" " + rr->Value());
+      q->Height = rr->Bottom() - q->Top;
+      rr->SetValue(u"");
+      RemoveCell(Header, rr);
+      continue;
+    }
+    ++i;
+  }
+  if ((CurrentTable.HeaderMap() & hmMemo) == 0 && H.size() > 1) {
+    const TTextElement* h0 = H[0];
+    Header.AddText(page.Arena().NewElement(u"Description", h0->Top, h0->Right() + 1, h0->Height,
+                                           h0->Width));
+    SortTextElements(H, TextElementColumnComparer());
+  }
+  applog::log(u"final header");
+  TTextElement* credit = nullptr;
+  TTextElement* debit = nullptr;
+  TTextElement* amount = nullptr;
+  for (size_t k = 0; k < H.size(); ++k) {
+    TTextElement* s = H[k];
+    if (k + 1 < H.size()) {
+      TTextElement* n = H[k + 1];
+      if (Is(s->Value(), u"\"MONEYINMONEYOUT\",\"MONEYOUTMONEYIN\"")) s->SetValue(u"AMOUNT");
+      if (Is(s->Value(), u"\"CHEQUESDEBITS\",\"CHECKSDEBITS\"") &&
+          Is(n->Value(), u"\"DEPOSITSCREDITS\"")) {
+        s->SetValue(u"MONEY OUT");
+        n->SetValue(u"MONEY IN");
+      }
+    }
+    if (credit == nullptr && Is(s->Value(), CreditMatches)) {
+      credit = s;
+    } else if (debit == nullptr && Is(s->Value(), DebitMatches)) {
+      debit = s;
+    } else if (amount == nullptr && Is(s->Value(), AmountMatches)) {
+      amount = s;
+    }
+    if (StartsWith(s->Value(), DateStrictMatches) && Contains(s->Value(), MemoMatches))
+      s->SetValue(u"DATE #" + rtl::IntToStr(s->Left));
+    applog::log(s->Value());
+  }
+  if (credit != nullptr && amount != nullptr && debit == nullptr) {
+    applog::log(credit->Value() + u" excluded");
+    credit->SetValue(u"NOISE");
+  }
+  applog::log(u"final header end");
+  for (int m = static_cast<int>(H.size()) - 1; m >= 1; --m) {
+    TTextElement* cell = H[static_cast<size_t>(m)];
+    if (Header.HasText(cell->Value(), m - 1)) cell->SetValue(cell->Value() + u" #" + rtl::IntToStr(m));
+  }
+  ifirst = r;
+  if (Header.HasText(u"DUE DATE", -1)) CurrentTable.skip = true;
+  return true;
+}

@@ -1,0 +1,451 @@
+// Row assembly: one transaction line of a table, from its first word to the word that
+// starts the next transaction, also over wrapped description lines, and the row tests the
+// walk makes around it.
+
+#include <cstdlib>
+
+#include "pdfstatement/PDFStatementParser.h"
+#include "pdfstatement/PDFStatementTable.h"
+#include "pdfstatement/PDFStatementWords.h"
+#include "pdfstatement/StatementColumnMatches.h"
+#include "rtl/Numbers.h"
+#include "rtl/Strings.h"
+#include "transactions/AmountHelper.h"
+#include "transactions/DateHelper.h"
+#include "transactions/applog.h"
+
+using words::At;
+using words::Contains;
+using words::Count;
+using words::Is;
+using words::StartsWith;
+
+namespace {
+
+const char16_t* const kShortMonths =
+    u"\"JAN\",\"FEB\",\"MAR\",\"APR\",\"MAY\",\"JUN\",\"JUL\",\"AUG\",\"SEP\",\"OCT\",\"NOV\","
+    u"\"DEC\"";
+// Transaction codes that start the next row on statements of issuer 4.
+const char16_t* const kIssuer4Codes =
+    u"\"VIS\",\"DD\",\"BP\",\"CR\",\"ATM\",\"TFR\",\"SO\",\"DR\"";
+
+int Length(const std::u16string& s) { return static_cast<int>(s.size()); }
+
+// Share of a width for `part` of `whole` characters, without overflow.
+int Share(int width, int part, int whole) {
+  return static_cast<int>(static_cast<std::int64_t>(width) * part / whole);
+}
+
+bool Overlaps(const TTextElement& a, const TTextElement& b) { return a.FitsElementVertically(b); }
+
+// x lies on q's line: the same top, or starting inside q.
+bool OnLineOf(const TTextElement& x, const TTextElement& q) {
+  return x.Top == q.Top || (x.Left > q.Left && q.Right() > x.Left);
+}
+
+// A month name followed on its line by a day ("JAN" "5") is one word.
+void JoinMonthAndDay(TPage& page, TTextElement* e, int index) {
+  const TTextElement* next = At(page, index + 1);
+  if (!e->isText() || index >= Count(page) - 1 || next == nullptr) return;
+  if (rtl::StrToIntDef(next->Value(), 0) > 0 && next->Top == e->Top && Is(e->Value(), kShortMonths)) {
+    e->SetValue(e->Value() + u" " + next->Value());
+    words::Remove(page, index + 1);
+  }
+}
+
+}  // namespace
+
+TLine* TCompleteTable::FindLine(TPage& page, TTextElement* first, int& ifirst) {
+  TLine* L = arena_->NewLine();
+  const TTextElementList& H = Header.Texts;
+  const int bank = BankCode();
+  int refLeft = first->Left;
+  std::u16string sdate, smemo;
+
+  if (first->ElementType == tenumber && bank == 5) {
+    L->AddText(first);
+    TTextElement* x = At(page, ifirst + 1);
+    if (ifirst < Count(page) - 2 && x != nullptr && x->isText() && x->ExtractDate(sdate, smemo)) {
+      L->AddText(NewCell(sdate, x->Top, x->Left, x->Height, 1));
+      const int shift = smemo.empty() ? x->Width - 1 : Share(x->Width, Length(sdate) + 1, Length(smemo));
+      x->SetValue(smemo);
+      if (H.size() > 2 && Contains(H[1]->Value(), DateStrictMatches)) {
+        x->Left = H[2]->Left;
+        x->Width = H[2]->Width;
+      } else {
+        x->Left += shift;
+        x->Width -= shift;
+      }
+      x->SetYear(DefaultYear());
+    }
+  } else if (first->isText() && first->ExtractDate(sdate, smemo)) {
+    const int length = Length(first->Value());
+    const int dw = Length(sdate) > 0 && length > 0 ? Share(first->Width, Length(sdate), length) : 1;
+    const int memoWidth = std::max(first->Width - dw - 1, 1);
+    words::Insert(page, ifirst + 1,
+                  page.Arena().NewElement(smemo, first->Top, first->Left + dw, first->Height,
+                                          memoWidth));
+    first->SetValue(sdate);
+    first->Width = dw;
+    L->AddText(first);
+  } else if (!first->isDate() && H.size() > 1 && H[0]->Right() < first->Left &&
+             StartsWith(H[0]->Value(), DateShortMatches) &&
+             !TTextElement::DateOnLine(first, ifirst, page)) {
+    // A row without a date of its own has the date of the row before it.
+    TTextElement* date = NewCell(LastDate, first->Top, Header.Left, first->Height, H[0]->Width);
+    date->SetYear(DefaultYear());
+    date->SetIsArtificial(true);
+    L->AddText(date);
+    L->AddText(first);
+  } else if (first->isDate() && H.size() > 1 && Is(H[0]->Value(), MemoShortMatches)) {
+    // One column holds the date and the description: give the date a column of its own.
+    TTextElement* date = NewCell(u"DATE", H[0]->Top, H[0]->Left, first->Height, first->Width);
+    Header.Texts.insert(Header.Texts.begin(), date);
+    H[1]->Left += first->Width + 1;
+    H[1]->SetValue(u"MEMO");
+    L->AddText(first);
+  } else {
+    L->AddText(first);
+  }
+
+  first->SetYear(DefaultYear());
+  int i = ifirst;
+  applog::log(u"first to line: " + first->Value());
+  JoinMonthAndDay(page, first, i);
+  if (first->isText()) refLeft = first->Left;
+
+  // Some headers put the amount before the description.
+  bool amountFirst = false;
+  {
+    bool amountCell = false;
+    for (const TTextElement* h : H) {
+      if (amountCell && Is(h->Value(), MemoMatches)) {
+        amountFirst = true;
+        break;
+      }
+      if (Is(h->Value(), AmountMatches)) amountCell = true;
+    }
+  }
+  bool dateSeen = false, secondDate = false, amountSeen = false, secondAmount = false, full = false;
+
+  while (i < Count(page) - 1) {
+    ++i;
+    TTextElement* q = At(page, i);
+    if (q->Top >= L->Bottom &&
+        (StartsWith(L->Texts.front()->Value(), ClosingTotalMatches) ||
+         (q->Height > 0 && (q->Top - L->Bottom) / q->Height > 2 &&
+          Contains(q->Value(), ClosingTotalMatches))) &&
+        L->AmountText != nullptr) {
+      break;
+    }
+    if (q->isText()) {
+      if (Contains(q->Value(), SureHeaderMatches) && !rtl::ContainsStr(q->Value(), u" "))
+        q->SetValue(rtl::ReplaceAll(q->Value(), u".", u" "));
+      TTextElement::BreakIt(q, i, page);
+      const TTextElement* x1 = At(page, i + 1);
+      const TTextElement* x2 = At(page, i + 2);
+      if (i < Count(page) - 2 && StartsWith(q->Value(), u"\"CASHBACK\"") && x1->isAmount() &&
+          x2->isAmount()) {
+        q->SetValue(q->Value() + x1->Value());
+        words::Remove(page, i + 1);
+      }
+    }
+    if (!L->Texts.empty() && !H.empty()) {
+      const TTextElement* last = L->Texts.back();
+      const TTextElement* hlast = H.back();
+      if (q->isDate() && q->Top > last->Top && last->ElementType == tenumber &&
+          Is(hlast->Value(), BalanceMatches) && hlast->Left < last->Right()) {
+        break;  // the row ended with its balance
+      }
+      if (StartsWith(q->Value(), ClosingNoiseMatches) && q->Top > last->Top) break;
+      const TTextElement* front = L->Texts.front();
+      if (StartsWith(q->Value(), SectionTitleMatches) && q->Left <= front->Left &&
+          q->Top > front->Top) {
+        break;
+      }
+      // Text right of the last amount or balance column.
+      if (hlast->Right() < q->Left && Contains(hlast->Value(), AmountBalanceMatches) &&
+          L->AmountText != nullptr) {
+        continue;
+      }
+    }
+    if (q->isDate()) {
+      if (dateSeen) {
+        secondDate = true;
+      } else {
+        dateSeen = true;
+      }
+    }
+    if (q->isAmount()) {
+      if (!secondDate && !amountSeen) {
+        amountSeen = true;
+      } else if (amountSeen && dateSeen) {
+        secondAmount = true;
+      }
+    }
+    if (secondDate || secondAmount) full = true;
+    q->SetYear(DefaultYear());
+    TTextElement* x = At(page, i + 1);
+    if (!H.empty() && Contains(H.back()->Value(), ColumnWordMatches) && L->AmountText != nullptr &&
+        (Header.Right + H.back()->Width < q->Left ||
+         (Header.Right < q->Left && (bank == 5 || bank == 15))) &&
+        !amountFirst) {
+      continue;  // far right of the table
+    }
+    if (q->isText() && L->Texts.size() == 1 && first->isDate()) refLeft = q->Left;
+    // Trailing sign.
+    if (q->ElementType == tenumber && x != nullptr &&
+        (x->Value() == u"-" || Is(x->Value(), u"\"CR\",\"DB\"")) && OnLineOf(*x, *q)) {
+      q->SetValue(u"-" + q->Value());
+      words::Remove(page, i + 1);
+      x = At(page, i + 1);
+    }
+    // Decimal part printed apart.
+    if (q->ElementType == tenumber && x != nullptr && x->ElementType == tenumber &&
+        rtl::StartsStr(u".", x->Value()) && !rtl::ContainsStr(q->Value(), u".") && OnLineOf(*x, *q)) {
+      q->SetValue(q->Value() + x->Value());
+      q->Width = x->Right() - q->Left;
+      words::Remove(page, i + 1);
+      x = At(page, i + 1);
+    }
+    // A zero printed under a number.
+    if (q->Value() == u"0" && x != nullptr && x->ElementType == tenumber &&
+        std::abs(q->Top - x->Top) < 3 && x->Left > q->Left && q->Right() > x->Left) {
+      words::Remove(page, i);
+      q = x;
+      x = At(page, i + 1);
+    }
+    // A minus sign printed apart before the amount.
+    if (q->Value() == u"-" && x != nullptr && x->isAmount() && x->Top == q->Top) {
+      q->SetValue(u"-" + x->Value());
+      q->Width += x->Width;
+      words::Remove(page, i + 1);
+      x = At(page, i + 1);
+    }
+    if (q->isText() && q->ExtractDate(sdate, smemo) && L->DateText == nullptr) {
+      const int length = Length(q->Value());
+      const int dw = Length(sdate) > 0 && length > 0 ? Share(q->Width, Length(sdate), length) : 1;
+      TTextElement* date = page.Arena().NewElement(sdate, q->Top, q->Left, q->Height, dw);
+      words::Insert(page, i, date);
+      q->SetValue(smemo);
+      q->Left += dw;
+      q = date;
+    }
+    std::u16string samount;
+    if (q->isText() && q->ExtractAmount(samount, smemo)) {
+      const int length = Length(q->Value());
+      const int aw = Length(samount) > 0 && length > 0 ? Share(q->Width, Length(samount), length) : 1;
+      TTextElement* amount = page.Arena().NewElement(samount, q->Top, q->Left, q->Height, aw);
+      words::Insert(page, i, amount);
+      q->SetValue(smemo);
+      q->Left += aw;
+      q = amount;
+    }
+    JoinMonthAndDay(page, q, i);
+
+    // Where the row ends.
+    if (q->Top >= L->Bottom) {
+      if (q->isDate() && H.size() > 1 && q->Left < H[0]->Right()) break;
+      if (L->AmountText != nullptr && !amountFirst && Overlaps(*q, *L->AmountText) &&
+          !q->FitsMemoColumn(*this)) {
+        break;
+      }
+    }
+    if (L->Bottom + L->LastLineHeight < q->Top && !(amountFirst && q->Left >= H.back()->Left)) {
+      applog::log(u"break because lower");
+      break;
+    }
+    if (bank == 5 && L->AmountText != nullptr && !amountFirst) {
+      applog::log(u"capital one break");
+      break;
+    }
+    if (q->Top > L->Middle) {
+      if (StartsWith(q->Value(), TableEndMatches)) {
+        applog::log(u"break - lower balance line");
+        break;
+      }
+      if (!L->Texts.empty() && q->Left < L->Texts.front()->Left && !L->Texts.front()->isText()) {
+        applog::log(u"break - new line because it is lefter than the first in line");
+        break;
+      }
+    }
+    if (L->AmountText != nullptr &&
+        ((q->Top > L->Middle && !full) || L->AmountText->Middle() < q->Top)) {
+      if ((q->isDate() || q->StartsWithDate()) && q->Left == L->Left) {
+        applog::log(u"break - date on new line");
+        break;
+      }
+      if (StartsWith(q->Value(), u"\"TOTAL\"")) {
+        applog::log(u"break total line");
+        break;
+      }
+      if (bank == 1 && std::abs(q->Left - refLeft) < 2) {
+        applog::log(u"break rbc shifter column");
+        break;
+      }
+      bool continues = false;
+      if (TTextElement::AmountOnLine(q, i, page)) {
+        if (amountFirst && (L->Texts.back()->Left <= q->Left || H.back()->Left <= q->Left)) {
+          applog::log(u"text continues on next line");
+          continues = true;
+        } else {
+          applog::log(u"text on new line, but this line has amount, and amount is already found");
+          break;
+        }
+      }
+      if (!continues) {
+        if (bank == 4 && (Is(q->Value(), kIssuer4Codes) || q->Value() == u")))")) {
+          applog::log(u"break for HSBC");
+          break;
+        }
+        if ((bank == 5 || bank == 8) && q->Top > L->Middle) {
+          applog::log(u"break for td or capitalone");
+          break;
+        }
+        if (q->isText() && q->Left > L->Left) {
+          bool amountBelow = false;
+          for (int k = i + 1; k < Count(page); ++k) {
+            const TTextElement* e = At(page, k);
+            if (e->Top > q->Middle()) break;
+            if (e->isAmount() && (H.empty() || e->Left < Header.Right)) {
+              amountBelow = true;
+              break;
+            }
+          }
+          if (amountBelow) {
+            applog::log(u"break do break");
+            break;
+          }
+        }
+      }
+    }
+    if (!H.empty() && H[0]->Left > q->Right() &&
+        (L->Texts.empty() || L->Texts.front()->Left > q->Right())) {
+      applog::log(q->Value() + u" - skipping this because outside header and line boundaries");
+      continue;
+    }
+    if (!HeaderFound() || amountFirst || q->FitsLineVertically(Header) || q->Left > Header.Right) {
+      L->AddText(q);
+      applog::log(u"added to line: " + q->Value());
+    }
+  }
+
+  applog::log(u"line complete");
+  SortTextElements(L->Texts, TextElementColumnComparer());
+  if (H.size() > 1 && (HeaderMap() & hmDate) == 0) AddDateToHeader(*L);
+  if (H.size() > 1 && (HeaderMap() & hmAmount) == 0) AddAmountToHeader(*L);
+  if (H.size() > 2) AdjustLineToHeader(*L);
+  if (L->AmountText != nullptr) {
+    const std::u16string amount = rtl::UpperCase(L->AmountText->Value());
+    if (rtl::ContainsStr(amount, u"CR")) {
+      credits = true;
+      CreditMarks = true;
+    } else if (rtl::ContainsStr(amount, u"DR")) {
+      debits = true;
+      DebitMarks = true;
+    }
+  }
+  ifirst = i;
+  return L;
+}
+
+bool TCompleteTable::FirstInLine(const TPage& page, const TTextElement* first, int ifirst) const {
+  bool starts = ifirst == 0;
+  if (!starts) {
+    const TTextElement* p = At(page, ifirst - 1);
+    if (p != nullptr && p->ElementType == tenumber && ifirst > 1) p = At(page, ifirst - 2);
+    starts = p == nullptr || p->Middle() < first->Top || first->Right() < p->Left;
+  }
+  if (!starts) return false;
+  TLine line;
+  line.AddText(const_cast<TTextElement*>(first));
+  for (int k = ifirst + 1; k < Count(page); ++k) {
+    TTextElement* e = At(page, k);
+    if (e->Middle() > line.Bottom) break;
+    line.AddText(e);
+  }
+  SortTextElements(line.Texts, TextElementColumnComparer());
+  const size_t n = line.Texts.size();
+  return (n > 2 || (n == 2 && first->isDate())) && line.Texts.front() == first;
+}
+
+bool TCompleteTable::OnlyInLine(const TPage& page, const TTextElement* first, int ifirst) const {
+  const auto half = [](const TTextElement* e) { return e->Top + e->Height / 2; };
+  bool starts = ifirst == 0;
+  if (!starts) {
+    const TTextElement* p = At(page, ifirst - 1);
+    if (p != nullptr && p->ElementType == tenumber && ifirst > 1) p = At(page, ifirst - 2);
+    starts = p == nullptr || half(p) < first->Top;
+  }
+  int count = 1;
+  if (starts) {
+    int bottom = first->Bottom();
+    for (int k = ifirst + 1; k < Count(page); ++k) {
+      const TTextElement* e = At(page, k);
+      if (half(e) > bottom) break;
+      bottom = std::max(bottom, e->Bottom());
+      ++count;
+    }
+  }
+  return count == 1;
+}
+
+bool TCompleteTable::InLines(const TTextElement* element) const {
+  for (const TTextElement* cell : Header.Texts)
+    if (cell == element) return true;
+  for (const TLine* line : Lines)
+    for (const TTextElement* cell : line->Texts)
+      if (cell == element) return true;
+  return false;
+}
+
+bool TCompleteTable::LineComplete(const TLine& line) const {
+  std::uint8_t bits = 0;
+  const TTextElement* balance = BalanceColumn();
+  const TTextElement* check = CheckColumn();
+  for (const TTextElement* e : line.Texts) {
+    if (rtl::ContainsStr(rtl::UpperCase(e->Value()), u"BALANCE")) bits |= 2;
+    if (balance != nullptr && Overlaps(*e, *balance)) continue;
+    if (e->ElementType == tenumber &&
+        (TAmountHelper::ConvertAmount(e->Value()) == 0 || e == line.Texts.front())) {
+      continue;
+    }
+    if (check != nullptr && Overlaps(*e, *check)) {
+      bits |= 1;
+      continue;
+    }
+    bits |= e->Map();
+  }
+  return bits > 6;
+}
+
+void TCompleteTable::BreakLine(TTextElement* t, int tindex, TPage& page) {
+  const int W = t->Width;
+  const int n = Length(t->Value());
+  if (n == 0) return;
+  std::vector<std::u16string> parts;
+  for (size_t start = 0; start < t->Value().size();) {
+    const size_t blank = t->Value().find(u' ', start);
+    const size_t end = blank == std::u16string::npos ? t->Value().size() : blank;
+    if (end > start) parts.push_back(t->Value().substr(start, end - start));
+    start = end + 1;
+  }
+  int r = n;
+  while (parts.size() > 1) {
+    const std::u16string& word = parts.back();
+    if (!TTextElement::CheckIfAmount(word) && !TTextElement::CheckIfDate(word) &&
+        !TTextElement::CheckIfNumber(word)) {
+      break;
+    }
+    const int w = Share(W, Length(word), n);
+    words::Insert(page, tindex + 1,
+                  page.Arena().NewElement(word, t->Top, t->Right() - w, t->Height, w));
+    r -= Length(word) + 1;
+    t->Width = Share(W, r, n);
+    parts.pop_back();
+  }
+  std::u16string rest;
+  for (const std::u16string& part : parts) rest += (rest.empty() ? u"" : u" ") + part;
+  t->SetValue(rest);
+  t->Width = Share(W, Length(t->Value()), n);
+}

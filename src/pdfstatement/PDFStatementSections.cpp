@@ -1,0 +1,376 @@
+// The walk's decisions on tables: where one ends and the next begins (section titles,
+// totals, summaries, a second header, a gap), what kind of table it is, and which words
+// start rows, under a found header or under one made from the row itself.
+
+#include <cstdlib>
+
+#include "pdfstatement/PDFStatementParser.h"
+#include "pdfstatement/PDFStatementWords.h"
+#include "pdfstatement/StatementColumnMatches.h"
+#include "rtl/Numbers.h"
+#include "rtl/Strings.h"
+#include "transactions/ParserCommons.h"
+#include "transactions/applog.h"
+
+using words::At;
+using words::Contains;
+using words::Count;
+using words::Is;
+using words::StartsWith;
+
+namespace {
+
+// Longest text taken for a section title.
+constexpr size_t kTitleLength = 40;
+
+const char16_t* const kRates = u"\"RATES\",\"TRANSIT\"";
+const char16_t* const kStopWords =
+    u"\"NEW BALANCE\",\"MINIMUM PAYMENT\",\"PAYMENT DUE DATE\",\"AMOUNT PAID\",\"TOTAL DUES\"";
+const char16_t* const kAccountInformation =
+    u"\"STATEMENT DATE\",\"AVERAGE COLLECTED\",\"AVERAGE LENDER\",\"ACCOUNT NUMBER\","
+    u"\"CHEQUE ACCOUNT NUMBER\",\"CLASSIC BUSINESS ACC\",\"STATEMENT OF ACCOUNT\","
+    u"\"DETAILED STATEMENT\"";
+const char16_t* const kHardBreaks =
+    u"\"CARDHOLDER SUMMARY\",\"SUMMARY THIS PERIOD\",\"STATEMENT OF ACCOUNT\"";
+
+const std::u16string& StopMatches() {
+  static const std::u16string list = NoiseMatches + u"," + kStopWords;
+  return list;
+}
+
+bool OneOf(int value, std::initializer_list<int> values) {
+  for (int v : values)
+    if (v == value) return true;
+  return false;
+}
+
+bool StartsWithdrawalsOrChecks(const std::u16string& s) {
+  return StartsWith(s, WithdrawalsSectionMatches) || StartsWith(s, ChecksSectionMatches);
+}
+
+}  // namespace
+
+bool TPDFStatementParser::EarlierBalanceListing() const {
+  for (const auto& table : CompleteTables) {
+    if (table->alltransactions && table->Header.HasText(u"Balance", -1) && !table->Lines.empty())
+      return true;
+  }
+  return false;
+}
+
+void TPDFStatementParser::TakeOverLastGoodTable() {
+  CurrentTable->HeaderText = LastGoodTable->HeaderText;
+  // The marks of the table's own rows still tell which amounts are money in and out.
+  CurrentTable->debits = LastGoodTable->debits || CurrentTable->DebitMarks;
+  CurrentTable->credits = LastGoodTable->credits || CurrentTable->CreditMarks;
+  CurrentTable->checks = LastGoodTable->checks;
+}
+
+void TPDFStatementParser::PageTopSwitch(TPage& page, int i, bool firstPage) {
+  if (firstPage || i != 0 || CurrentTable->skip) return;
+  bool dates = false;
+  for (int k = i; k < Count(page) - 1 && !dates; ++k) dates = At(page, k)->isDate();
+  if (dates) {
+    FlushTable(true, CurrentTable->HeaderText, false);
+  } else {
+    FlushTable(false, u"", false);
+  }
+}
+
+void TPDFStatementParser::AssembleTitle(TPage& page, int i) {
+  TTextElement* t = At(page, i);
+  const TTextElement* u = At(page, i + 1);
+  const TTextElement* v = At(page, i + 2);
+  const std::uint8_t bank = static_cast<std::uint8_t>(BankCode());
+  const std::u16string& title = CurrentTable->HeaderText;
+  std::u16string s = t->Value();
+  if (u == nullptr || !u->isText() || u->Top != t->Top || !t->isText() ||
+      HeaderMatchSure(t, u, bank, title) || HeaderMatchSure(u, nullptr, bank, title) ||
+      (s + u->Value()).size() >= kTitleLength) {
+    return;
+  }
+  s += u->Value();
+  if (v != nullptr && v->isText() && v->Top == t->Top && !HeaderMatchSure(v, nullptr, bank, title) &&
+      (s + v->Value()).size() < kTitleLength) {
+    s += v->Value();
+  }
+  if (!Contains(s, SectionTitleMatches) ||
+      (Contains(s, DepositsSectionMatches) && Contains(s, WithdrawalsSectionMatches))) {
+    return;
+  }
+  words::Join(page, t, i + 1);
+  u = At(page, i + 1);
+  if (u != nullptr && u->isText() && u->Top == t->Top) words::Join(page, t, i + 1);
+}
+
+bool TPDFStatementParser::TitleAloneOnLine(TPage& page, int i) const {
+  const TTextElement* t = At(page, i);
+  if (!t->isText()) return false;
+  if (CurrentTable->Header.Right > 0 && CurrentTable->Header.Right < t->Left) return false;
+  if (BankCode() == 3 || BankCode() == 15) return false;
+  if (!TTextElement::TextOnlyOnLine(t, i, page)) return false;
+  const TTextElement* u = At(page, i + 1);
+  if (i > 0 && u != nullptr) {
+    // Two titles printed side by side switch no table.
+    if (StartsWithdrawalsOrChecks(u->Value()) && StartsWith(t->Value(), DepositsSectionMatches))
+      return false;
+    if (StartsWithdrawalsOrChecks(t->Value()) &&
+        StartsWith(At(page, i - 1)->Value(), DepositsSectionMatches)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+TPDFStatementParser::Step TPDFStatementParser::SectionsAndRows(TPage& page, int& i) {
+  AssembleTitle(page, i);
+  const TTextElement* t = At(page, i);
+  const TTextElement* u = At(page, i + 1);
+  const std::uint8_t bank = static_cast<std::uint8_t>(BankCode());
+  if (CurrentTable->HeaderFound() && BankCode() != 3 && u != nullptr &&
+      HeaderMatchSure(t, u, bank, CurrentTable->HeaderText) &&
+      HeaderMatchSure(u, nullptr, bank, CurrentTable->HeaderText)) {
+    FlushTable(false, CurrentTable->HeaderText, false);
+    applog::log(u"non td new header found flush");
+  }
+  if (TitleAloneOnLine(page, i)) {
+    const Step step = TitleRules(page, i);
+    if (step != Step::Go) return step;
+  }
+  return CurrentTable->HeaderFound() ? RowsUnderHeader(page, i) : RowsWithoutHeader(page, i);
+}
+
+TPDFStatementParser::Step TPDFStatementParser::TitleRules(TPage& page, int& i) {
+  TTextElement* t = At(page, i);
+  const TTextElement* u = At(page, i + 1);
+  const TTextElement* v = At(page, i + 2);
+  const int bank = BankCode();
+  const std::uint8_t statement = static_cast<std::uint8_t>(bank);
+  const std::u16string value = t->Value();
+  const std::u16string section = SectionCleanUp(value);
+  const bool noFigure = u == nullptr || u->isText() || t->Top < u->Top;
+  const bool notRates = !Contains(value, kRates);
+  const bool digit = words::HasDigit(value);
+  TCompleteTable* table = CurrentTable;
+
+  if (Contains(value, TotalMatches) && bank != 6 && bank != 10 && noFigure) {
+    FlushTable(false, value, false);
+    applog::log(u"totals");
+    return Step::Next;
+  }
+  if (Contains(value, StopMatches()) && notRates && !table->Lines.empty()) {
+    FlushTable(false, value, false);
+    applog::log(u"tablestop");
+    return Step::Next;
+  }
+  if (!table->Lines.empty() && !table->Lines.back()->Texts.empty()) {
+    const TLine* last = table->Lines.back();
+    if (t->Top - last->Bottom > 2 * last->Texts.back()->Height) {
+      applog::log(u"gap before " + value);
+      FlushTable(true, u"", false);
+    }
+  }
+  if (StartsWith(value, SummaryMatches) && notRates) {
+    FlushTable(false, value, false);
+    CurrentTable->skip = true;
+    CurrentTable->debits = true;
+    CurrentTable->credits = true;
+    LastGoodTable = nullptr;
+    applog::log(u"non transactions");
+    return Step::Next;
+  }
+  if (StartsWith(value, kAccountInformation) && bank != 22 && notRates) {
+    FlushTable(false, CurrentTable->HeaderText, false);
+    CurrentTable->debits = false;
+    CurrentTable->credits = false;
+    CurrentTable->checks = false;
+    return Step::Next;
+  }
+  if (StartsWith(value, ActivityMatches) && CleanText(value).size() < kTitleLength && noFigure &&
+      notRates) {
+    FlushTable(StartsWith(value, u"\"STATEMENT\""), value, false);
+    CurrentTable->skip = false;
+    CurrentTable->debits = false;
+    CurrentTable->credits = false;
+    CurrentTable->checks = false;
+    CurrentTable->alltransactions = false;
+    applog::log(u"transactions");
+    return Step::Next;
+  }
+  if (Is(section, u"\"TRANSFERS\"") && noFigure && notRates) {
+    const bool debits = CurrentTable->debits;
+    FlushTable(KeepHeaderOnSections, value, false);
+    CurrentTable->skip = false;
+    CurrentTable->debits = false;
+    CurrentTable->credits = false;
+    CurrentTable->checks = false;
+    CurrentTable->alltransactions = false;
+    if (bank == 16) {
+      if (debits) {
+        CurrentTable->debits = true;
+      } else {
+        CurrentTable->credits = true;
+      }
+    }
+    applog::log(u"transfers");
+    return Step::Next;
+  }
+  if ((StartsWith(section, WithdrawalsSectionMatches) ||
+       (StartsWith(value, u"\"PAYMENTS\"") && StatementType() != stCreditCard)) &&
+      !OneOf(bank, {3, 5, 10}) && !digit && noFigure && notRates) {
+    const bool headerFollows = u != nullptr && v != nullptr && HeaderMatchSure(u, v, statement, u"");
+    if (headerFollows || OneOf(bank, {6, 13, 17, 19, 23})) {
+      FlushTable(false, value, false);
+    } else {
+      FlushTable(KeepHeaderOnSections, value, false);
+    }
+    CurrentTable->debits = true;
+    CurrentTable->credits = false;
+    CurrentTable->skip = EarlierBalanceListing();
+    CurrentTable->checks = false;
+    CurrentTable->alltransactions = false;
+    applog::log(u"withdrawals");
+    return Step::Next;
+  }
+  if (StartsWith(value, kHardBreaks)) {
+    FlushTable(false, value, false);
+    CurrentTable->debits = false;
+    CurrentTable->credits = false;
+    CurrentTable->skip = false;
+    CurrentTable->checks = false;
+    CurrentTable->alltransactions = false;
+    applog::log(u"hard brake");
+    return Step::Next;
+  }
+  if (StartsWith(section, ChecksSectionMatches) &&
+      (CleanText(value).size() < kTitleLength || StartsWith(value, u"\"CONTINUED\"")) &&
+      !Contains(value, u"\"ENDING\",\"BALANCE\"") && ((!digit && noFigure) || WebPrinted)) {
+    if (OneOf(bank, {2, 6, 10, 13, 17, 19, 21, 23})) {
+      FlushTable(false, value, false);
+    } else {
+      if (u != nullptr && HeaderMatchSure(u, v, statement, value)) KeepHeaderOnSections = false;
+      FlushTable(KeepHeaderOnSections, value, false);
+    }
+    CurrentTable->debits = true;
+    CurrentTable->checks = true;
+    CurrentTable->credits = false;
+    CurrentTable->skip = EarlierBalanceListing();
+    CurrentTable->alltransactions = false;
+    applog::log(u"checks");
+    // The rest of the title's line belongs to the title.
+    for (int j = i + 1; j < Count(page) - 1;) {
+      const TTextElement* e = At(page, j);
+      if (e->Top == t->Top) {
+        words::Join(page, t, j);
+      } else if (t->Bottom() < e->Top ||
+                 (e->Top > t->Top && HeaderMatchSure(e, nullptr, statement, u""))) {
+        i = j;
+        return Step::Jump;
+      } else {
+        ++j;
+      }
+    }
+    ++i;
+    return Step::Jump;
+  }
+  if ((StartsWith(section, DepositsSectionMatches) ||
+       (StartsWith(value, u"\"PAYMENTS\"") && StatementType() == stCreditCard)) &&
+      !Contains(value, WithdrawalsSectionMatches) && notRates && !OneOf(bank, {5, 10}) &&
+      !digit && noFigure) {
+    if (OneOf(bank, {2, 6, 13, 17, 19, 23})) {
+      FlushTable(false, value, false);
+    } else {
+      FlushTable(KeepHeaderOnSections, value, false);
+    }
+    CurrentTable->credits = true;
+    CurrentTable->debits = false;
+    CurrentTable->skip = false;
+    CurrentTable->checks = false;
+    CurrentTable->alltransactions = false;
+    applog::log(u"deposits");
+    return Step::Next;
+  }
+  if (StartsWith(value, u"\"IMAGES FOR YOUR PLATINUM BUSINESS CHECKING ACCOUNT\"")) {
+    AbandonPage = true;
+    applog::log(u"IMAGES FOR CHECKS - SKIPPING PAGE");
+    return Step::Abandon;
+  }
+  return Step::Go;
+}
+
+TPDFStatementParser::Step TPDFStatementParser::RowsUnderHeader(TPage& page, int& i) {
+  TTextElement* t = At(page, i);
+  TLine& header = CurrentTable->Header;
+  if (t->isDate() && !header.Texts.empty() && t->Right() < header.Left &&
+      Contains(header.Texts[0]->Value(), DateShortMatches)) {
+    header.Texts[0]->Left = t->Left;
+    header.Left = t->Left;
+  }
+  if (!t->UnderLine(header) || CurrentTable->InLines(t)) return Step::Next;
+  if (t->isDate()) CurrentTable->LastDate = t->Value();
+  if (BankCode() == 3 && !t->isDate()) return Step::Next;
+  TLine* line = CurrentTable->FindLine(page, t, i);
+  CurrentTable->Lines.push_back(line);
+  if (!CurrentTable->skip) {
+    if (!CurrentTable->HeaderText.empty()) {
+      LastGoodTable = CurrentTable;
+    } else if (LastGoodTable != nullptr) {
+      TakeOverLastGoodTable();
+    }
+  }
+  return Step::Jump;
+}
+
+TPDFStatementParser::Step TPDFStatementParser::RowsWithoutHeader(TPage& page, int& i) {
+  TTextElement* t = At(page, i);
+  const TTextElement* u = At(page, i + 1);
+  const std::uint8_t bank = static_cast<std::uint8_t>(BankCode());
+  if (!Contains(t->Value(), u"\"SERIAL SEQUENCE\"") &&
+      !(u != nullptr && u->isAmount() && u->Top == t->Top)) {
+    if (rtl::ContainsStr(t->Value(), u".") && !words::HasDigit(t->Value()) &&
+        Contains(t->Value(), SureHeaderMatches)) {
+      t->SetValue(rtl::ReplaceAll(t->Value(), u".", u" "));
+    }
+    if (u == nullptr || !u->isAmount()) TTextElement::BreakHeader(t, i, page);
+  }
+  u = At(page, i + 1);
+  if ((!HeadersInCheckTablesOnly || CurrentTable->checks) && u != nullptr &&
+      HeaderMatchSure(t, u, bank, CurrentTable->HeaderText) && BankCode() != 32) {
+    FindHeader(page, *CurrentTable, t, i);
+    if (!CurrentTable->HeaderFound()) return Step::Next;
+    const bool balance = CurrentTable->Header.HasText(u"Balance", -1);
+    if (!CurrentTable->alltransactions && !CurrentTable->checks && balance)
+      CurrentTable->alltransactions = true;
+    if (!CurrentTable->alltransactions && !balance && EarlierBalanceListing())
+      CurrentTable->skip = true;
+    return Step::Jump;
+  }
+  // A row under a header made from the row itself.
+  TLine* line = nullptr;
+  const bool startsDate = t->isDate() || t->StartsWithDate();
+  const bool numberThenDate = u != nullptr && t->isWholeNumber() && u->isDate();
+  const bool farDate = u != nullptr && u->isDate() && u->DateValue() - t->DateValue() > 20;
+  if ((startsDate || CurrentTable->checks || numberThenDate) && !CurrentTable->InLines(t) &&
+      CurrentTable->FirstInLine(page, t, i) && !farDate) {
+    line = CurrentTable->FindLine(page, t, i);
+  }
+  if (line == nullptr && t->isWholeNumber() && !CurrentTable->InLines(t) &&
+      CurrentTable->FirstInLine(page, t, i) && u != nullptr &&
+      (u->isDate() || u->StartsWithDate())) {
+    line = CurrentTable->FindLine(page, t, i);
+  }
+  if (line == nullptr) return Step::Next;
+  CurrentTable->Lines.push_back(line);
+  if (!CurrentTable->HeaderText.empty()) {
+    LastGoodTable = CurrentTable;
+  } else if (LastGoodTable != nullptr && !LastGoodTable->skip) {
+    TakeOverLastGoodTable();
+  }
+  CurrentTable->ArtificialHeader(*line);
+  if (EarlierBalanceListing()) CurrentTable->skip = true;
+  SortTextElements(line->Texts, TextElementColumnComparer());
+  CurrentTable->AdjustLineToHeader(*line);
+  // Every row found without a header forms a table of its own.
+  FlushTable(false, CurrentTable->HeaderText, true);
+  return Step::Jump;
+}

@@ -1,0 +1,397 @@
+// The last step of the walk: every table's header words become column roles, every row
+// of a table that yields transactions becomes up to three transactions (tables printed
+// as two or three column groups side by side), and totals, balances, empty and dateless
+// lines and repeats are left out.
+
+#include <cmath>
+
+#include "pdfstatement/PDFStatementParser.h"
+#include "pdfstatement/PDFStatementWords.h"
+#include "pdfstatement/StatementColumnMatches.h"
+#include "rtl/DateTime.h"
+#include "rtl/Numbers.h"
+#include "rtl/Strings.h"
+#include "transactions/AmountHelper.h"
+#include "transactions/DateHelper.h"
+#include "transactions/ParserCommons.h"
+#include "transactions/applog.h"
+
+using words::Contains;
+using words::Is;
+using words::StartsWith;
+
+namespace {
+
+const char16_t* const kIgnoredHeaderWords =
+    u"\"Debit Card No.\",\"vreemde valuta\",\"in euro's\",\"PAYMENT METHOD\",\"PAYMENT DUE DATE\"";
+const char16_t* const kPostingWords = u"\"POST\",\"EFF DATE\"";
+const char16_t* const kDebitTypes =
+    u"\"DIRECT DEBIT\",\"DEBIT\",\"DR\",\"DB\",\"D\",\"0\",\"AF\",\"D\u017DBITO\",\"D_BITO\","
+    u"\"DBITO\",\"D\u00C9BITO\"";
+const char16_t* const kCreditTypes =
+    u"\"CREDIT\",\"CR\",\"KREDIT\",\"C\",\"1\",\"BIJ\",\"CR\u017DDITO\",\"CR_DITO\",\"CRDITO\","
+    u"\"CR\u00C9DITO\"";
+const char16_t* const kKeptClosingWords = u"\"CREDIT BALANCE\",\"DEBIT BALANCE\",\"SERVICE\"";
+
+constexpr int kNone = -1;
+
+struct Columns {
+  int DateCol = kNone, PostDateCol = kNone, CreditCol = kNone, DebitCol = kNone,
+      AmountCol = kNone, CheckCol = kNone, MemoCol = kNone, TypeCol = kNone,
+      BalanceCol = kNone, ReferenceCol = kNone, CurrencyCol = kNone;
+  int DateCol2 = kNone, CheckCol2 = kNone, ReferenceCol2 = kNone, MemoCol2 = kNone,
+      TypeCol2 = kNone, AmountCol2 = kNone, BalanceCol2 = kNone;
+  int DateCol3 = kNone, CheckCol3 = kNone, MemoCol3 = kNone, TypeCol3 = kNone,
+      AmountCol3 = kNone, ReferenceCol3 = kNone;
+};
+
+// Gives the header words to column roles, in three passes: equal words, then words at
+// the start, then words anywhere. A word found once is used up.
+class ColumnMapper {
+ public:
+  ColumnMapper(const rtl::TStringList& words, rtl::TStringList& used) : words_(words), used_(used) {}
+
+  void Map(Columns& c, bool checks) {
+    struct Pass {
+      bool exact, start;
+      const std::u16string* dates;
+    };
+    const Pass passes[] = {{true, true, &DateMatches},
+                           {false, true, &DateShortMatches},
+                           {false, false, &DateStrictMatches}};
+    for (const Pass& pass : passes) {
+      exact_ = pass.exact;
+      start_ = pass.start;
+      const std::u16string& dates = *pass.dates;
+      Find(kIgnoredHeaderWords);
+      Set(c.DateCol, dates);
+      if (c.DateCol >= 0 && c.PostDateCol < 0) {
+        if (StartsWith(words_[c.DateCol], kPostingWords)) {
+          c.PostDateCol = c.DateCol;
+          c.DateCol = Find(dates);
+          if (c.DateCol < 0) {
+            c.DateCol = c.PostDateCol;
+            c.PostDateCol = kNone;
+          }
+        } else {
+          c.PostDateCol = Find(kPostingWords, false, true);
+          if (c.PostDateCol > c.DateCol + 1) c.PostDateCol = kNone;
+        }
+      }
+      Set(c.CreditCol, CreditMatches);
+      Set(c.DebitCol, DebitMatches);
+      if (c.CreditCol < 0 && c.DebitCol < 0) Set(c.AmountCol, AmountMatches);
+      if (c.CheckCol < 0) {
+        c.CheckCol = Find(CheckMatches);
+        if (c.CheckCol < 0 && checks) c.CheckCol = Find(u"\"ROW\"");
+      }
+      Set(c.MemoCol, MemoMatches);
+      Set(c.TypeCol, TypeMatches);
+      Set(c.BalanceCol, BalanceMatches);
+      Set(c.ReferenceCol, ReferenceMatches);
+      Set(c.CurrencyCol, CurrencyMatches);
+      if (c.DateCol >= 0 && (c.MemoCol >= 0 || c.TypeCol >= 0 || c.CheckCol >= 0 ||
+                             c.AmountCol >= 0 || c.ReferenceCol >= 0)) {
+        Set(c.DateCol2, dates);
+        Set(c.CheckCol2, CheckMatches);
+        Set(c.ReferenceCol2, ReferenceMatches);
+        Set(c.MemoCol2, MemoMatches);
+        Set(c.TypeCol2, TypeMatches);
+        Set(c.AmountCol2, AmountMatches);
+        Set(c.BalanceCol2, BalanceMatches);
+        Set(c.DateCol3, dates);
+        Set(c.CheckCol3, CheckMatches);
+        Set(c.MemoCol3, MemoMatches);
+        Set(c.TypeCol3, TypeMatches);
+        Set(c.AmountCol3, AmountMatches);
+        Set(c.ReferenceCol3, ReferenceMatches);
+      }
+    }
+  }
+
+ private:
+  int Find(const std::u16string& list) { return Find(list, exact_, start_); }
+  int Find(const std::u16string& list, bool exact, bool start) {
+    return TMatchHelper::MatchList(words_, list, exact, start, u"", &used_);
+  }
+  void Set(int& column, const std::u16string& list) {
+    if (column < 0) column = Find(list);
+  }
+
+  const rtl::TStringList& words_;
+  rtl::TStringList& used_;
+  bool exact_ = true;
+  bool start_ = true;
+};
+
+TTextElement* Cell(const TLine& row, int column) {
+  if (column < 0 || column >= static_cast<int>(row.Texts.size())) return nullptr;
+  return row.Texts[static_cast<size_t>(column)];
+}
+
+// The same day and month in another year; 29 February becomes 28 February in a year
+// without it.
+TDate InYear(TDate date, int year) {
+  int y = 0, m = 0, d = 0;
+  rtl::DecodeDate(date, y, m, d);
+  if (m == 0) return date;
+  d = std::min(d, rtl::DaysInMonth(year, m));
+  TDate moved = 0;
+  if (!rtl::TryEncodeDate(year, m, d, moved)) return date;
+  return moved + (date - std::floor(date));
+}
+
+int MonthOf(TDate date) {
+  int y = 0, m = 0, d = 0;
+  rtl::DecodeDate(date, y, m, d);
+  return m;
+}
+
+int YearOf(TDate date) {
+  int y = 0, m = 0, d = 0;
+  rtl::DecodeDate(date, y, m, d);
+  return y;
+}
+
+void AppendMemo(TParsedTransaction& T, const std::u16string& text) {
+  T.SetRawMemo(T.RawMemo().empty() ? text : T.RawMemo() + u" " + text);
+}
+
+// The finishing touches of a kept transaction: its type text joins the memo, a check
+// without a description is named after its number.
+void FinishMemo(TParsedTransaction& T) {
+  if (!T.TransType().empty()) {
+    T.SetRawMemo(rtl::Trim(T.RawMemo() + u" " + T.TransType()));
+    T.SetTransType(u"");
+  }
+  if (T.RawMemo().empty() && !T.CheckNum().empty()) T.SetRawMemo(u"Check #" + T.CheckNum());
+}
+
+std::unique_ptr<TParsedTransaction> NewTransaction() {
+  return std::make_unique<TParsedTransaction>(TParsedAccount::GetAccountLabel(u"", u"", u""), u"");
+}
+
+bool Logging() { return applog::LogTarget() != nullptr; }
+
+}  // namespace
+
+void TPDFStatementParser::TablesToTransactions(TParsedTransactionList& transactions) {
+  rtl::TStringList HeaderWords;
+  rtl::TStringList UsedHeaderWords;
+  TDate LastRowDate = 0;
+  if (TDateHelper::RescanNeeded()) TDateHelper::SetConfirmedAsPreferredDateFormat();
+  const int bank = BankCode();
+  const int statement = StatementType();
+
+  for (const auto& owned : CompleteTables) {
+    TCompleteTable& table = *owned;
+    if (table.skip) {
+      applog::log(u"skip");
+      continue;
+    }
+    if (bank == 20 && statement == stBankAccount) table.reversed = true;
+    if (bank == 26 && statement == stCreditCard) table.credits = false;
+
+    HeaderWords.Clear();
+    UsedHeaderWords.Clear();
+    for (const TTextElement* cell : table.Header.Texts) HeaderWords.Add(cell->Value());
+    if (Logging()) {
+      applog::log(table.HeaderText);
+      if (table.Header.Texts.empty()) {
+        applog::log(u"=Empty Header=");
+      } else {
+        applog::log(u"=Header=");
+        for (const TTextElement* cell : table.Header.Texts)
+          applog::log(rtl::IntToStr(cell->Left) + u" " + cell->Value());
+        applog::log(u"=Header End=");
+      }
+    }
+    Columns c;
+    ColumnMapper(HeaderWords, UsedHeaderWords).Map(c, table.checks);
+
+    table.HasNegatives = false;
+    table.HasPositives = false;
+    for (const TLine* row : table.Lines) {
+      const TTextElement* e = Cell(*row, c.AmountCol);
+      if (e == nullptr || !e->isAmount()) continue;
+      const double v = TAmountHelper::ConvertAmount(e->Value());
+      if (v > 0) table.HasPositives = true;
+      if (v < 0) table.HasNegatives = true;
+    }
+    // Both signs in one column: the sign carries the direction.
+    if (table.HasNegatives && table.HasPositives) {
+      table.credits = false;
+      table.debits = false;
+    }
+    if (statement == stCreditCard) table.reversed = true;
+    if (c.CheckCol >= 0) {
+      if (!table.credits) {
+        table.debits = true;
+        table.checks = true;
+      } else {
+        c.CheckCol = kNone;
+      }
+    }
+
+    const auto signedAmount = [&table, statement](const TTextElement& e) {
+      double v = TAmountHelper::ConvertAmount(e.Value());
+      const bool cr = rtl::ContainsStr(rtl::UpperCase(e.Value()), u"CR");
+      if (statement == stCreditCard && (table.debits || table.credits)) {
+        if (table.debits) return cr ? std::fabs(v) : -std::fabs(v);
+        return std::fabs(v);
+      }
+      if (table.reversed) return -v;
+      if (table.debits && !cr) return -std::fabs(v);
+      if (table.credits && v < 0) return std::fabs(v);
+      return v;
+    };
+
+    TParsedTransaction* LastKeptTransaction = nullptr;
+    for (const TLine* row : table.Lines) {
+      if (Logging()) applog::log(u"line" + std::u16string(35, u'='));
+      std::unique_ptr<TParsedTransaction> T = NewTransaction();
+      std::unique_ptr<TParsedTransaction> T2, T3;
+      bool DateCarried = false;
+      const bool second = c.DateCol2 > 2 && c.AmountCol2 > 2 &&
+                          (c.CheckCol2 > 2 || c.MemoCol2 > 2 || c.TypeCol2 > 2 ||
+                           c.ReferenceCol2 > 2);
+      const bool third = c.DateCol3 > 5 && c.AmountCol3 > 5 &&
+                         (c.CheckCol3 > 5 || c.MemoCol3 > 5 || c.TypeCol3 > 5 ||
+                          c.ReferenceCol3 > 5);
+      for (int j = 0; j < static_cast<int>(row->Texts.size()); ++j) {
+        const TTextElement& e = *row->Texts[static_cast<size_t>(j)];
+        const std::u16string& value = e.Value();
+        if (Logging()) applog::log(rtl::IntToStr(e.Left) + u" " + value);
+        if (j == c.DateCol) {
+          const TDate date = e.DateValue();
+          if (date > 0) {
+            T->SetDate(date);
+            LastRowDate = date;
+            DateCarried = e.IsArtificial();
+          } else if (T->Date() == 0) {
+            T->SetDate(LastRowDate);
+            DateCarried = true;
+          }
+          if (Logging())
+            applog::log(u"Date:" + value + u"::" + rtl::FormatDateTime(u"YYYY/MMM/DD", T->Date()));
+        } else if (j == c.DebitCol) {
+          if (e.isAmount()) T->SetAmountOut(std::fabs(TAmountHelper::ConvertAmount(value)));
+        } else if (j == c.CreditCol) {
+          if (e.isAmount()) T->SetAmountIn(std::fabs(TAmountHelper::ConvertAmount(value)));
+        } else if (j == c.AmountCol) {
+          if (e.isAmount()) T->SetAmount(signedAmount(e));
+        } else if (j == c.CheckCol) {
+          int p = rtl::Pos(u"^", value);
+          const int q = rtl::Pos(u"*", value);
+          if (p > 0 && q > p) p = q;
+          if (p > 0) {
+            AppendMemo(*T, rtl::Trim(rtl::CopyFrom(value, p + 1)));
+            T->SetCheckNum(CleanUpCheck(rtl::Copy(value, 1, p - 1)));
+          } else {
+            T->SetCheckNum(CleanUpCheck(value));
+          }
+        } else if (j == c.MemoCol) {
+          AppendMemo(*T, CleanupMemoForPayee(value));
+          if (T->CheckNum().empty()) T->SetCheckNum(ExtractCheckFromMemo(T->RawMemo()));
+        } else if (j == c.ReferenceCol) {
+          T->SetReference2(value);
+          if (T->CheckNum().empty()) T->SetCheckNum(ExtractCheckFromMemo(T->RawMemo()));
+        } else if (j == c.TypeCol) {
+          if (!value.empty()) {
+            if (Is(value, kDebitTypes)) {
+              T->SetTransactionType(1);
+            } else if (Is(value, kCreditTypes)) {
+              T->SetTransactionType(2);
+            }
+          }
+          T->SetTransType(value);
+        } else if (j == c.BalanceCol) {
+          const double b = TAmountHelper::ConvertAmount(value);
+          T->SetBalance(table.reversed ? -b : b);
+        }
+
+        const auto group = [&](std::unique_ptr<TParsedTransaction>& G, int dateCol, int amountCol,
+                               int checkCol, int memoCol, int referenceCol, int typeCol) {
+          if (j != dateCol && j != amountCol && j != checkCol && j != memoCol &&
+              j != referenceCol && j != typeCol) {
+            return;
+          }
+          if (!G) G = NewTransaction();
+          if (j == dateCol) {
+            TDate d = 0;
+            if (TDateHelper::ConvertDate(value, d, 0)) G->SetDate(d);
+          } else if (j == amountCol) {
+            double v = TAmountHelper::ConvertAmount(value);
+            if (table.debits) v = -std::fabs(v);
+            G->SetAmount(v);
+          } else if (j == checkCol) {
+            G->SetCheckNum(CleanUpCheck(value));
+          } else if (j == memoCol) {
+            G->SetRawMemo(value);
+            if (G->CheckNum().empty()) G->SetCheckNum(ExtractCheckFromMemo(G->RawMemo()));
+          } else if (j == referenceCol) {
+            G->SetReference2(value);
+          } else {
+            G->SetTransType(value);
+          }
+        };
+        if (second)
+          group(T2, c.DateCol2, c.AmountCol2, c.CheckCol2, c.MemoCol2, c.ReferenceCol2, c.TypeCol2);
+        if (third)
+          group(T3, c.DateCol3, c.AmountCol3, c.CheckCol3, c.MemoCol3, c.ReferenceCol3, c.TypeCol3);
+      }
+
+      const std::u16string x = T->RawMemo() + T->CheckNum();
+      const bool closing = Contains(x, ClosingTotalMatches) && !Contains(x, kKeptClosingWords);
+      // A description that continues on a line of its own (no amount, the date of the row
+      // before it). A dated line without an amount, or a balance or total line, is no part of
+      // the transaction before it.
+      if (LastKeptTransaction != nullptr && T->Amount() == 0 && T->Date() > 0 &&
+          !T->RawMemo().empty() && DateCarried && !closing) {
+        AppendMemo(*LastKeptTransaction, T->RawMemo());
+      }
+      const bool amountColumns = c.AmountCol >= 0 || c.DebitCol >= 0 || c.CreditCol >= 0;
+      const bool checkRepeats =
+          table.HeaderText.empty() ||
+          (StartsWith(table.HeaderText, SummaryMatches) &&
+           !Contains(table.HeaderText, u"\"RATES\",\"TRANSIT\""));
+      const bool dropped = T->Amount() == 0 || (closing && DateCarried && amountColumns) ||
+                           Is(x, u"\"NIL\",\"TOTAL\",\"LESSTHAN\"") || (DateCarried && x.empty()) ||
+                           (checkRepeats && TransactionExists(transactions, T.get())) ||
+                           T->Date() == 0 ||
+                           (closing && T->AmountIn() != 0 && T->AmountOut() != 0);
+      if (dropped) {
+        if (Logging()) applog::log(u"pt.free" + std::u16string(33, u'!'));
+        T.reset();
+        LastKeptTransaction = nullptr;
+      } else {
+        if (T->TransactionType() == 1) T->SetAmount(-std::fabs(T->Amount()));
+        if (T->TransactionType() == 2) T->SetAmount(std::fabs(T->Amount()));
+        if (!T->TransType().empty()) {
+          T->SetRawMemo(rtl::Trim(T->RawMemo() + u" " + T->TransType()));
+          T->SetTransType(u"");
+        }
+        if (table.fromdate > 0 && table.todate > 0) {
+          if (MonthOf(table.fromdate) <= MonthOf(T->Date()))
+            T->SetDate(InYear(T->Date(), YearOf(table.fromdate)));
+          if (MonthOf(table.todate) >= MonthOf(T->Date()))
+            T->SetDate(InYear(T->Date(), YearOf(table.todate)));
+        }
+        if (T->RawMemo().empty() && !T->CheckNum().empty())
+          T->SetRawMemo(u"Check #" + T->CheckNum());
+        T->SetRawMemo(T->RawMemo());
+        LastKeptTransaction = T.get();
+        transactions.push_back(std::move(T));
+      }
+      for (std::unique_ptr<TParsedTransaction>* G : {&T2, &T3}) {
+        if (!*G) continue;
+        if ((*G)->Amount() == 0 || (*G)->Date() == 0) {
+          G->reset();
+          continue;
+        }
+        FinishMemo(**G);
+        transactions.push_back(std::move(*G));
+      }
+    }
+  }
+}

@@ -1,0 +1,171 @@
+// The statement walk on pages built word by word: the rules that decide where tables
+// begin and end, which words form a row, and which year and sign each transaction gets.
+// Each test is a small statement whose list changes when its rule breaks.
+
+#include <gtest/gtest.h>
+
+#include "StatementPages.h"
+#include "rtl/Numbers.h"
+
+namespace {
+
+using statement_pages::Statement;
+using statement_pages::StatementTest;
+using Lines = std::vector<std::string>;
+
+// Column positions of a checking statement's table.
+constexpr int kDate = 176;
+constexpr int kDesc = 358;
+constexpr int kOut = 1600;
+constexpr int kIn = 1930;
+constexpr int kBalance = 2237;
+
+void CheckingHeader(Statement& s, int top) {
+  s.Line(top, {{170, u"Date"}, {kDesc, u"Description"}, {1500, u"Withdrawals"},
+               {1890, u"Deposits"}, {kBalance, u"Balance"}});
+}
+
+class StatementWalkTest : public StatementTest {};
+
+TEST_F(StatementWalkTest, RowsUnderAHeaderWithWrappedDescriptions) {
+  Statement s;
+  s.NewPage();
+  s.Line(140, {{170, u"Harbor Test Bank"}, {2002, u"Everyday Checking"}});
+  CheckingHeader(s, 880);
+  s.Line(945, {{kDate, u"04/01"}, {kDesc, u"Beginning Balance"}, {kBalance, u"2,315.40"}});
+  s.Line(999, {{kDate, u"04/01"}, {kDesc, u"ONLINE TRANSFER TO SAVINGS"}, {kOut, u"200.00"},
+               {kBalance, u"2,115.40"}});
+  s.Line(1042, {{361, u"REF #IB0412KX7"}});
+  s.Line(1095, {{kDate, u"04/03"}, {kDesc, u"DIRECT DEPOSIT NORTHWIND"}, {kIn, u"1,741.05"},
+                {kBalance, u"3,856.45"}});
+  s.Line(1149, {{kDate, u"04/05"}, {kDesc, u"CHECK 1043"}, {kOut, u"125.00"},
+                {kBalance, u"3,731.45"}});
+  s.Line(1203, {{kDate, u"04/30"}, {kDesc, u"Ending Balance"}, {kBalance, u"3,731.45"}});
+  s.Line(1400, {{170, u"Thank you for banking with us."}});
+  EXPECT_EQ(s.Run(), (Lines{"2024-04-01 -200.00 ONLINE TRANSFER TO SAVINGS REF  IB0412KX7",
+                            "2024-04-03 1741.05 DIRECT DEPOSIT NORTHWIND",
+                            "2024-04-05 -125.00 CHECK 1043 [1043]"}));
+}
+
+// A later page that starts with rows goes on under the first page's header, so its amounts
+// keep their columns; a later page without a date drops the header, so the words under its
+// columns make no rows.
+TEST_F(StatementWalkTest, PageTopKeepsTheHeaderOnlyForPagesWithRows) {
+  Statement s;
+  s.NewPage();
+  CheckingHeader(s, 880);
+  s.Line(945, {{kDate, u"05/02"}, {kDesc, u"GROCERY MARKET"}, {kOut, u"86.42"},
+               {kBalance, u"2,028.98"}});
+  s.Line(999, {{kDate, u"05/03"}, {kDesc, u"PAYROLL DEPOSIT"}, {kIn, u"1,741.05"},
+               {kBalance, u"3,770.03"}});
+  s.NewPage();
+  s.Line(300, {{kDate, u"05/20"}, {kDesc, u"CARD PURCHASE HARDWARE"}, {kOut, u"50.00"},
+               {kBalance, u"3,720.03"}});
+  s.Line(354, {{kDate, u"05/21"}, {kDesc, u"RETURNED ITEM REFUND"}, {kIn, u"20.00"},
+               {kBalance, u"3,740.03"}});
+  s.NewPage();
+  s.Line(300, {{kDesc, u"Overdraft item fee"}, {kOut, u"35.00"}});
+  s.Line(354, {{kDesc, u"Stop payment fee"}, {kOut, u"25.00"}});
+  EXPECT_EQ(s.Run(), (Lines{"2024-05-02 -86.42 GROCERY MARKET", "2024-05-03 1741.05 PAYROLL DEPOSIT",
+                            "2024-05-20 -50.00 CARD PURCHASE HARDWARE",
+                            "2024-05-21 20.00 RETURNED ITEM REFUND"}));
+}
+
+// Section titles open tables that tell the direction of their amounts, and summaries open
+// tables that give no transactions; totals under a section are no transactions either.
+TEST_F(StatementWalkTest, SectionTitlesGiveDirectionAndSkipSummaries) {
+  Statement s;
+  s.NewPage();
+  s.Line(600, {{176, u"DEPOSITS AND ADDITIONS"}});
+  s.Line(680, {{176, u"DATE"}, {400, u"DESCRIPTION"}, {2237, u"AMOUNT"}});
+  s.Line(740, {{176, u"03/01"}, {400, u"Payroll Deposit Brightwater Clinic"}, {2218, u"2,210.88"}});
+  s.Line(790, {{176, u"03/08"}, {400, u"Remote Online Deposit"}, {2237, u"380.00"}});
+  s.Line(850, {{176, u"Total Deposits and Additions"}, {2200, u"$2,590.88"}});
+  s.Line(1000, {{176, u"WITHDRAWALS"}});
+  s.Line(1080, {{176, u"DATE"}, {400, u"DESCRIPTION"}, {2237, u"AMOUNT"}});
+  s.Line(1140, {{176, u"03/04"}, {400, u"Online Payment To Kestrelbrook Mortgage"},
+                {2218, u"1,512.40"}});
+  s.Line(1190, {{176, u"03/27"}, {400, u"Monthly Service Fee"}, {2255, u"15.00"}});
+  s.Line(1250, {{176, u"Total Withdrawals"}, {2200, u"$1,527.40"}});
+  s.Line(1400, {{176, u"DAILY BALANCE SUMMARY"}});
+  s.Line(1480, {{176, u"DATE"}, {500, u"AMOUNT"}, {1000, u"DATE"}, {1400, u"AMOUNT"}});
+  s.Line(1540, {{176, u"03/01"}, {480, u"6,421.21"}, {1000, u"03/04"}, {1380, u"4,908.81"}});
+  s.Line(1590, {{176, u"03/08"}, {480, u"6,801.21"}, {1000, u"03/27"}, {1380, u"5,275.69"}});
+  EXPECT_EQ(s.Run(),
+            (Lines{"2024-03-01 2210.88 Payroll Deposit Brightwater Clinic",
+                   "2024-03-08 380.00 Remote Online Deposit",
+                   "2024-03-04 -1512.40 Online Payment To Kestrelbrook Mortgage",
+                   "2024-03-27 -15.00 Monthly Service Fee"}));
+}
+
+// Rows without a header get one made from the row: a check section's rows start with the
+// check number, other rows with their date.
+TEST_F(StatementWalkTest, RowsWithoutAHeaderGetAnArtificialOne) {
+  Statement s;
+  s.NewPage();
+  s.Line(600, {{176, u"CHECKS PAID"}});
+  s.Line(660, {{176, u"1043"}, {400, u"04/05"}, {700, u"125.00"}});
+  s.Line(710, {{176, u"1044*"}, {400, u"04/10"}, {682, u"1,250.00"}});
+  s.Line(900, {{176, u"ACCOUNT ACTIVITY"}});
+  s.Line(960, {{176, u"04/12"}, {400, u"COFFEE CORNER CONCORD"}, {1500, u"-6.75"}});
+  s.Line(1010, {{176, u"04/17"}, {400, u"PAYROLL NORTHWIND"}, {1482, u"1,741.05"}});
+  EXPECT_EQ(s.Run(), (Lines{"2024-04-05 -125.00 Check #1043 [1043]",
+                            "2024-04-10 -1250.00 Check #1044 [1044]",
+                            "2024-04-12 -6.75 COFFEE CORNER CONCORD",
+                            "2024-04-17 1741.05 PAYROLL NORTHWIND"}));
+}
+
+// A description line printed apart from its row (more than a line below it) becomes a row
+// of its own with the date of the row before it, and joins that row's memo.
+TEST_F(StatementWalkTest, ContinuationRowsJoinTheTransactionBefore) {
+  Statement s;
+  s.NewPage();
+  CheckingHeader(s, 880);
+  s.Line(945, {{kDate, u"04/08"}, {kDesc, u"QUILLFIELD ELECTRIC CO"}, {kOut, u"142.87"},
+               {kBalance, u"3,426.17"}});
+  s.Line(1025, {{kDesc, u"WEB PMT CONF 55102934"}});
+  s.Line(1100, {{kDate, u"04/09"}, {kDesc, u"HILLTOP PHARMACY"}, {kOut, u"23.15"},
+                {kBalance, u"3,403.02"}});
+  EXPECT_EQ(s.Run(), (Lines{"2024-04-08 -142.87 QUILLFIELD ELECTRIC CO WEB PMT CONF 55102934",
+                            "2024-04-09 -23.15 HILLTOP PHARMACY"}));
+}
+
+struct PeriodCase {
+  const char* label;
+  std::u16string period;
+  std::vector<std::u16string> dates;  // of the rows, as printed
+  Lines expected;
+};
+
+// Dates printed without a year take it from the statement period; a period across the new
+// year gives December and January their own years, and a 29 February moved into a year
+// without it becomes 28 February.
+TEST_F(StatementWalkTest, YearFromTheStatementPeriod) {
+  const std::vector<PeriodCase> cases = {
+      {"period in one year", u"Statement Period: December 1, 2023 through December 31, 2023",
+       {u"12/05", u"12/28"},
+       {"2023-12-05 -10.00 ROW 1", "2023-12-28 -11.00 ROW 2"}},
+      {"period across the new year", u"Opening/Closing Date 12/12/23 - 01/11/24",
+       {u"12/15", u"01/05"},
+       {"2023-12-15 -10.00 ROW 1", "2024-01-05 -11.00 ROW 2"}},
+      {"29 February into a year without it", u"Statement Period: 02/01/2023 through 02/28/2023",
+       {u"02/27/2023", u"02/29/2024"},
+       {"2023-02-27 -10.00 ROW 1", "2023-02-28 -11.00 ROW 2"}},
+  };
+  for (const PeriodCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    TDateHelper::ResetState();
+    Statement s;
+    s.NewPage();
+    s.Line(250, {{1400, c.period}});
+    CheckingHeader(s, 880);
+    for (size_t k = 0; k < c.dates.size(); ++k) {
+      s.Line(945 + 54 * static_cast<int>(k),
+             {{kDate, c.dates[k]}, {kDesc, u"ROW " + rtl::IntToStr(static_cast<int>(k) + 1)},
+              {kOut, u"1" + rtl::IntToStr(static_cast<int>(k)) + u".00"}, {kBalance, u"900.00"}});
+    }
+    EXPECT_EQ(s.Run(), c.expected);
+  }
+}
+
+}  // namespace
