@@ -1,6 +1,7 @@
 #include "transactions/AmountHelper.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "rtl/FormatSettings.h"
 #include "rtl/Numbers.h"
@@ -29,6 +30,36 @@ std::u16string SignFromMarkers(std::u16string t) {
   if (rtl::EndsStr(u"CR", t)) t = ReplaceFirst(t, u"CR", u"-");
   if (rtl::EndsStr(u"DB", t)) t = ReplaceFirst(t, u"DB", u"-");
   return t;
+}
+
+// A plain decimal ("-12.50", "1234"), as OFX and QIF files write their amounts: read
+// directly, the same value the full clean-up gives, at a fraction of its cost.
+bool TryPlainDecimal(const std::u16string& s, double& value) {
+  size_t i = 0;
+  const bool negative = !s.empty() && s[0] == u'-';
+  if (negative) ++i;
+  std::int64_t mantissa = 0;
+  int digits = 0, decimals = 0;
+  bool point = false;
+  for (; i < s.size(); ++i) {
+    const char16_t c = s[i];
+    if (c == u'.' && !point) {
+      point = true;
+      continue;
+    }
+    if (!rtl::IsDigit(c)) return false;
+    mantissa = mantissa * 10 + (c - u'0');
+    ++digits;
+    if (point) ++decimals;
+  }
+  // Up to 15 digits stay exact in a double, so one division rounds once, as reading does.
+  if (digits == 0 || digits > 15 || (point && decimals == 0)) return false;
+  static const double kPowers[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const double v = static_cast<double>(mantissa) / kPowers[decimals];
+  if (v > kMaxAmount) return false;
+  value = negative ? -v : v;
+  return true;
 }
 
 bool IsNumberStart(char16_t c) {
@@ -77,6 +108,7 @@ std::u16string TAmountHelper::AmountCleanup(const std::u16string& s) {
 bool TAmountHelper::TryConvertAmount(const std::u16string& text, double& value, bool checking) {
   value = 0;
   if (text.size() > kMaxAmountText) return false;
+  if (TryPlainDecimal(text, value)) return true;
   try {
     const char16_t ds = rtl::FormatSettings().DecimalSeparator;
     std::u16string s = AmountCleanup(text);

@@ -1,5 +1,6 @@
 #include "transactions/MatchHelper.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <vector>
 
@@ -9,8 +10,15 @@
 namespace {
 
 bool IsIgnoredInValue(char16_t c) {
-  static const std::u16string ignored = u"():/$\u20AC\u00A3\u00A5\u00C2\u2122\u00AE*&\\|.=-#'`";
-  return ignored.find(c) != std::u16string::npos;
+  // Every character of every value goes through here: a switch, not a search.
+  switch (c) {
+    case u'(': case u')': case u':': case u'/': case u'$': case u'\u20AC': case u'\u00A3':
+    case u'\u00A5': case u'\u00C2': case u'\u2122': case u'\u00AE': case u'*': case u'&':
+    case u'\\': case u'|': case u'.': case u'=': case u'-': case u'#': case u'\'': case u'`':
+      return true;
+    default:
+      return false;
+  }
 }
 
 // Keyword lists are program constants tested over and over (every text element of
@@ -30,6 +38,18 @@ const std::vector<std::u16string>& KeywordItems(const std::u16string& list) {
   return cache.emplace(list, std::move(out)).first->second;
 }
 
+// Whether "payment" stands in the text in any case: the replacement below is costly and
+// needed only then.
+bool ContainsPayment(std::u16string_view v) {
+  static constexpr std::u16string_view word = u"payment";
+  for (size_t i = 0; i + word.size() <= v.size(); ++i) {
+    size_t k = 0;
+    while (k < word.size() && (v[i + k] | 0x20) == word[k]) ++k;
+    if (k == word.size()) return true;
+  }
+  return false;
+}
+
 bool ItemMatches(const std::u16string& item, const std::u16string& value, bool exact,
                  bool startWith) {
   if (exact) return item == value;
@@ -44,8 +64,10 @@ std::u16string TMatchHelper::NormalizeValue(const std::u16string& sValue) {
   v.reserve(sValue.size());
   for (char16_t c : sValue)
     if (!IsIgnoredInValue(c)) v.push_back(c);
-  if (v.size() > 5) v = rtl::StringReplace(v, u"payment s", u"payment_s", rtl::rfReplaceAll | rtl::rfIgnoreCase);
-  return rtl::UpperCase(rtl::RemoveAll(v, u" "));
+  if (v.size() > 5 && ContainsPayment(v))
+    v = rtl::StringReplace(v, u"payment s", u"payment_s", rtl::rfReplaceAll | rtl::rfIgnoreCase);
+  v.erase(std::remove(v.begin(), v.end(), u' '), v.end());
+  return rtl::UpperCase(v);
 }
 
 bool TMatchHelper::Match(const std::u16string& sValue, const std::u16string& MatchesAsString,

@@ -23,7 +23,8 @@ const std::u16string kTransactionStartNames =
     u"MARGININTEREST,REINVEST,RETOFCAP,SELLDEBT,SELLMF,SELLOPT,SELLOTHER,SELLSTOCK,SPLIT,TRANSFER";
 
 bool IsTransactionStartName(const std::u16string& name) {
-  return !name.empty() && kTransactionStartNames.find(name) != std::u16string::npos;
+  if (name.empty() || name.size() > 14) return false;  // longer than any of the names
+  return kTransactionStartNames.find(name) != std::u16string::npos;
 }
 
 enum class Tag {
@@ -67,21 +68,31 @@ Tag Classify(const std::u16string& name) {
   return it == tags.end() ? Tag::Other : it->second;
 }
 
-std::u16string UpperTag(std::u16string_view s) {
-  std::u16string out(s);
+// Upper-cases a tag in place (the buffer is reused from tag to tag).
+void UpperTag(std::u16string_view s, std::u16string& out) {
+  out.assign(s);
   bool ascii = true;
   for (char16_t& c : out) {
     if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
     else if (c >= 0x80) ascii = false;
   }
-  return ascii ? out : rtl::UpperCase(s);
+  if (!ascii) out = rtl::UpperCase(s);
 }
 
-// The values one transaction collects before it is completed.
+// The values one transaction collects before it is completed. Cleared, not replaced,
+// between transactions: the strings keep their room, which spares the allocator a
+// great many small blocks on large files.
 struct TCollected {
   std::u16string TrnType, Amount, Posted, Settle, User, Trade, FitId, Name, Memo, CheckNum,
       RefNum, UniqueId, UniqueIdType, Units, UnitPrice, Markup, Commission, Fees, OptSellType,
       OptBuyType, CurSym, CurRate, InvestmentAction;
+  void Clear() {
+    for (std::u16string* v : {&TrnType, &Amount, &Posted, &Settle, &User, &Trade, &FitId, &Name,
+                              &Memo, &CheckNum, &RefNum, &UniqueId, &UniqueIdType, &Units,
+                              &UnitPrice, &Markup, &Commission, &Fees, &OptSellType, &OptBuyType,
+                              &CurSym, &CurRate, &InvestmentAction})
+      v->clear();
+  }
 };
 
 struct TSecurityValues {
@@ -125,7 +136,7 @@ class TTagStream {
         return false;
       }
     }
-    tag = UpperTag(std::u16string_view(buf_).substr(lt, gt - lt + 1));
+    UpperTag(std::u16string_view(buf_).substr(lt, gt - lt + 1), tag);
     pos_ = gt + 1;
     size_t next = buf_.find(u'<', pos_);
     while (next == std::u16string::npos) {
@@ -134,7 +145,10 @@ class TTagStream {
       next = buf_.find(u'<', searched);
     }
     const size_t end = next == std::u16string::npos ? buf_.size() : next;
-    value = rtl::Trim(std::u16string_view(buf_).substr(pos_, end - pos_));
+    size_t b = pos_, e = end;
+    while (b < e && buf_[b] <= u' ') ++b;
+    while (e > b && buf_[e - 1] <= u' ') --e;
+    value.assign(buf_, b, e - b);
     pos_ = end;
     Compact();
     return true;
@@ -207,9 +221,13 @@ class TOFXReader {
 
  private:
   void Handle(const std::u16string& tagText, const std::u16string& rawValue) {
-    const std::u16string name =
-        tagText.size() >= 2 ? tagText.substr(1, tagText.size() - 2) : std::u16string();
-    const std::u16string value = ConvertSpecialCharacters(rawValue);
+    if (tagText.size() >= 2)
+      name_.assign(tagText, 1, tagText.size() - 2);
+    else
+      name_.clear();
+    const std::u16string& name = name_;
+    const bool entities = rawValue.find(u'&') != std::u16string::npos;
+    const std::u16string& value = entities ? (decoded_ = ConvertSpecialCharacters(rawValue)) : rawValue;
     const Tag tag = Classify(name);
     if (HandleSecurityList(tag, value)) return;
     // A statement start inside an open statement ends that one first and is then
@@ -379,15 +397,17 @@ class TOFXReader {
   }
 
   void HandleTransactionTag(Tag tag, const std::u16string& name, const std::u16string& value) {
-    if (tag == Tag::StmtTrn || IsTransactionStartName(name)) {
+    // No known tag is part of a start name, so only unknown ones need the text search.
+    const bool other = tag == Tag::Other;
+    if (tag == Tag::StmtTrn || (other && IsTransactionStartName(name))) {
       if (inTransaction_) Complete();  // and then this tag opens the next one
       inTransaction_ = true;
-      collected_ = {};
+      collected_.Clear();
       collected_.InvestmentAction = tag == Tag::StmtTrn ? std::u16string() : name;
       return;
     }
     if (tag == Tag::StmtTrnEnd ||
-        (name.size() > 1 && name[0] == u'/' && IsTransactionStartName(name.substr(1)))) {
+        (other && name.size() > 1 && name[0] == u'/' && IsTransactionStartName(name.substr(1)))) {
       if (inTransaction_) Complete();
       return;
     }
@@ -425,8 +445,7 @@ class TOFXReader {
 
   void Complete() {
     inTransaction_ = false;
-    const TCollected c = std::move(collected_);
-    collected_ = {};
+    const TCollected& c = collected_;
     auto T = std::make_unique<TParsedTransaction>();
     const std::u16string& dateText =
         !c.Posted.empty() ? c.Posted : !c.User.empty() ? c.User : !c.Settle.empty() ? c.Settle : c.Trade;
@@ -477,6 +496,7 @@ class TOFXReader {
     number(c.Units, &TParsedTransaction::SetQuantity);
     number(c.Fees, &TParsedTransaction::SetFees);
     number(c.Markup, &TParsedTransaction::SetMarkup);
+    collected_.Clear();
     if (!any || !current_) return;  // nothing was given: no transaction
     T->SetTouched();
     T->SetRow(++count_);
@@ -520,15 +540,15 @@ class TOFXReader {
   bool inCardTarget_ = false, inTransferTarget_ = false, inSecList_ = false;
   TCollected collected_;
   TSecurityValues security_;
+  std::u16string decoded_, name_;
   int count_ = 0;
 };
 
-// Digits only; anything else (or nothing) is 0.
-int Field(const std::u16string& s, int index, int count) {
-  const std::u16string part = rtl::Copy(s, index, count);
-  if (static_cast<int>(part.size()) != count) return 0;  // missing or cut short
+// Digits only; a field that is cut short, missing or holds anything else is 0.
+int Field(std::u16string_view s, size_t index, size_t count) {
+  if (index + count > s.size()) return 0;
   int v = 0;
-  for (char16_t c : part) {
+  for (char16_t c : s.substr(index, count)) {
     if (!rtl::IsDigit(c)) return 0;
     v = v * 10 + (c - u'0');
   }
@@ -559,18 +579,18 @@ int TOFXParser::ParseFile(const std::u16string& filename, const TLoadCallback& L
 }
 
 TDate TOFXParser::OFXStrToDate(const std::u16string& s) {
-  std::u16string part = s.substr(0, s.find(u'['));
+  std::u16string_view part = std::u16string_view(s).substr(0, s.find(u'['));
   int msec = 0;
   const size_t dot = part.find(u'.');
-  if (dot != std::u16string::npos) {
+  if (dot != std::u16string_view::npos) {
     double fraction = 0;
     if (rtl::TryStrToFloat(part.substr(dot), fraction) && fraction >= 0 && fraction < 1)
       msec = static_cast<int>(fraction * 1000);
-    part.resize(dot);
+    part = part.substr(0, dot);
   }
   rtl::TDateTime date = 0, time = 0;
-  if (!rtl::TryEncodeDate(Field(part, 1, 4), Field(part, 5, 2), Field(part, 7, 2), date)) return 0;
-  if (!rtl::TryEncodeTime(Field(part, 9, 2), Field(part, 11, 2), Field(part, 13, 2), msec, time))
+  if (!rtl::TryEncodeDate(Field(part, 0, 4), Field(part, 4, 2), Field(part, 6, 2), date)) return 0;
+  if (!rtl::TryEncodeTime(Field(part, 8, 2), Field(part, 10, 2), Field(part, 12, 2), msec, time))
     return 0;
   return date + time;
 }

@@ -1,6 +1,7 @@
 #include "transactions/QIFParser.h"
 
 #include <memory>
+#include <unordered_map>
 
 #include "rtl/Clock.h"
 #include "rtl/Numbers.h"
@@ -35,6 +36,39 @@ unsigned char QIFAccountType(const std::u16string& upper) {
   if (upper == u"OTH A") return atAsset;
   if (upper == u"OTH L") return atLiability;
   return atUnknown;
+}
+
+std::u16string_view TrimView(std::u16string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && s[b] <= u' ') ++b;
+  while (e > b && s[e - 1] <= u' ') --e;
+  return s.substr(b, e - b);
+}
+
+// getQIFValue into a record whose strings are reused from line to line.
+void ReadQIFValue(std::u16string_view line, TQIFValue& v) {
+  v.Tag.clear();
+  v.SubTag.clear();
+  v.Value.clear();
+  v.FullValue.clear();
+  std::u16string_view s = TrimView(line);
+  if (s.empty()) return;
+  if (s[0] == u'"') {
+    s.remove_prefix(1);
+    if (!s.empty() && s.back() == u'"') s.remove_suffix(1);
+    if (s.empty()) return;
+  }
+  const size_t tagLength = (s[0] == u'K' || s[0] == u'X') && s.size() >= 2 ? 2 : 1;
+  v.Tag.assign(s.substr(0, tagLength));
+  v.FullValue.assign(s.substr(tagLength));
+  const size_t colon = v.FullValue.find(u':');
+  if ((v.Tag == u"M" || v.Tag == u"!") && colon != std::u16string::npos) {
+    const std::u16string_view full(v.FullValue);
+    v.SubTag.assign(TrimView(full.substr(0, colon)));
+    v.Value.assign(TrimView(full.substr(colon + 1)));
+  } else {
+    v.Value.assign(v.FullValue);
+  }
 }
 
 class TQIFReader {
@@ -93,17 +127,12 @@ class TQIFReader {
       if (line.empty() && pending_ && pending_->isTouched()) {
         const std::u16string_view next =
             haveCarry ? carry : index < list.Count() ? std::u16string_view(list[index]) : line;
-        if (getQIFValue(std::u16string(next)).Tag == u"C") line = u"^";
+        ReadQIFValue(next, field_);
+        if (field_.Tag == u"C") line = u"^";
       }
-      ReadLine(getQIFValue(std::u16string(line)));
+      ReadQIFValue(line, field_);
+      ReadLine(field_);
     }
-  }
-
-  static std::u16string_view TrimView(std::u16string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && s[b] <= u' ') ++b;
-    while (e > b && s[e - 1] <= u' ') --e;
-    return s.substr(b, e - b);
   }
 
   void ReadLine(const TQIFValue& v) {
@@ -270,12 +299,27 @@ class TQIFReader {
   void Date(TParsedTransaction& T, const std::u16string& value) {
     T.SetRawDate(value);
     TDate d = 0;
-    if (TDateHelper::ConvertDate(rtl::RemoveAll(value, u" "), d, dateFormat_, 0)) {
+    if (ConvertDate(value, d)) {
       T.SetDate(d);
     } else {
       problem(u"unreadable date " + value);
       T.SetDate(rtl::Date());
     }
+  }
+
+  // Statement files repeat their dates; within one read the same text always gives the
+  // same date (the format is fixed for the read), so each text is recognised once.
+  bool ConvertDate(const std::u16string& value, TDate& d) {
+    const auto it = dates_.find(value);
+    if (it != dates_.end()) {
+      d = it->second;
+      return d != 0;
+    }
+    if (dates_.size() >= 4096) dates_.clear();
+    const bool ok = TDateHelper::ConvertDate(rtl::RemoveAll(value, u" "), d, dateFormat_, 0);
+    if (!ok) d = 0;
+    dates_.emplace(value, d);
+    return ok;
   }
 
   double Amount(const std::u16string& value) {
@@ -401,6 +445,8 @@ class TQIFReader {
   TParsedTransactionList orphans_;  // parts of a transaction that has no account
   std::unique_ptr<TParsedCategory> category_;
   std::u16string securityName_, securitySymbol_, securityType_;
+  std::unordered_map<std::u16string, TDate> dates_;
+  TQIFValue field_;
   int count_ = 0, categoryCount_ = 0, lineNumber_ = 0, problems_ = 0;
 };
 
@@ -408,24 +454,7 @@ class TQIFReader {
 
 TQIFValue getQIFValue(const std::u16string& line) {
   TQIFValue v;
-  std::u16string s = rtl::Trim(line);
-  if (s.empty()) return v;
-  if (s[0] == u'"') {
-    s.erase(0, 1);
-    if (!s.empty() && s.back() == u'"') s.pop_back();
-    if (s.empty()) return v;
-  }
-  const size_t tagLength = (s[0] == u'K' || s[0] == u'X') && s.size() >= 2 ? 2 : 1;
-  v.Tag = s.substr(0, tagLength);
-  v.FullValue = s.substr(tagLength);
-  v.Value = v.FullValue;
-  if (v.Tag == u"M" || v.Tag == u"!") {
-    const size_t colon = v.FullValue.find(u':');
-    if (colon != std::u16string::npos) {
-      v.SubTag = rtl::Trim(std::u16string_view(v.FullValue).substr(0, colon));
-      v.Value = rtl::Trim(std::u16string_view(v.FullValue).substr(colon + 1));
-    }
-  }
+  ReadQIFValue(line, v);
   return v;
 }
 
