@@ -3,6 +3,7 @@
 // the size and no faster: the MB/s of both should match.
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 
 #include "rtl/Clock.h"
@@ -69,43 +70,42 @@ void FixState() {
   TDateHelper::ResetState();
 }
 
-void BM_ReadOfx(benchmark::State& state) {
-  FixState();
-  const std::string bytes = MakeOfx(static_cast<size_t>(state.range(0)) << 20);
+using TReader = int (*)(const rtl::TStringList&, const TImportItemCallback&);
+
+// Bytes to lines (as the window reads a file) to transactions. The lines stay out of
+// the timing when they go: the window keeps them to show the file's text.
+void ReadBench(benchmark::State& state, const std::string& bytes, TReader read) {
   TParsedTransactionList received;
   int count = 0;
   for (auto _ : state) {
-    rtl::TStringList lines;
-    lines.SetText(rtl::DecodeTextAuto(bytes).Text);
-    count = TOFXParser::ParseStrings(lines, u"bench.ofx", {},
-                                     [&](std::unique_ptr<TParsedTransaction> T) { received.push_back(std::move(T)); });
+    auto lines = std::make_unique<rtl::TStringList>();
+    lines->SetText(rtl::DecodeTextAuto(bytes).Text);
+    count = read(*lines, [&](std::unique_ptr<TParsedTransaction> T) { received.push_back(std::move(T)); });
     state.PauseTiming();
+    lines.reset();
     Release(received);
     state.ResumeTiming();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
   state.counters["transactions"] = count;
 }
+
+void BM_ReadOfx(benchmark::State& state) {
+  FixState();
+  ReadBench(state, MakeOfx(static_cast<size_t>(state.range(0)) << 20),
+            [](const rtl::TStringList& lines, const TImportItemCallback& view) {
+              return TOFXParser::ParseStrings(lines, u"bench.ofx", {}, view);
+            });
+}
 BENCHMARK(BM_ReadOfx)->Arg(5)->Arg(50)->Unit(benchmark::kMillisecond);
 
 void BM_ReadQif(benchmark::State& state) {
   FixState();
-  const std::string bytes = MakeQif(static_cast<size_t>(state.range(0)) << 20);
-  TParsedTransactionList received;
-  int count = 0;
-  for (auto _ : state) {
-    rtl::TStringList lines;
-    lines.SetText(rtl::DecodeTextAuto(bytes).Text);
-    count = TQIFParser::ParseStrings(
-        lines, u"bench.qif", {},
-        [&](std::unique_ptr<TParsedTransaction> T) { received.push_back(std::move(T)); }, {}, {}, {},
-        u"m/d/y", u"USD");
-    state.PauseTiming();
-    Release(received);
-    state.ResumeTiming();
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
-  state.counters["transactions"] = count;
+  ReadBench(state, MakeQif(static_cast<size_t>(state.range(0)) << 20),
+            [](const rtl::TStringList& lines, const TImportItemCallback& view) {
+              return TQIFParser::ParseStrings(lines, u"bench.qif", {}, view, {}, {}, {}, u"m/d/y",
+                                              u"USD");
+            });
 }
 BENCHMARK(BM_ReadQif)->Arg(5)->Arg(50)->Unit(benchmark::kMillisecond);
 

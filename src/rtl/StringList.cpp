@@ -251,6 +251,11 @@ void TStringList::SetText(std::u16string_view text) {
   Clear();
   size_t start = 0;
   const size_t n = text.size();
+  // Room for every line at once: a file of millions of lines is not moved again and again.
+  size_t lines = 0;
+  for (size_t i = 0; i < n; ++i)
+    if (text[i] == u'\n' || (text[i] == u'\r' && (i + 1 == n || text[i + 1] != u'\n'))) ++lines;
+  items_.reserve(lines + 1);
   while (start < n) {
     size_t p = start;
     while (p < n && text[p] != u'\r' && text[p] != u'\n') ++p;

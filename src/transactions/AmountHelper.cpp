@@ -47,13 +47,12 @@ bool TryPlainDecimal(const std::u16string& s, double& value) {
       point = true;
       continue;
     }
-    if (!rtl::IsDigit(c)) return false;
+    // Up to 15 digits stay exact in a double, so one division rounds once, as reading does.
+    if (!rtl::IsDigit(c) || ++digits > 15) return false;
     mantissa = mantissa * 10 + (c - u'0');
-    ++digits;
     if (point) ++decimals;
   }
-  // Up to 15 digits stay exact in a double, so one division rounds once, as reading does.
-  if (digits == 0 || digits > 15 || (point && decimals == 0)) return false;
+  if (digits == 0 || (point && decimals == 0)) return false;
   static const double kPowers[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
                                    1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
   const double v = static_cast<double>(mantissa) / kPowers[decimals];
