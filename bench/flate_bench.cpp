@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
+#include <memory>
 #include <random>
 #include <string>
 
@@ -57,6 +58,19 @@ void BM_BareZlibUncompress(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(Decoded().size()));
 }
 BENCHMARK(BM_BareZlibUncompress)->Unit(benchmark::kMillisecond);
+
+// A bare call that, like InflateStr, hands back new memory each time (allocated, not
+// cleared, of the size known in advance).
+void BM_BareZlibUncompressFreshBuffer(benchmark::State& state) {
+  for (auto _ : state) {
+    uLongf size = Decoded().size();
+    std::unique_ptr<Bytef[]> out(new Bytef[size]);
+    uncompress(out.get(), &size, reinterpret_cast<const Bytef*>(Compressed().data()), Compressed().size());
+    benchmark::DoNotOptimize(out.get());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(Decoded().size()));
+}
+BENCHMARK(BM_BareZlibUncompressFreshBuffer)->Unit(benchmark::kMillisecond);
 
 void BM_PNGPredictor(benchmark::State& state) {
   // Rows of 4 RGB columns... of an image 1000 pixels wide: 3000 bytes plus the type.

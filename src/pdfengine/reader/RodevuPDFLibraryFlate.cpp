@@ -54,7 +54,10 @@ class Inflater {
  private:
   void Pump(int flush, std::string& out) {
     while (!stopped_) {
-      const auto room = static_cast<size_t>(std::min<int64_t>(kChunk, limit_ - produced_));
+      // zlib copies the tail of every call's output into its window, so the output
+      // space offered is all that the string already holds, not one chunk at a time.
+      const size_t offered = std::max(kChunk, out.capacity() - out.size());
+      const auto room = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(offered), limit_ - produced_));
       if (room == 0) {  // the cap: a data error that keeps the output
         stopped_ = true;
         return;
@@ -117,9 +120,12 @@ std::string InflateStr(const std::string& S) {
     // Room for a typical ratio up front saves most of the regrowth.
     out.reserve(static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(S.size()) * 4, ZEVDecodedStreamLimit())));
     Inflater inflater;
+    // The whole input at once (in pieces zlib's counters can hold): each call's end
+    // costs a window copy.
+    constexpr size_t kPiece = size_t{1} << 30;
     const auto* data = reinterpret_cast<const uint8_t*>(S.data());
-    for (size_t at = 0; at < S.size() && !inflater.Stopped(); at += kChunk)
-      inflater.Feed(data + at, std::min(kChunk, S.size() - at), out);
+    for (size_t at = 0; at < S.size() && !inflater.Stopped(); at += kPiece)
+      inflater.Feed(data + at, std::min(kPiece, S.size() - at), out);
     inflater.Finish(out);
     inflater.End();
     return out;
