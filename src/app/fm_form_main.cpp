@@ -47,8 +47,6 @@
 
 using namespace fm_main;
 
-const char16_t TfmMain::PDFNotAvailableMessage[] =
-    u"PDF statements cannot be read by this version yet. Please convert OFX, QFX, QBO, OFC, ASO or QIF files.";
 // No public page exists for the program yet; a reserved name keeps the link from
 // leading anywhere else until one does.
 const char16_t TfmMain::SupportPageURL[] = u"https://stavrene.example/help";

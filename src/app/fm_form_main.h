@@ -45,8 +45,8 @@ class TfmMain : public QMainWindow {
   // of the engine list into `list`. Errors arrive as exceptions.
   using TPDFParseFunction = std::function<bool(int library, const std::u16string& fileName,
                                                TParsedTransactionList& list, const TPDFParserCallback& callback)>;
-  // Installs the PDF recogniser the window calls and returns the one it replaces; with
-  // none installed a PDF file gets the message PDFNotAvailableMessage.
+  // Installs what reads PDF statements in place of the statement recogniser (tests) and
+  // returns what it replaces; an empty function puts the recogniser back.
   static TPDFParseFunction SetPDFParseFunction(TPDFParseFunction parse);
 
   explicit TfmMain(QWidget* parent = nullptr);
@@ -97,7 +97,6 @@ class TfmMain : public QMainWindow {
   // is ".ofx" in any case already.
   static std::u16string OFXTargetName(const std::u16string& chosen);
 
-  static const char16_t PDFNotAvailableMessage[];
   static const char16_t SupportPageURL[];
 
  public slots:

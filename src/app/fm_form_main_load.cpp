@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
+#include <cstdint>
 #include <utility>
 
 #include "app/TransactionGridModel.h"
@@ -15,6 +16,7 @@
 #include "app/fm_form_main.h"
 #include "app/fm_form_main_shared.h"
 #include "app/utils_fm.h"
+#include "pdfstatement/PDFStatementParser.h"
 #include "rtl/Strings.h"
 #include "transactions/DateHelper.h"
 #include "transactions/OFXParser.h"
@@ -27,8 +29,15 @@ namespace {
 
 constexpr int SourceTextLimit = 100000;
 
+// The statement recogniser, one per file, with the engine chosen in the engine list.
+bool RecognisePDF(int library, const std::u16string& fileName, TParsedTransactionList& list,
+                  const TfmMain::TPDFParserCallback& callback) {
+  TPDFStatementParser parser(static_cast<std::uint8_t>(library));
+  return parser.Parse(fileName, list, callback, [](TTextElement*) {});
+}
+
 TfmMain::TPDFParseFunction& InstalledPDFParse() {
-  static TfmMain::TPDFParseFunction parse;
+  static TfmMain::TPDFParseFunction parse = RecognisePDF;
   return parse;
 }
 
@@ -62,7 +71,7 @@ bool IsNonPDFStatement(const std::u16string& ext) {
 }  // namespace
 
 TfmMain::TPDFParseFunction TfmMain::SetPDFParseFunction(TPDFParseFunction parse) {
-  return std::exchange(InstalledPDFParse(), std::move(parse));
+  return std::exchange(InstalledPDFParse(), parse ? std::move(parse) : RecognisePDF);
 }
 
 void TfmMain::btBrowseClick() {
@@ -130,11 +139,7 @@ void TfmMain::LoadFile(const std::u16string& aFileName) {
 }
 
 void TfmMain::ParsePDFFile(const std::u16string& aFileName) {
-  const TPDFParseFunction& parse = InstalledPDFParse();
-  if (!parse) {
-    MesBox(PDFNotAvailableMessage, 0);
-    return;
-  }
+  const TPDFParseFunction parse = InstalledPDFParse();
   TParsedTransactionList list;  // what a failed parse left in it goes with it
   bool parsed = false;
   {

@@ -1,6 +1,8 @@
 // The window driver's contract, as later checks call it: its options, its outputs and
 // its exit status.
 
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -58,6 +60,22 @@ class WindowDriverTest : public QObject {
     const QImage shot(Out(QStringLiteral("s.png")));
     QCOMPARE(shot.size(), QSize(812, 604));
     QVERIFY(QFileInfo::exists(Out(QStringLiteral("cfg/Zentavio/Stavrene.ini"))));
+  }
+
+  void answersThePasswordQuestion() {
+    if (!QFile::exists(QStringLiteral(STAVRENE_BIN_DIR "/libpdfium.so"))) QSKIP("PDFium is not beside the program");
+    const QString cfg = Out(QStringLiteral("pdfcfg"));
+    QDir().mkpath(cfg + QStringLiteral("/Zentavio"));
+    QFile ini(cfg + QStringLiteral("/Zentavio/Stavrene.ini"));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[main]\npdflib=PDFium\n");
+    ini.close();
+    const TRun run = Drive({QStringLiteral("--settings-dir"), cfg, QStringLiteral("--open"),
+                            QStringLiteral(STAVRENE_TEST_DATA "/pdfstatement/fixtures/us_checking_rc4.pdf"),
+                            QStringLiteral("--password"), QStringLiteral("harbor-rc4"), QStringLiteral("--grid"),
+                            Out(QStringLiteral("pdf.tsv"))});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QCOMPARE(Lines(Out(QStringLiteral("pdf.tsv"))).size(), qsizetype(26));
   }
 
   void messagesGoToStandardError() {

@@ -264,13 +264,6 @@ class WindowTest : public QObject {
     QCOMPARE(f.window->GridModel()->rowCount(), 1);
   }
 
-  void withoutTheRecogniserAPDFGetsAClearMessage() {
-    f.dialogs->MessageAnswers = {mrOk};
-    f.Open({QStringLiteral("/d/a.pdf")});
-    QCOMPARE(f.dialogs->Messages, QStringList({QString::fromStdU16String(TfmMain::PDFNotAvailableMessage)}));
-    QCOMPARE(f.window->GridModel()->rowCount(), 0);
-  }
-
   // An error raised while a file is read becomes a message; the window goes on.
   void anErrorWhileLoadingIsShownAndTheWindowGoesOn() {
     TfmMain::SetPDFParseFunction([](int, const std::u16string& file, TParsedTransactionList& list,

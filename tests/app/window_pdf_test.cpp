@@ -1,0 +1,87 @@
+// PDF statements read by the statement recogniser through the window: the engine the
+// settings name, the password question, and the rows that reach the grid.
+
+#include <QFile>
+
+#include "WindowFixture.h"
+#include "app/core/ParsedTransactionColumnNames.h"
+
+class WindowPDFTest : public QObject {
+  Q_OBJECT
+
+  TWindowFixture f;
+
+  static QString Fixture(const char* name) {
+    return QStringLiteral(STAVRENE_TEST_DATA "/pdfstatement/fixtures/") + QLatin1String(name);
+  }
+
+  // Date and amount of every expected transaction, as "YYYY-MM-DD\tamount".
+  static QStringList Expected(const char* name) {
+    QFile file(Fixture(name));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    QStringList rows;
+    for (const QByteArray& line : file.readAll().split('\n'))
+      if (!line.isEmpty()) rows << QString::fromUtf8(line).section(u'\t', 0, 1);
+    return rows;
+  }
+
+  QStringList Loaded() const {
+    QStringList rows;
+    const int date = ColumnId(pcDate), amount = ColumnId(pcAmount);
+    for (const auto& T : f.window->Transactions())
+      rows << QString::fromStdU16String(f.window->GetTransactionValue(date, *T, u"YYYY-MM-DD") + u"\t" +
+                                        f.window->GetTransactionValue(amount, *T, u"YYYY-MM-DD"));
+    return rows;
+  }
+
+  void UsePDFium() {
+    if (!QFile::exists(QStringLiteral(STAVRENE_BIN_DIR "/libpdfium.so")))
+      QSKIP("PDFium is not beside the program (scripts/bootstrap fetches it)");
+    f.Write(f.SettingsFile(), "[main]\npdflib=PDFium\n");
+  }
+
+ private slots:
+  void init() { f.Init(); }
+  void cleanup() { f.Cleanup(); }
+
+  void aStatementReadThroughPDFiumFillsTheGrid() {
+    UsePDFium();
+    f.Open({Fixture("credit_card.pdf")});
+    QCOMPARE(Loaded(), Expected("credit_card.expected.tsv"));
+    QCOMPARE(f.Cell(0, "Row #"), QStringLiteral("1"));
+    QCOMPARE(f.Cell(0, "Memo"), QStringLiteral("PAYMENT THANK YOU"));
+    QCOMPARE(f.Cell(0, "Name (Payee/r)"), QStringLiteral("PAYMENT THANK YOU"));
+    QCOMPARE(f.window->MappedAccounts().size(), std::size_t(1));
+  }
+
+  void aProtectedStatementAsksForItsPassword() {
+    UsePDFium();
+    f.dialogs->InputAnswers = {QStringLiteral("harbor-rc4")};
+    f.Open({Fixture("us_checking_rc4.pdf")});
+    QCOMPARE(f.dialogs->Inputs, QStringList({QStringLiteral("Stavrene|PDF Password:")}));
+    QCOMPARE(Loaded(), Expected("us_checking_rc4.expected.tsv"));
+  }
+
+  void aWrongPasswordLeavesTheGridEmptyWithAMessage() {
+    UsePDFium();
+    f.dialogs->InputAnswers = {QStringLiteral("not-it")};
+    f.dialogs->MessageAnswers = {mrOk};
+    f.Open({Fixture("us_checking_rc4.pdf"), Fixture("credit_card.pdf")});
+    QCOMPARE(f.dialogs->Messages.size(), qsizetype(1));
+    QCOMPARE(f.window->GridModel()->rowCount(), 0);
+  }
+
+  // The engine the settings choose by default: it reads the statement, or says why not.
+  void theDefaultEngineReadsTheStatementOrSaysWhyNot() {
+    f.dialogs->AnswerAllMessages = true;
+    f.Open({Fixture("credit_card.pdf")});
+    QCOMPARE(f.Find<QComboBox>("PDFLibrary")->currentText(), QStringLiteral("Radev"));
+    if (f.dialogs->Messages.isEmpty())
+      QCOMPARE(Loaded(), Expected("credit_card.expected.tsv"));
+    else
+      QCOMPARE(f.window->GridModel()->rowCount(), 0);
+  }
+};
+
+QTEST_MAIN(WindowPDFTest)
+#include "window_pdf_test.moc"
