@@ -333,11 +333,15 @@ TPDFObject* TRevuzIZOReader::GetCachedObject(int32_t ObjectNumber) {
 
 // ---- Trailers ----
 
-TPDFDictionary* TRevuzIZOReader::FindDict(std::string_view Name) {
-  if (!FTrailerDict) return nullptr;
+std::vector<TPDFDictionary*> TRevuzIZOReader::SearchedTrailers() const {
+  if (!FTrailerDict) return {};
   std::vector<TPDFDictionary*> trailers{FTrailerDict};
   trailers.insert(trailers.end(), PreviousTrailers.begin(), PreviousTrailers.end());
-  for (TPDFDictionary* trailer : trailers) {
+  return trailers;
+}
+
+TPDFDictionary* TRevuzIZOReader::FindDict(std::string_view Name) {
+  for (TPDFDictionary* trailer : SearchedTrailers()) {
     TPDFObject* value = trailer->FindValueByKeyName(Name, false);
     if (value && value->SpyType == 'I') value = GetObject(static_cast<TPDFIndRef*>(value)->ObjNum, nullptr);
     if (value) return value->SpyType == 'D' ? static_cast<TPDFDictionary*>(value) : nullptr;
@@ -346,10 +350,7 @@ TPDFDictionary* TRevuzIZOReader::FindDict(std::string_view Name) {
 }
 
 TPDFIndRef* TRevuzIZOReader::FindDictRef(std::string_view Name) {
-  if (!FTrailerDict) return nullptr;
-  std::vector<TPDFDictionary*> trailers{FTrailerDict};
-  trailers.insert(trailers.end(), PreviousTrailers.begin(), PreviousTrailers.end());
-  for (TPDFDictionary* trailer : trailers) {
+  for (TPDFDictionary* trailer : SearchedTrailers()) {
     TPDFObject* value = trailer->FindValueByKeyName(Name, false);
     if (value) return value->SpyType == 'I' ? static_cast<TPDFIndRef*>(value) : nullptr;
   }

@@ -133,6 +133,8 @@ class TRevuzIZOReader {
   // The text of Length bytes at a file offset (shifted when the header is), clamped
   // to the file.
   std::string_view FileSlice(int64_t Offset, int64_t Length) const;
+  // The newest trailer, then every reported one, newest first; empty without a trailer.
+  std::vector<TPDFDictionary*> SearchedTrailers() const;
 
   std::string FData;
   std::deque<std::pair<int32_t, TPDFObject*>> FObjectCache;

@@ -620,21 +620,18 @@ TPDFArray* TPDFStructure::NewArray(std::initializer_list<TPDFObject*> Value) {
   return array;
 }
 
-TPDFArray* TPDFStructure::NewIntArray(const std::vector<int32_t>& Value) {
+template <typename T>
+TPDFArray* TPDFStructure::NewNumberArray(const std::vector<T>& Value) {
   std::vector<TPDFObject*> items;
-  for (int32_t v : Value) items.push_back(NewNumeric(v));
-  TPDFArray* array = Make<TPDFArray>();
+  for (T v : Value) items.push_back(NewNumeric(static_cast<double>(v)));
+  TPDFArray* array = Make<TPDFArray>();  // registered after its items
   for (TPDFObject* item : items) array->Add(item);
   return array;
 }
 
-TPDFArray* TPDFStructure::NewDoubleArray(const std::vector<double>& Value) {
-  std::vector<TPDFObject*> items;
-  for (double v : Value) items.push_back(NewNumeric(v));
-  TPDFArray* array = Make<TPDFArray>();
-  for (TPDFObject* item : items) array->Add(item);
-  return array;
-}
+TPDFArray* TPDFStructure::NewIntArray(const std::vector<int32_t>& Value) { return NewNumberArray(Value); }
+
+TPDFArray* TPDFStructure::NewDoubleArray(const std::vector<double>& Value) { return NewNumberArray(Value); }
 
 TPDFDictionary* TPDFStructure::NewDictionary() { return Make<TPDFDictionary>(); }
 

@@ -347,6 +347,8 @@ class TPDFStructure {
  private:
   template <typename T>
   T* Make();
+  template <typename T>
+  TPDFArray* NewNumberArray(const std::vector<T>& Value);
 };
 
 // Whether Name is one of the keys that dictionaries of a structure share.
