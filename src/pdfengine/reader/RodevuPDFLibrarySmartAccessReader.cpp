@@ -323,11 +323,12 @@ TPDFObject* TRevuzIZOReader::GetRawObject(int32_t ObjectNumber, TPDFStructure* S
 }
 
 TPDFObject* TRevuzIZOReader::GetCachedObject(int32_t ObjectNumber) {
-  for (const auto& [number, object] : FObjectCache)
-    if (number == ObjectNumber && object) return object;
+  const auto known = FObjectCache.find(ObjectNumber);
+  if (known != FObjectCache.end()) return known->second;
+  // An object that cannot be had now (none there, or asked for while it loads) is not
+  // remembered: it costs nothing to ask again, and it may be had later.
   TPDFObject* object = GetRawObject(ObjectNumber, nullptr);
-  if (static_cast<int32_t>(FObjectCache.size()) >= FObjectCacheSize) FObjectCache.pop_front();
-  FObjectCache.emplace_back(ObjectNumber, object);
+  if (object) FObjectCache.emplace(ObjectNumber, object);
   return object;
 }
 

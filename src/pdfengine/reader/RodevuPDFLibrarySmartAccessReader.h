@@ -1,6 +1,9 @@
 // The reader of one PDF file: header, cross-reference data and trailers, and objects on
 // demand, parsed from the file's bytes (read whole once) or from object streams
-// (decoded once and kept), with a first-in first-out cache of the last 100 objects.
+// (decoded once and kept). Objects asked for without a structure are parsed once and
+// kept by number for the reader's life: callers hold on to them (the catalogue, page-tree
+// nodes), and keeping them bounds memory by the file rather than by the number of
+// lookups.
 //
 // Opening never raises: FErrorCode tells whether the header and the cross-reference data
 // could be read. Objects are identified by number alone; generation numbers are not
@@ -10,7 +13,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -52,7 +54,7 @@ class TRevuzIZOReader {
   TRevuzIZOReader& operator=(const TRevuzIZOReader&) = delete;
 
   // With a Structure, a fresh parse into it (not cached); with nullptr, the cached
-  // object (parsed into the reader's own structure, valid until the reader goes).
+  // object (parsed into the reader's own structure once, valid until the reader goes).
   TPDFObject* GetObject(int32_t ObjectNumber, TPDFStructure* Structure);
   // nullptr when the object has no source text.
   TPDFObject* GetRawObject(int32_t ObjectNumber, TPDFStructure* Structure);
@@ -97,7 +99,6 @@ class TRevuzIZOReader {
   std::vector<TPDFXRefEntry> XRefEntries;
   TZEVSortedInt64List ObjectPosList;
   std::vector<TPDFDictionary*> PreviousTrailers;
-  int32_t FObjectCacheSize = 100;
   bool FHasXRefStream = false;
   int64_t FHeaderPosition = -1;
   bool FShiftedHeader = false;
@@ -137,7 +138,7 @@ class TRevuzIZOReader {
   std::vector<TPDFDictionary*> SearchedTrailers() const;
 
   std::string FData;
-  std::deque<std::pair<int32_t, TPDFObject*>> FObjectCache;
+  std::unordered_map<int32_t, TPDFObject*> FObjectCache;
   std::unordered_map<int32_t, TObjectStreamIndex> FObjectStreamIndex;
   std::unordered_set<int32_t> FLoading;
   int64_t FItemsReported = 0;

@@ -479,22 +479,28 @@ std::string ManyObjects(int count) {
          std::to_string(xref) + "\n%%EOF\n";
 }
 
-TEST(ReaderCache, KeepsTheLastHundredAndLeavesOldObjectsValid) {
+// Lookups of cached objects must not make memory grow with their number: a walk over
+// many objects, repeated, parses each object once and hands out the same one again.
+TEST(ReaderCache, ParsesEachObjectOnceHoweverOftenItIsAskedFor) {
   Opened opened(ManyObjects(150));
   TRevuzIZOReader& reader = opened.reader;
-  TPDFObject* first = reader.GetObject(1, nullptr);
-  EXPECT_EQ(reader.GetObject(1, nullptr), first);  // a hit
-  for (int n = 2; n <= 101; ++n) reader.GetObject(n, nullptr);
-  TPDFObject* again = reader.GetObject(1, nullptr);
-  EXPECT_NE(again, first);  // dropped from the cache and parsed anew
-  EXPECT_EQ(first->Output(), again->Output());
-  EXPECT_EQ(reader.GetObject(101, nullptr), reader.GetObject(101, nullptr));
+  std::vector<TPDFObject*> first;
+  for (int n = 1; n <= 150; ++n) first.push_back(reader.GetObject(n, nullptr));
+  const int32_t parsed = reader.FStructure->GetObjectCount();
+  for (int round = 0; round < 3; ++round)
+    for (int n = 150; n >= 1; --n) EXPECT_EQ(reader.GetObject(n, nullptr), first[static_cast<size_t>(n - 1)]);
+  EXPECT_EQ(reader.FStructure->GetObjectCount(), parsed);
+  ASSERT_EQ(first[149]->SpyType, 'D');
+  EXPECT_EQ(static_cast<TPDFDictionary*>(first[149])->IntValue("N", 0), 150);
+
   TPDFStructure mine;
   TPDFObject* raw = reader.GetObject(7, &mine);
   EXPECT_EQ(raw->FOwner, &mine);
+  EXPECT_NE(raw, first[6]);
   EXPECT_EQ(reader.GetObject(0, nullptr), nullptr);
   EXPECT_EQ(reader.GetObject(151, nullptr), nullptr);
   EXPECT_EQ(reader.GetObject(-3, nullptr), nullptr);
+  EXPECT_EQ(reader.FStructure->GetObjectCount(), parsed);  // misses keep nothing
 }
 
 TEST(ReaderCache, ObjectStreamsAreDecodedOnceAndKept) {

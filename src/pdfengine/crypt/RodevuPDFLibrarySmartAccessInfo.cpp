@@ -1,0 +1,64 @@
+#include "pdfengine/crypt/RodevuPDFLibrarySmartAccessInfo.h"
+
+#include "pdfengine/reader/RodevuPDFLibrarySmartAccessReader.h"
+#include "pdfengine/reader/RodevuPDFLibraryStructure.h"
+
+namespace pdfengine {
+
+namespace {
+
+// The kind of protection the newest trailer declares.
+TRevuzIZOEncrypted ProtectionOf(TRevuzIZOReader& Reader) {
+  if (!Reader.FIsEncrypted) return spDecrypted;
+  const TPDFDictionary* encrypt = Reader.FindDict("Encrypt");
+  const TPDFObject* version = encrypt ? encrypt->FindValueByKeyName("V", false) : nullptr;
+  if (version && version->SpyType == 'I') version = Reader.GetObject(static_cast<const TPDFIndRef*>(version)->ObjNum, nullptr);
+  if (!version || version->SpyType != 'n' || static_cast<const TPDFNumeric*>(version)->AsInteger() == 0)
+    return spUnknownEncryption;
+  return spEncrypted;
+}
+
+std::string FirstFileID(TRevuzIZOReader& Reader) {
+  if (!Reader.FTrailerDict) return {};
+  const TPDFObject* ids = Reader.FTrailerDict->FindValueByKeyName("ID", false);
+  if (ids && ids->SpyType == 'I') ids = Reader.GetObject(static_cast<const TPDFIndRef*>(ids)->ObjNum, nullptr);
+  if (!ids || ids->SpyType != 'A') return {};
+  const TPDFObject* first = static_cast<const TPDFArray*>(ids)->GetItem(0);
+  return first && first->SpyType == 's' ? static_cast<const TPDFString*>(first)->AsString() : std::string();
+}
+
+}  // namespace
+
+// ---- The key holder: reached only for files opened as protected, which the outline
+// never opens ----
+
+std::string TRevuzIZOCrypt::MakeKey(int32_t, int32_t) const { return {}; }
+
+void TRevuzIZOCrypt::DecryptObject(const std::string&, TPDFObject*) const {}
+
+void TRevuzIZOCrypt::EncryptObject(const std::string&, TPDFObject*) const {}
+
+// ---- The handler ----
+
+TRevuzIZOInfo::TRevuzIZOInfo(TRevuzIZOReader* Reader, const std::u16string& InitialPassword, bool)
+    : FReader(Reader), FPassword(InitialPassword) {
+  FEncrypted = ProtectionOf(*FReader);
+  FCrypt->FEncrypted = FEncrypted;
+  FFileID = FirstFileID(*FReader);
+}
+
+// No password is known to be right until the keys can be derived: a protected file
+// reads as one whose password was wrong rather than as garbage.
+bool TRevuzIZOInfo::CheckPassword(const std::u16string&) const { return false; }
+
+void TRevuzIZOInfo::SetPassword(const std::u16string& Password) { FPassword = Password; }
+
+void TRevuzIZOInfo::DecryptObject(TPDFObject* Obj, int32_t ObjNum, int32_t GenNum) const {
+  FCrypt->DecryptObject(FCrypt->MakeKey(ObjNum, GenNum), Obj);
+}
+
+void TRevuzIZOInfo::ReaderObjStreamDecrypt(int32_t, TPDFStream*) {}
+
+void TRevuzIZOInfo::ReaderIDChange(void*) { FFileID = FirstFileID(*FReader); }
+
+}  // namespace pdfengine

@@ -1,0 +1,163 @@
+// The direct-access document against qpdf and pdfinfo: page count (qpdf --show-npages),
+// every page's media box size (pdfinfo -box), and every page's decoded content (the
+// concatenation of qpdf's filtered data of the streams qpdf --show-pages lists for it),
+// over the file reader's fixtures, the statement fixtures, the sound page-tree fixtures
+// and, where present, the shared corpus.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "QpdfOracle.h"
+#include "pdfengine/reader/RodevuPDFLibrary.h"
+#include "pdfengine/reader/RodevuPDFLibrarySmartAccess.h"
+
+namespace pdfengine {
+namespace {
+
+using namespace testing_support;
+
+struct QpdfPage {
+  int object = 0;
+  std::vector<int> contents;
+};
+
+std::vector<QpdfPage> QpdfPages(const std::string& path) {
+  std::vector<QpdfPage> pages;
+  std::istringstream lines(RunTool("qpdf --show-pages '" + path + "'", ""));
+  std::string line;
+  while (std::getline(lines, line)) {
+    int page = 0, object = 0, gen = 0;
+    if (std::sscanf(line.c_str(), "page %d: %d %d R", &page, &object, &gen) == 3) {
+      pages.push_back({object, {}});
+    } else if (!pages.empty() && std::sscanf(line.c_str(), " %d %d R", &object, &gen) == 2) {
+      pages.back().contents.push_back(object);
+    }
+  }
+  return pages;
+}
+
+// Width and height of each page's media box, by page number.
+std::map<int, std::pair<double, double>> PdfinfoSizes(const std::string& path, int pages) {
+  std::map<int, std::pair<double, double>> sizes;
+  std::istringstream lines(
+      RunTool("pdfinfo -f 1 -l " + std::to_string(pages) + " -box '" + path + "'", ""));
+  std::string line;
+  while (std::getline(lines, line)) {
+    int page = 0;
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    if (std::sscanf(line.c_str(), "Page %d MediaBox: %lf %lf %lf %lf", &page, &x1, &y1, &x2, &y2) == 5)
+      sizes[page] = {x2 - x1, y2 - y1};
+  }
+  return sizes;
+}
+
+// Compares one file; returns false when the file was not compared (protected, or one
+// that qpdf reads only with repairs).
+bool ExpectAgreesWithOracles(const std::string& path) {
+  SCOPED_TRACE(path);
+  TRevuzIZOLink link(ZEVUTF8Decode(path), u"", true);
+  if (link.FOpenProblem == "BadPassword") return false;  // until protected files can be read
+  if (!QpdfReadsCleanly(path)) return false;
+  EXPECT_TRUE(link.FOkay);
+  if (!link.FOkay) return true;
+  TRevuzIZODocument& doc = *link.FDoc;
+
+  const int count = std::atoi(RunTool("qpdf --show-npages '" + path + "'", "").c_str());
+  EXPECT_EQ(doc.PageCount(), count);
+  const std::vector<QpdfPage> pages = QpdfPages(path);
+  EXPECT_EQ(static_cast<int>(pages.size()), count);
+  const auto sizes = PdfinfoSizes(path, count);
+  for (int n = 1; n <= count && n <= static_cast<int>(pages.size()); ++n) {
+    SCOPED_TRACE("page " + std::to_string(n));
+    TPDFIndRef* page = doc.FindPage(n);
+    EXPECT_NE(page, nullptr);
+    if (!page) continue;
+    EXPECT_EQ(page->ObjNum, pages[static_cast<size_t>(n - 1)].object);
+    const auto size = sizes.find(n);
+    EXPECT_NE(size, sizes.end());
+    if (size != sizes.end()) {
+      // pdfinfo prints two decimals.
+      EXPECT_NEAR(doc.GetPageWidth(page), size->second.first, 0.0051);
+      EXPECT_NEAR(doc.GetPageHeight(page), size->second.second, 0.0051);
+    }
+    std::string expected;
+    for (int stream : pages[static_cast<size_t>(n - 1)].contents) expected += QpdfFilteredStream(path, stream);
+    TPDFStructure s;
+    EXPECT_EQ(doc.GetPageContents(page, &s), expected);
+  }
+  return true;
+}
+
+std::vector<std::string> PdfFilesIn(const std::filesystem::path& folder) {
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+    if (entry.path().extension() == ".pdf") files.push_back(entry.path().string());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+TEST(DocumentOracle, PagesSizesAndContentsOfTheFixtures) {
+  if (!HaveTool("qpdf") || !HaveTool("pdfinfo")) GTEST_SKIP() << "qpdf or pdfinfo is not installed";
+  const std::string data = STAVRENE_TEST_DATA;
+  std::vector<std::string> files = PdfFilesIn(data + "/pdfengine/reader/fixtures");
+  const std::vector<std::string> statements = PdfFilesIn(data + "/pdfstatement/fixtures");
+  files.insert(files.end(), statements.begin(), statements.end());
+  for (const char* name : {"two_nodes", "inherited_mediabox"})
+    files.push_back(data + "/pdfengine/reader/pagetree/" + name + ".pdf");
+  int compared = 0;
+  for (const std::string& file : files) compared += ExpectAgreesWithOracles(file) ? 1 : 0;
+  // Most fixtures are sound; the damaged ones qpdf repairs are left out.
+  EXPECT_GE(compared, 30);
+}
+
+TEST(DocumentOracle, ProtectedFixturesReportABadPassword) {
+  for (const char* name : {"credit_card_owner_only", "us_checking_aes256", "us_checking_rc4"}) {
+    SCOPED_TRACE(name);
+    TRodevuPDFLibrary facade;
+    const std::string path = std::string(STAVRENE_TEST_DATA) + "/pdfstatement/fixtures/" + name + ".pdf";
+    EXPECT_EQ(facade.DAOpenFileReadOnly(ZEVUTF8Decode(path), u""), 0);
+    EXPECT_EQ(facade.LastErrorCode(), 404);
+  }
+}
+
+// ---- Optional: the shared corpus of public sample files ----
+
+TEST(DocumentOracle, SharedCorpusOpensWithoutHarmAndAgreesWhereQpdfReadsCleanly) {
+  const char* env = std::getenv("STAVRENE_CORPUS");
+  const std::filesystem::path corpus = env ? env : STAVRENE_CORPUS;
+  if (!std::filesystem::is_directory(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
+  if (!HaveTool("qpdf") || !HaveTool("pdfinfo")) GTEST_SKIP() << "qpdf or pdfinfo is not installed";
+  int compared = 0;
+  for (const std::string& file : PdfFilesIn(corpus)) {
+    SCOPED_TRACE(file);
+    // Every page through the facade, as the text source walks it.
+    TRodevuPDFLibrary facade;
+    const int32_t h = facade.DAOpenFileReadOnly(ZEVUTF8Decode(file), u"");
+    for (int32_t n = 1; h != 0 && n <= facade.DAGetPageCount(h) && n <= 2000; ++n) {
+      const int32_t page = facade.DAFindPage(h, n);
+      facade.DAGetPageWidth(h, page);
+      facade.DAReleaseTextBlocks(facade.DAExtractPageTextBlocks(h, page, 3));
+    }
+    // The file reader reads these by its rules where qpdf repairs them otherwise.
+    static const std::set<std::string> differences = {
+        // Its object stream names itself at index 0, so the pages stored in it cannot be read.
+        "qpdf_object-stream-self-ref.pdf",
+    };
+    if (differences.count(std::filesystem::path(file).filename().string())) continue;
+    compared += ExpectAgreesWithOracles(file) ? 1 : 0;
+  }
+  std::printf("compared %d corpus files with qpdf and pdfinfo\n", compared);
+}
+
+}  // namespace
+}  // namespace pdfengine
