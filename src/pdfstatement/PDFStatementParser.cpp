@@ -5,6 +5,7 @@
 #include "pdfstatement/PDFStatementParser.h"
 
 #include "pdfstatement/PDFExtractorPDFium.h"
+#include "pdfstatement/PDFExtractorRodevu.h"
 #include "rtl/Numbers.h"
 #include "rtl/Strings.h"
 #include "transactions/DateHelper.h"
@@ -25,19 +26,11 @@ int& PDFiumIndex() {
   return value;
 }
 
-// Stands in for the built-in engine's text source until the engine can extract text.
-class TPDFExtractorUnavailable : public TPDFExtractor {
- public:
-  void Parse(const std::u16string&, TPageList&, TTextArena&,
-             const TPDFVisualParseCallback&) override {
-    throw EPDFEngineUnavailable("The built-in PDF engine (Radev) cannot read statements yet");
-  }
-};
-
 std::unique_ptr<TPDFExtractor> CreateExtractor(std::uint8_t PDFLibrary) {
-  if (static_cast<int>(PDFLibrary) == PDFiumLibraryIndex())
-    return std::make_unique<TPDFExtractorPDFium>();
-  return std::make_unique<TPDFExtractorUnavailable>();
+  const int index = PDFLibrary;
+  if (index == PDFiumLibraryIndex()) return std::make_unique<TPDFExtractorPDFium>();
+  if (index == TextOnlyLibraryIndex) return std::make_unique<TPDFExtractorRodevuText>();
+  return std::make_unique<TPDFExtractorRodevu>();
 }
 
 }  // namespace

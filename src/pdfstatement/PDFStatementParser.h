@@ -48,17 +48,11 @@ void ResetPDFLibraryIndexes();
 // has been extracted and recognition begins. An empty function is never called.
 using TPDFParserCallback = std::function<void(int stage, const std::u16string& stext)>;
 
-// The built-in engine's text source is not part of the program yet: choosing it makes
-// Parse fail with this error instead of reporting a statement without text.
-class EPDFEngineUnavailable : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
 class TPDFStatementParser {
  public:
   // Creates the text source for the engine at position PDFLibrary of the engine list:
-  // PDFium at PDFiumLibraryIndex, the built-in engine otherwise.
+  // PDFium at PDFiumLibraryIndex, the built-in engine otherwise (its line-text source at
+  // TextOnlyLibraryIndex, which a position never is).
   explicit TPDFStatementParser(std::uint8_t PDFLibrary);
   // Reads with the given text source (tests and tools hand in their own).
   explicit TPDFStatementParser(std::unique_ptr<TPDFExtractor> extractor);

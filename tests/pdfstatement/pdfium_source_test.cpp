@@ -377,12 +377,23 @@ TEST(PdfElementsTool, DumpsAndFailsAsAgreed) {
   EXPECT_EQ(encrypted.status, 0);
   EXPECT_TRUE(encrypted.out == words.out);
 
+  // The built-in engine gives the pages with their sizes (Letter: 612 x 792 points).
+  ToolRun radev = RunTool("'" + file + "' --engine radev --level pieces");
+  EXPECT_EQ(radev.status, 0) << radev.err;
+  std::string radevPages;
+  for (size_t at = 0; at < radev.out.size();) {
+    const size_t end = radev.out.find('\n', at);
+    const std::string line = radev.out.substr(at, end == std::string::npos ? std::string::npos : end - at + 1);
+    if (line.rfind("page\t", 0) == 0) radevPages += line;
+    at = end == std::string::npos ? radev.out.size() : end + 1;
+  }
+  EXPECT_EQ(radevPages, "page\t1\t2550\t3300\npage\t2\t2550\t3300\n");
+
   struct Failure {
     std::string arguments;
     const char* message;
   };
   const Failure failures[] = {
-      {"'" + file + "' --engine radev", "the built-in engine (radev) is not available yet"},
       // No password given: the prompt is cancelled.
       {"'" + Fixture("us_checking_aes256") + "'",
        "Cannot perform this operation on an inactive  component"},

@@ -208,6 +208,11 @@ TEST(PdfStatementTool, PrintsTransactionsAndFailsAsAgreed) {
   EXPECT_TRUE(none.err.empty());
   std::remove(blank.c_str());
 
+  // The built-in engine reads the statement without a failure.
+  ToolRun radev = RunStatementTool("'" + file + "' --engine radev");
+  EXPECT_EQ(radev.status, 0) << radev.err;
+  EXPECT_TRUE(radev.err.empty()) << radev.err;
+
   // Not a PDF at all.
   const std::string notPdf = std::string(STAVRENE_TEST_DATA) + "/pdfstatement/fixtures/README.md";
   struct Failure {
@@ -215,7 +220,6 @@ TEST(PdfStatementTool, PrintsTransactionsAndFailsAsAgreed) {
     const char* message;
   };
   const Failure failures[] = {
-      {"'" + file + "' --engine radev", "(Radev) cannot read statements yet"},
       {"'" + FixturePath("us_checking_aes256") + "'",
        "Cannot perform this operation on an inactive  component"},
       {"--password nope '" + FixturePath("us_checking_aes256") + "'",

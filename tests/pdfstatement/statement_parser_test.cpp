@@ -82,18 +82,20 @@ TEST_F(StatementParserTest, ParseReportsExtractionOnceAndAllowsNoCallback) {
   }
 }
 
-TEST_F(StatementParserTest, BuiltInEngineReportsThatItCannotReadYet) {
+// The built-in engine is the source for its own position and for no selection (255).
+TEST_F(StatementParserTest, BuiltInEngineReadsThroughItsOwnTextSource) {
   ResetPDFLibraryIndexes();
   rtl::TStringList engines;
   TPDFStatementParser::FillPDFLibraries(engines);
-  TParsedTransactionList transactions;
-  int calls = 0;
-  TPDFStatementParser parser(static_cast<std::uint8_t>(RadevLibraryIndex()));
-  EXPECT_THROW(parser.Parse(u"statement.pdf", transactions,
-                            [&calls](int, const std::u16string&) { ++calls; }, nullptr),
-               EPDFEngineUnavailable);
-  EXPECT_EQ(calls, 0);
-  EXPECT_TRUE(transactions.empty());
+  const std::u16string file = rtl::FromUtf8(std::string(STAVRENE_TEST_DATA) + "/pdfstatement/fixtures/us_checking.pdf");
+  for (const int index : {RadevLibraryIndex(), 255}) {
+    SCOPED_TRACE(index);
+    TParsedTransactionList transactions;
+    int calls = 0;
+    TPDFStatementParser parser(static_cast<std::uint8_t>(index));
+    EXPECT_TRUE(parser.Parse(file, transactions, [&calls](int, const std::u16string&) { ++calls; }, nullptr));
+    EXPECT_EQ(calls, 1);
+  }
   ResetPDFLibraryIndexes();
 }
 

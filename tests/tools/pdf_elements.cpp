@@ -4,8 +4,9 @@
 //
 // For every page a line "page N WIDTH HEIGHT", then one line per piece (the raw pieces
 // of the text source, before they are joined into words) or per word (the default),
-// tab-separated (see ElementsDump.h). PDFium is the default engine. The password, when
-// given, is the answer to the password prompt; without it the prompt is cancelled.
+// tab-separated (see ElementsDump.h). PDFium is the default engine; radev is the built-in
+// one. The password, when given, is the answer to the password prompt; without it the
+// prompt is cancelled.
 // Exit status 0 on success, 2 with a one-line message on stderr when the file cannot be
 // read (or the arguments are wrong).
 
@@ -17,6 +18,7 @@
 
 #include "ElementsDump.h"
 #include "pdfstatement/PDFExtractorPDFium.h"
+#include "pdfstatement/PDFExtractorRodevu.h"
 #include "pdfstatement/PasswordPrompt.h"
 #include "rtl/Strings.h"
 #include "transactions/DateHelper.h"
@@ -61,8 +63,7 @@ int main(int argc, char** argv) {
     }
   }
   if (file.empty()) return Fail(kUsage);
-  if (engine == "radev") return Fail("the built-in engine (radev) is not available yet");
-  if (engine != "pdfium") return Fail(kUsage);
+  if (engine != "pdfium" && engine != "radev") return Fail(kUsage);
   std::error_code error;
   if (!std::filesystem::is_regular_file(file, error)) return Fail(file + ": cannot open file");
 
@@ -74,7 +75,10 @@ int main(int argc, char** argv) {
   TTextArena arena;
   TPageList pages;
   try {
-    TPDFExtractorPDFium().Process(rtl::FromUtf8(file), pages, arena, nullptr);
+    if (engine == "radev")
+      TPDFExtractorRodevu().Process(rtl::FromUtf8(file), pages, arena, nullptr);
+    else
+      TPDFExtractorPDFium().Process(rtl::FromUtf8(file), pages, arena, nullptr);
   } catch (const std::exception& e) {
     return Fail(file + ": " + e.what());
   }
