@@ -1,9 +1,9 @@
 // Issuer and kind of a statement, found from keywords in the file name and page text.
 
+#include "pdfstatement/PDFStatementKeywords.h"
 #include "pdfstatement/PDFStatementParser.h"
 #include "rtl/Numbers.h"
 #include "rtl/Strings.h"
-#include "transactions/MatchHelper.h"
 #include "transactions/applog.h"
 
 namespace {
@@ -102,10 +102,10 @@ bool IsLetter(char16_t c) {
 // Whether a word of the list starts one of the words of s. The matcher compares texts
 // without their blanks, so a plain containment test finds VISA inside DIVISA (the
 // currency line of Spanish and Italian statements).
-bool StartsAWordWith(const std::u16string& s, const std::u16string& list) {
+bool StartsAWordWith(const std::u16string& s, keywords::List list) {
   for (size_t k = 0; k < s.size(); ++k) {
     if (!IsLetter(s[k]) || (k > 0 && IsLetter(s[k - 1]))) continue;
-    if (TMatchHelper::Match(s.substr(k), list, false, true)) return true;
+    if (keywords::Match(s.substr(k), list, false, true)) return true;
   }
   return false;
 }
@@ -113,7 +113,7 @@ bool StartsAWordWith(const std::u16string& s, const std::u16string& list) {
 bool Runs(const BankTest& test, int current) { return current == 0 || current == test.refines; }
 
 bool Meets(const std::u16string& s, const BankTest& test) {
-  return TMatchHelper::Match(s, test.words, test.mode == Mode::Exactly,
+  return keywords::Match(s, test.words, test.mode == Mode::Exactly,
                              test.mode == Mode::StartsWith);
 }
 
@@ -138,9 +138,9 @@ int TPDFStatementParser::DetermineBank(const std::u16string& s, int currentOptio
 
 int TPDFStatementParser::DetermineType(const std::u16string& s, int currentType) {
   if (currentType != stUnknown) return stUnknown;
-  if (StartsAWordWith(s, kCardWords) && !TMatchHelper::Match(s, kCardVetoWords)) {
+  if (StartsAWordWith(s, kCardWords) && !keywords::Match(s, kCardVetoWords, false, false)) {
     return stCreditCard;
   }
-  if (TMatchHelper::Match(s, kBankAccountWords)) return stBankAccount;
+  if (keywords::Match(s, kBankAccountWords, false, false)) return stBankAccount;
   return stUnknown;
 }

@@ -68,6 +68,7 @@ bool TPDFStatementParser::Parse(const std::u16string& filename,
   // The pages are classified while they are extracted, so they start from the same date
   // rule as the walk, whatever the statement read before left it at.
   TDateHelper::ConsiderDotAsSeparator(true);
+  TTextElement::ForgetClassifications();
   TPageList pages;
   if (FPDFExtractor) FPDFExtractor->Process(filename, pages, *arena_, visualCallback);
   if (Callback) Callback(1, u"extract");

@@ -43,6 +43,20 @@ bool OnLineOf(const TTextElement& x, const TTextElement& q) {
   return x.Top == q.Top || (x.Left > q.Left && q.Right() > x.Left);
 }
 
+// A date or amount at the start of a text becomes an element of its own, inserted before
+// the text at index i and given its share of the width; the text keeps the rest.
+TTextElement* SplitOffLeading(TPage& page, int i, TTextElement* q, const std::u16string& leading,
+                              const std::u16string& rest) {
+  const int length = Length(q->Value());
+  const int width =
+      Length(leading) > 0 && length > 0 ? Share(q->Width, Length(leading), length) : 1;
+  TTextElement* part = page.Arena().NewElement(leading, q->Top, q->Left, q->Height, width);
+  words::Insert(page, i, part);
+  q->SetValue(rest);
+  q->Left += width;
+  return part;
+}
+
 // A month name followed on its line by a day ("JAN" "5") is one word.
 void JoinMonthAndDay(TPage& page, TTextElement* e, int index) {
   const TTextElement* next = At(page, index + 1);
@@ -131,15 +145,14 @@ TLine* TCompleteTable::FindLine(TPage& page, TTextElement* first, int& ifirst) {
   while (i < Count(page) - 1) {
     ++i;
     TTextElement* q = At(page, i);
-    if (q->Top >= L->Bottom &&
+    if (q->Top >= L->Bottom && L->AmountText != nullptr &&
         (StartsWith(L->Texts.front()->Value(), ClosingTotalMatches) ||
          (q->Height > 0 && (q->Top - L->Bottom) / q->Height > 2 &&
-          Contains(q->Value(), ClosingTotalMatches))) &&
-        L->AmountText != nullptr) {
+          Contains(q->Value(), ClosingTotalMatches)))) {
       break;
     }
     if (q->isText()) {
-      if (Contains(q->Value(), SureHeaderMatches) && !rtl::ContainsStr(q->Value(), u" "))
+      if (!rtl::ContainsStr(q->Value(), u" ") && Contains(q->Value(), SureHeaderMatches))
         q->SetValue(rtl::ReplaceAll(q->Value(), u".", u" "));
       TTextElement::BreakIt(q, i, page);
       const TTextElement* x1 = At(page, i + 1);
@@ -154,13 +167,13 @@ TLine* TCompleteTable::FindLine(TPage& page, TTextElement* first, int& ifirst) {
       const TTextElement* last = L->Texts.back();
       const TTextElement* hlast = H.back();
       if (q->isDate() && q->Top > last->Top && last->ElementType == tenumber &&
-          Is(hlast->Value(), BalanceMatches) && hlast->Left < last->Right()) {
+          hlast->Left < last->Right() && Is(hlast->Value(), BalanceMatches)) {
         break;  // the row ended with its balance
       }
-      if (StartsWith(q->Value(), ClosingNoiseMatches) && q->Top > last->Top) break;
+      if (q->Top > last->Top && StartsWith(q->Value(), ClosingNoiseMatches)) break;
       const TTextElement* front = L->Texts.front();
-      if (StartsWith(q->Value(), SectionTitleMatches) && q->Left <= front->Left &&
-          q->Top > front->Top) {
+      if (q->Left <= front->Left && q->Top > front->Top &&
+          StartsWith(q->Value(), SectionTitleMatches)) {
         break;
       }
       // Text right of the last amount or balance column.
@@ -186,10 +199,10 @@ TLine* TCompleteTable::FindLine(TPage& page, TTextElement* first, int& ifirst) {
     if (secondDate || secondAmount) full = true;
     q->SetYear(DefaultYear());
     TTextElement* x = At(page, i + 1);
-    if (!H.empty() && Contains(H.back()->Value(), ColumnWordMatches) && L->AmountText != nullptr &&
+    if (!H.empty() && L->AmountText != nullptr && !amountFirst &&
         (Header.Right + H.back()->Width < q->Left ||
          (Header.Right < q->Left && (bank == 5 || bank == 15))) &&
-        !amountFirst) {
+        Contains(H.back()->Value(), ColumnWordMatches)) {
       continue;  // far right of the table
     }
     if (q->isText() && L->Texts.size() == 1 && first->isDate()) refLeft = q->Left;
@@ -222,25 +235,11 @@ TLine* TCompleteTable::FindLine(TPage& page, TTextElement* first, int& ifirst) {
       words::Remove(page, i + 1);
       x = At(page, i + 1);
     }
-    if (q->isText() && q->ExtractDate(sdate, smemo) && L->DateText == nullptr) {
-      const int length = Length(q->Value());
-      const int dw = Length(sdate) > 0 && length > 0 ? Share(q->Width, Length(sdate), length) : 1;
-      TTextElement* date = page.Arena().NewElement(sdate, q->Top, q->Left, q->Height, dw);
-      words::Insert(page, i, date);
-      q->SetValue(smemo);
-      q->Left += dw;
-      q = date;
-    }
+    if (q->isText() && q->ExtractDate(sdate, smemo) && L->DateText == nullptr)
+      q = SplitOffLeading(page, i, q, sdate, smemo);
     std::u16string samount;
-    if (q->isText() && q->ExtractAmount(samount, smemo)) {
-      const int length = Length(q->Value());
-      const int aw = Length(samount) > 0 && length > 0 ? Share(q->Width, Length(samount), length) : 1;
-      TTextElement* amount = page.Arena().NewElement(samount, q->Top, q->Left, q->Height, aw);
-      words::Insert(page, i, amount);
-      q->SetValue(smemo);
-      q->Left += aw;
-      q = amount;
-    }
+    if (q->isText() && q->ExtractAmount(samount, smemo))
+      q = SplitOffLeading(page, i, q, samount, smemo);
     JoinMonthAndDay(page, q, i);
 
     // Where the row ends.
@@ -332,8 +331,10 @@ TLine* TCompleteTable::FindLine(TPage& page, TTextElement* first, int& ifirst) {
 
   applog::log(u"line complete");
   SortTextElements(L->Texts, TextElementColumnComparer());
-  if (H.size() > 1 && (HeaderMap() & hmDate) == 0) AddDateToHeader(*L);
-  if (H.size() > 1 && (HeaderMap() & hmAmount) == 0) AddAmountToHeader(*L);
+  // A date cell added to the header changes no amount bit of its map.
+  const std::uint8_t map = H.size() > 1 ? HeaderMap() : 0;
+  if (H.size() > 1 && (map & hmDate) == 0) AddDateToHeader(*L);
+  if (H.size() > 1 && (map & hmAmount) == 0) AddAmountToHeader(*L);
   if (H.size() > 2) AdjustLineToHeader(*L);
   if (L->AmountText != nullptr) {
     const std::u16string amount = rtl::UpperCase(L->AmountText->Value());

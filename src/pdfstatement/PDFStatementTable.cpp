@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "pdfstatement/PDFStatementKeywords.h"
 #include "pdfstatement/PDFStatementParser.h"
 #include "pdfstatement/StatementColumnMatches.h"
 #include "rtl/Numbers.h"
-#include "transactions/MatchHelper.h"
 #include "transactions/applog.h"
 
 namespace {
@@ -15,15 +15,15 @@ constexpr int kArtificialCellMaxWidth = 100;
 
 enum class Mode { Exactly, StartsWith, Contains };
 
-bool Meets(const std::u16string& s, const std::u16string& list, Mode mode) {
-  return TMatchHelper::Match(s, list, mode == Mode::Exactly, mode == Mode::StartsWith);
+bool Meets(const std::u16string& s, keywords::List list, Mode mode) {
+  return keywords::Match(s, list, mode == Mode::Exactly, mode == Mode::StartsWith);
 }
 
 bool Overlaps(const TTextElement& e, const TTextElement& h) {
   return e.Right() >= h.Left && h.Right() >= e.Left;
 }
 
-TTextElement* FirstStartingWith(const TLine& header, const std::u16string& list) {
+TTextElement* FirstStartingWith(const TLine& header, keywords::List list) {
   for (TTextElement* cell : header.Texts)
     if (Meets(cell->Value(), list, Mode::StartsWith)) return cell;
   return nullptr;
@@ -204,6 +204,8 @@ void TCompleteTable::AdjustLineToHeader(TLine& line) {
   size_t start = 0;
   bool inserted = false;
   bool multiple = false;
+  std::vector<bool> amountColumn(n);
+  for (size_t k = 0; k < n; ++k) amountColumn[k] = IsAmountColumn(H[k]->Value());
   for (size_t k = 0; k < n; ++k) {
     TTextElement* h = H[k];
     const TTextElement* hp = k > 0 ? H[k - 1] : nullptr;
@@ -211,9 +213,9 @@ void TCompleteTable::AdjustLineToHeader(TLine& line) {
     const Column c{h,
                    hp,
                    hn,
-                   IsAmountColumn(h->Value()),
-                   hp != nullptr && IsAmountColumn(hp->Value()),
-                   hn != nullptr && IsAmountColumn(hn->Value()),
+                   amountColumn[k],
+                   hp != nullptr && amountColumn[k - 1],
+                   hn != nullptr && amountColumn[k + 1],
                    IsDateColumn(h->Value())};
     int count = 0;
     for (size_t j = start; j < row.size();) {
@@ -223,7 +225,7 @@ void TCompleteTable::AdjustLineToHeader(TLine& line) {
       if (c.hn != nullptr && e->Left >= c.hn->Left) break;
       // A text under an amount column belongs to the text column before it, if any.
       if (c.A && !e->isAmount() && !c.Ap) {
-        if (c.hp != nullptr && !IsAmountColumn(c.hp->Value()) && !IsDateColumn(c.hp->Value())) {
+        if (c.hp != nullptr && !c.Ap && !IsDateColumn(c.hp->Value())) {
           e->HeaderElement = H[k - 1];
           ++j;
         } else {
@@ -259,21 +261,23 @@ void TCompleteTable::AdjustLineToHeader(TLine& line) {
   std::erase_if(row, [](const TTextElement* e) { return e->HeaderElement == nullptr; });
   if (inserted || multiple) SortTextElements(row, TextElementColumnComparer());
   if (multiple) {
-    for (size_t i = 0; i + 1 < row.size();) {
+    // The cells of one column join the first one by one; its text is classified once, when
+    // all have joined.
+    for (size_t i = 0; i + 1 < row.size(); ++i) {
       TTextElement* first = row[i];
-      TTextElement* other = row[i + 1];
-      if (other->HeaderElement != first->HeaderElement) {
-        ++i;
-        continue;
+      std::u16string text = first->Value();
+      while (i + 1 < row.size() && row[i + 1]->HeaderElement == first->HeaderElement) {
+        TTextElement* other = row[i + 1];
+        if (text != other->Value()) text += u" " + other->Value();
+        if (other->Bottom() > first->Bottom()) {
+          first->Height = other->Bottom() - first->Top;
+          line.Bottom = std::max(line.Bottom, other->Bottom());
+        }
+        if (applog::LogTarget() != nullptr) applog::log(u"joined: " + text);
+        other->SetValue(u"");
+        row.erase(row.begin() + static_cast<std::ptrdiff_t>(i) + 1);
       }
-      if (first->Value() != other->Value()) first->SetValue(first->Value() + u" " + other->Value());
-      if (other->Bottom() > first->Bottom()) {
-        first->Height = other->Bottom() - first->Top;
-        line.Bottom = std::max(line.Bottom, other->Bottom());
-      }
-      applog::log(u"joined: " + first->Value());
-      other->SetValue(u"");
-      row.erase(row.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+      if (text != first->Value()) first->SetValue(text);
     }
   }
   while (row.size() < n) {

@@ -3,14 +3,18 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <unordered_map>
+#include <unordered_set>
 
+#include "pdfstatement/PDFStatementKeywords.h"
 #include "pdfstatement/StatementColumnMatches.h"
+#include "rtl/Clock.h"
+#include "rtl/FormatSettings.h"
 #include "rtl/Numbers.h"
 #include "rtl/StringList.h"
 #include "rtl/Strings.h"
 #include "transactions/AmountHelper.h"
 #include "transactions/DateHelper.h"
-#include "transactions/MatchHelper.h"
 
 namespace {
 
@@ -26,6 +30,102 @@ constexpr int kTextOnlyLook = 4;
 constexpr int kExtractLimit = 20;
 
 bool Contains(const std::u16string& s, char16_t c) { return s.find(c) != std::u16string::npos; }
+
+// Quick answers for the date and amount recognisers, which are costly and asked about
+// every word: a date has a digit 1 to 9 (the date recogniser gives up without one, before
+// it changes any state), an amount has a digit.
+bool MayBeDate(const std::u16string& s) {
+  bool digit = false;
+  bool onlyDigits = true;  // besides "#" and "*", which the date recogniser drops
+  int digits = 0;
+  for (char16_t c : s) {
+    if (c >= u'1' && c <= u'9') digit = true;
+    if (rtl::IsDigit(c)) {
+      ++digits;
+    } else if (c != u'#' && c != u'*') {
+      onlyDigits = false;
+    }
+  }
+  // Digits alone are a date only as DDMMYY or DDMMYYYY (in some order).
+  return digit && (!onlyDigits || digits == 6 || digits == 8);
+}
+
+bool MayBeAmount(const std::u16string& s) {
+  for (char16_t c : s)
+    if (rtl::IsDigit(c)) return true;
+  return false;
+}
+
+// Texts already found to be no date, and the amount answers, while the date and number
+// settings they depend on stay the same. The date recogniser changes nothing when a text
+// is no date, so a remembered no gives the same answer; a date is always read again, as
+// reading it may confirm the input date format. Bounded; forgotten for every statement.
+constexpr size_t kMaxRemembered = 50000;
+
+struct DateSettings {
+  bool dots = false;
+  int defaultYear = 0;
+  int currentYear = 0;
+  int clockYear = 0;
+  char16_t separator = 0;
+  std::u16string preferred, confirmed;
+  bool operator==(const DateSettings&) const = default;
+};
+
+struct Remembered {
+  DateSettings dateSettings;
+  std::unordered_set<std::u16string> noDates;
+  char16_t decimalSeparator = 0;
+  std::unordered_map<std::u16string, bool> amounts;
+  std::unordered_map<std::u16string, bool> months;
+};
+
+Remembered& Memory() {
+  static Remembered memory;
+  return memory;
+}
+
+bool IsDate(const std::u16string& s) {
+  if (!MayBeDate(s)) return false;
+  Remembered& m = Memory();
+  DateSettings now{TDateHelper::IsDotConsideredAsSeparator(), DefaultYear(),
+                   TDateHelper::CurrentYear(), rtl::CurrentYear(),
+                   rtl::FormatSettings().DateSeparator, TDateHelper::PreferredDateFormat(),
+                   TDateHelper::ConfirmedDateFormat()};
+  if (!(now == m.dateSettings) || m.noDates.size() >= kMaxRemembered) {
+    m.noDates.clear();
+    m.dateSettings = std::move(now);
+  }
+  if (m.noDates.count(s) > 0) return false;
+  if (TDateHelper::IsDate(s, false)) return true;
+  m.noDates.insert(s);
+  return false;
+}
+
+bool HasMonth(const std::u16string& s) {
+  Remembered& m = Memory();
+  if (m.months.size() >= kMaxRemembered) m.months.clear();
+  const auto found = m.months.find(s);
+  if (found != m.months.end()) return found->second;
+  const bool month = TDateHelper::HasMonth(s);
+  m.months.emplace(s, month);
+  return month;
+}
+
+bool IsAmount(const std::u16string& s) {
+  if (!MayBeAmount(s)) return false;
+  Remembered& m = Memory();
+  const char16_t separator = rtl::FormatSettings().DecimalSeparator;
+  if (separator != m.decimalSeparator || m.amounts.size() >= kMaxRemembered) {
+    m.amounts.clear();
+    m.decimalSeparator = separator;
+  }
+  const auto found = m.amounts.find(s);
+  if (found != m.amounts.end()) return found->second;
+  const bool amount = TAmountHelper::isThisAmount(s);
+  m.amounts.emplace(s, amount);
+  return amount;
+}
 
 // Integer division of a share of a width, without overflow for any width and count.
 int Share(int width, int part, int whole) {
@@ -64,19 +164,19 @@ void InsertWordsAfter(TTextElement* t, int tindex, TPage& page,
 
 bool HeaderCandidate(const std::u16string& v) {
   int hits = 0;
-  if (TMatchHelper::Match(v, DateShortMatches)) ++hits;
-  if (TMatchHelper::Match(v, u"\"TRANSPOST\"", true)) ++hits;
-  if (TMatchHelper::Match(v, AmountMatches)) ++hits;
+  if (keywords::Match(v, DateShortMatches, false, false)) ++hits;
+  if (keywords::Match(v, u"\"TRANSPOST\"", true, false)) ++hits;
+  if (keywords::Match(v, AmountMatches, false, false)) ++hits;
   // The description words count twice: one of them alone marks a header.
   for (const std::u16string* list :
        {&DebitMatches, &CreditMatches, &MemoMatches, &MemoMatches, &CheckMatches}) {
-    if (hits < 2 && TMatchHelper::Match(v, *list)) ++hits;
+    if (hits < 2 && keywords::Match(v, *list, false, false)) ++hits;
   }
   return hits >= 2;
 }
 
 bool IsHeaderWord(const std::u16string& s) {
-  return TMatchHelper::Match(s, HeaderWordMatches, true, true);
+  return keywords::Match(s, HeaderWordMatches, true, true);
 }
 
 int Compare(int a, int b) { return a < b ? -1 : (a > b ? 1 : 0); }
@@ -125,6 +225,12 @@ int RoundCoordinate(double units) {
 // ---------------------------------------------------------------------------------------
 // TTextElement
 
+void TTextElement::ForgetClassifications() {
+  Memory().noDates.clear();
+  Memory().amounts.clear();
+  Memory().months.clear();
+}
+
 TTextElement::TTextElement(const std::u16string& aValue) { SetValue(aValue); }
 
 TTextElement::TTextElement(const std::u16string& aValue, int aTop, int aLeft, int aHeight,
@@ -142,15 +248,15 @@ void TTextElement::SetValue(const std::u16string& value) {
   const bool twoDots = dot > 0 && rtl::PosEx(u".", s, dot + 1) > 0;
   const size_t length = s.size();
   bool amount = false;
-  if (TMatchHelper::Match(s, u"\"NIL\"", true, true)) {
+  if (keywords::Match(s, u"\"NIL\"", true, true)) {
     ElementType = tenumber;
-  } else if (TDateHelper::IsDate(s, false) && !Contains(s, u'$') &&
+  } else if (IsDate(s) && !Contains(s, u'$') &&
              (twoDots || Contains(s, u'/') || Contains(s, u'-') || Contains(s, u' ') ||
               ((length == 5 || length == 7 || length == 9) && !Contains(s, u',') &&
                !Contains(s, u'.')))) {
     ElementType = tedate;
     if (Contains(s, u'/')) TDateHelper::ConsiderDotAsSeparator(false);
-  } else if (TAmountHelper::isThisAmount(s) || TAmountHelper::isThisAmount(rtl::CopyFrom(s, 2))) {
+  } else if (IsAmount(s) || IsAmount(rtl::CopyFrom(s, 2))) {
     ElementType = tenumber;
     amount = true;
   } else {
@@ -165,6 +271,12 @@ void TTextElement::SetValue(const std::u16string& value) {
   }
   FDotDate = ElementType == tedate && dot > 0 && TDateHelper::IsDotConsideredAsSeparator();
   FValue = s;
+  FIsAmount = -1;
+}
+
+bool TTextElement::isAmount() const {
+  if (FIsAmount < 0) FIsAmount = CheckIfAmount(FValue) ? 1 : 0;
+  return FIsAmount == 1;
 }
 
 int TTextElement::Middle() const { return Top + std::max(Height / 2 - 1, 0); }
@@ -242,12 +354,12 @@ bool ExtractLeading(const std::u16string& value, std::u16string& found, std::u16
 
 bool TTextElement::ExtractDate(std::u16string& sdate, std::u16string& smemo) const {
   return ExtractLeading(FValue, sdate, smemo,
-                        [](const std::u16string& s) { return TDateHelper::IsDate(s, false); });
+                        [](const std::u16string& s) { return IsDate(s); });
 }
 
 bool TTextElement::ExtractAmount(std::u16string& samount, std::u16string& smemo) const {
   return ExtractLeading(FValue, samount, smemo,
-                        [](const std::u16string& s) { return TAmountHelper::isThisAmount(s); });
+                        [](const std::u16string& s) { return IsAmount(s); });
 }
 
 bool TTextElement::FitsElementVertically(const TTextElement& t) const {
@@ -271,7 +383,7 @@ bool TTextElement::UnderLine(const TLine& L) const {
 }
 
 bool TTextElement::CheckIfAmount(const std::u16string& s) {
-  if (!TAmountHelper::isThisAmount(s)) return false;
+  if (!IsAmount(s)) return false;
   for (const char16_t* separator : {u".", u","}) {
     const int p = rtl::Pos(separator, s);
     if (p > 0 && rtl::StrToIntDef(rtl::Copy(s, p + 1, 2), -1) >= 0) return true;
@@ -279,7 +391,7 @@ bool TTextElement::CheckIfAmount(const std::u16string& s) {
   return false;
 }
 
-bool TTextElement::CheckIfDate(const std::u16string& s) { return TDateHelper::IsDate(s, false); }
+bool TTextElement::CheckIfDate(const std::u16string& s) { return IsDate(s); }
 
 bool TTextElement::CheckIfNumber(const std::u16string& s) {
   int value = 0;
@@ -298,7 +410,7 @@ void TTextElement::BreakIt(TTextElement* t, int tindex, TPage& page) {
   for (size_t i = 0; i + 1 < words.size();) {
     if (i + 2 < words.size()) {
       const std::u16string three = words[i] + u" " + words[i + 1] + u" " + words[i + 2];
-      if ((TDateHelper::HasMonth(words[i]) || TDateHelper::HasMonth(words[i + 1])) &&
+      if (MayBeDate(three) && (HasMonth(words[i]) || HasMonth(words[i + 1])) &&
           CheckIfDate(three)) {
         words[i] = three;
         words.erase(words.begin() + static_cast<std::ptrdiff_t>(i) + 1,
@@ -321,8 +433,8 @@ void TTextElement::BreakIt(TTextElement* t, int tindex, TPage& page) {
 
 void TTextElement::BreakHeader(TTextElement* t, int tindex, TPage& page) {
   const std::u16string& v = t->Value();
-  if (v.empty() || TMatchHelper::Match(v, StatementFieldMatches, false, true)) return;
-  if (!TMatchHelper::Match(v, SureHeaderMatches, true, true) && !HeaderCandidate(v)) return;
+  if (v.empty() || keywords::Match(v, StatementFieldMatches, false, true)) return;
+  if (!keywords::Match(v, SureHeaderMatches, true, true) && !HeaderCandidate(v)) return;
   const int W = t->Width;
   const int n = static_cast<int>(v.size());
   std::vector<std::u16string> words = SplitWords(v);

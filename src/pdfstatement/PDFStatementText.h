@@ -93,7 +93,7 @@ class TTextElement {
   bool isText() const { return ElementType == tetext; }
   bool isDate() const { return ElementType == tedate; }
   // An amount with decimals (see CheckIfAmount); the kind is not consulted.
-  bool isAmount() const { return CheckIfAmount(FValue); }
+  bool isAmount() const;
   // A short number without separators, or any text that reads as a positive integer
   // once "^" and "*" are dropped.
   bool isWholeNumber() const;
@@ -119,6 +119,10 @@ class TTextElement {
   // Lies under the table's description column; false without one.
   bool FitsMemoColumn(const TCompleteTable& C) const;
 
+  // The classification remembers texts it found to be no date and the amount answers;
+  // a new statement starts without them.
+  static void ForgetClassifications();
+
   // An amount for the amount recogniser whose first "." or "," is followed by digits.
   static bool CheckIfAmount(const std::u16string& s);
   static bool CheckIfDate(const std::u16string& s);
@@ -143,6 +147,8 @@ class TTextElement {
   bool FIsArtificial = false;
   // A date written with dots, classified while dots separated date parts.
   bool FDotDate = false;
+  // isAmount of the value, once asked: -1 not yet, else 0 or 1.
+  mutable signed char FIsAmount = -1;
 };
 
 using TTextElementList = std::vector<TTextElement*>;

@@ -4,8 +4,12 @@
 // lines and repeats are left out.
 
 #include <cmath>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
 
 #include "pdfstatement/PDFStatementParser.h"
+#include "pdfstatement/PDFStatementKeywords.h"
 #include "pdfstatement/PDFStatementWords.h"
 #include "pdfstatement/StatementColumnMatches.h"
 #include "rtl/DateTime.h"
@@ -46,10 +50,25 @@ struct Columns {
 };
 
 // Gives the header words to column roles, in three passes: equal words, then words at
-// the start, then words anywhere. A word found once is used up.
+// the start, then words anywhere. A word found once is used up, and so is every word of
+// the same text.
 class ColumnMapper {
  public:
-  ColumnMapper(const rtl::TStringList& words, rtl::TStringList& used) : words_(words), used_(used) {}
+  explicit ColumnMapper(const TTextElementList& header) {
+    for (const TTextElement* cell : header) {
+      const std::u16string line = rtl::AsciiUpperCase(rtl::UpperCase(cell->Value()));
+      // A "#<number>" that tells repeated words apart is no part of the word.
+      std::u16string tested = line;
+      const int hash = rtl::Pos(u"#", line);
+      int number = 0;
+      if (hash > 0 && rtl::TryStrToInt(rtl::CopyFrom(line, hash + 1), number))
+        tested = rtl::Trim(rtl::Copy(line, 1, hash - 1));
+      lines_.push_back(line);
+      tested_.push_back(tested);
+    }
+  }
+
+  const std::vector<std::u16string>& Words() const { return lines_; }
 
   void Map(Columns& c, bool checks) {
     struct Pass {
@@ -66,7 +85,7 @@ class ColumnMapper {
       Find(kIgnoredHeaderWords);
       Set(c.DateCol, dates);
       if (c.DateCol >= 0 && c.PostDateCol < 0) {
-        if (StartsWith(words_[c.DateCol], kPostingWords)) {
+        if (StartsWith(lines_[static_cast<size_t>(c.DateCol)], kPostingWords)) {
           c.PostDateCol = c.DateCol;
           c.DateCol = Find(dates);
           if (c.DateCol < 0) {
@@ -110,16 +129,22 @@ class ColumnMapper {
   }
 
  private:
-  int Find(const std::u16string& list) { return Find(list, exact_, start_); }
-  int Find(const std::u16string& list, bool exact, bool start) {
-    return TMatchHelper::MatchList(words_, list, exact, start, u"", &used_);
+  int Find(keywords::List list) { return Find(list, exact_, start_); }
+  int Find(keywords::List list, bool exact, bool start) {
+    for (size_t i = 0; i < lines_.size(); ++i) {
+      if (used_.count(lines_[i]) > 0 || !keywords::Match(tested_[i], list, exact, start)) continue;
+      used_.insert(lines_[i]);
+      return static_cast<int>(i);
+    }
+    return kNone;
   }
-  void Set(int& column, const std::u16string& list) {
+  void Set(int& column, keywords::List list) {
     if (column < 0) column = Find(list);
   }
 
-  const rtl::TStringList& words_;
-  rtl::TStringList& used_;
+  std::vector<std::u16string> lines_;
+  std::vector<std::u16string> tested_;
+  std::unordered_set<std::u16string> used_;
   bool exact_ = true;
   bool start_ = true;
 };
@@ -176,8 +201,6 @@ bool Logging() { return applog::LogTarget() != nullptr; }
 }  // namespace
 
 void TPDFStatementParser::TablesToTransactions(TParsedTransactionList& transactions) {
-  rtl::TStringList HeaderWords;
-  rtl::TStringList UsedHeaderWords;
   TDate LastRowDate = 0;
   if (TDateHelper::RescanNeeded()) TDateHelper::SetConfirmedAsPreferredDateFormat();
   const int bank = BankCode();
@@ -192,9 +215,6 @@ void TPDFStatementParser::TablesToTransactions(TParsedTransactionList& transacti
     if (bank == 20 && statement == stBankAccount) table.reversed = true;
     if (bank == 26 && statement == stCreditCard) table.credits = false;
 
-    HeaderWords.Clear();
-    UsedHeaderWords.Clear();
-    for (const TTextElement* cell : table.Header.Texts) HeaderWords.Add(cell->Value());
     if (Logging()) {
       applog::log(table.HeaderText);
       if (table.Header.Texts.empty()) {
@@ -207,7 +227,7 @@ void TPDFStatementParser::TablesToTransactions(TParsedTransactionList& transacti
       }
     }
     Columns c;
-    ColumnMapper(HeaderWords, UsedHeaderWords).Map(c, table.checks);
+    ColumnMapper(table.Header.Texts).Map(c, table.checks);
 
     table.HasNegatives = false;
     table.HasPositives = false;

@@ -93,6 +93,13 @@ const WordPair kWordPairs[] = {
     {u"\"HERES\"", u"\"WHAT\""},
     {u"\"HERESWHAT\"", u"\"HAPPENED\""},
 };
+// The first words of the pairs above and below, for a quick look before the pairs.
+const char16_t* const kPairFirstWords =
+    u"\"Serial\",\"Check\",\"Daily\",\"Statement\",\"Summary of\",\"Other\","
+    u"\"Cardholder\",\"YOUR TRANSACTION\",\"DAILY\",\"DAILYACCOUNT\",\"HERES\","
+    u"\"HERESWHAT\"";
+const char16_t* const kPhraseFirstWords =
+    u"\"Balance\",\"Transactions by\",\"Your Transaction\"";
 const WordPair kPhrasePairs[] = {
     {u"\"Balance\"", u"\"forward\""},
     {u"\"Transactions by\"", u"\"date\""},
@@ -218,8 +225,10 @@ void TPDFStatementParser::FirstCleanUpPass(TPage& page) {
 void TPDFStatementParser::SecondCleanUpPass(TPage& page) {
   for (int i = 0; i < Count(page) - 2;) {
     TTextElement* t = At(page, i);
-    words::Assign(t, rtl::Trim(rtl::ReplaceAll(t->Value(), u"_", u" ")));
-    words::Assign(t, rtl::Trim(rtl::ReplaceAll(t->Value(), u"|", u" ")));
+    if (t->Value().find_first_of(u"_|") != std::u16string::npos) {
+      words::Assign(t, rtl::Trim(rtl::ReplaceAll(t->Value(), u"_", u" ")));
+      words::Assign(t, rtl::Trim(rtl::ReplaceAll(t->Value(), u"|", u" ")));
+    }
     if (t->Value().empty()) {
       words::Remove(page, i);
       continue;
@@ -406,7 +415,7 @@ TPDFStatementParser::Step TPDFStatementParser::JoinNeighbours(TPage& page, int i
     words::Remove(page, i + 1);
   }
   u = At(page, i + 1);
-  if (u != nullptr) {
+  if (u != nullptr && Is(t->Value(), kPairFirstWords)) {
     if ((Is(t->Value(), u"\"Serial\",\"Check\"") && u->Value() == u"#")) {
       words::Join(page, t, i + 1);
     } else {
@@ -437,11 +446,11 @@ TPDFStatementParser::Step TPDFStatementParser::JoinNeighbours(TPage& page, int i
     CurrentTable->skip = false;
     CurrentTable->credits = false;
     CurrentTable->checks = false;
-    applog::log(u"special Transaction details flush");
+    applog::log(u"Transaction details flush");
     return Step::Again;
   }
   u = At(page, i + 1);
-  if (u != nullptr) {
+  if (u != nullptr && Is(t->Value(), kPhraseFirstWords)) {
     for (const WordPair& pair : kPhrasePairs) {
       if (Is(t->Value(), pair.first) && Is(u->Value(), pair.second)) {
         words::Join(page, t, i + 1);

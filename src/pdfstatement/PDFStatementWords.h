@@ -4,22 +4,23 @@
 // into another.
 
 #include <string>
+#include <string_view>
 
 #include "pdfstatement/PDFStatementText.h"
-#include "transactions/MatchHelper.h"
+#include "pdfstatement/PDFStatementKeywords.h"
 
 namespace words {
 
 // The three keyword tests on the normalised text (blanks and punctuation dropped, upper
 // case); a list is comma-separated items in double quotes.
-inline bool StartsWith(const std::u16string& s, const std::u16string& list) {
-  return TMatchHelper::Match(s, list, false, true);
+inline bool StartsWith(const std::u16string& s, keywords::List list) {
+  return keywords::Match(s, list, false, true);
 }
-inline bool Contains(const std::u16string& s, const std::u16string& list) {
-  return TMatchHelper::Match(s, list, false, false);
+inline bool Contains(const std::u16string& s, keywords::List list) {
+  return keywords::Match(s, list, false, false);
 }
-inline bool Is(const std::u16string& s, const std::u16string& list) {
-  return TMatchHelper::Match(s, list, true, true);
+inline bool Is(const std::u16string& s, keywords::List list) {
+  return keywords::Match(s, list, true, true);
 }
 
 bool HasDigit(const std::u16string& s);

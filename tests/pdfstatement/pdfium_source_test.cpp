@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "../tools/ElementsDump.h"
+#include "ToolRun.h"
 #include "pdfstatement/PDFExtractorPDFium.h"
 #include "pdfstatement/PasswordPrompt.h"
 #include "pdfstatement/pdfium/FPdf.h"
@@ -45,12 +46,7 @@ std::string ExpectedPath(const std::string& name, Level level) {
          (level == Level::Pieces ? ".pieces.tsv" : ".words.tsv");
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using tool_run::ReadFile;
 
 // The prompt as a test scripts it: the answers to give, in order, and the questions
 // asked.
@@ -339,46 +335,26 @@ TEST_F(PdfiumSourceTest, NarrowFirstGlyphsAreFound) {
 }
 
 // The dump tool, as later checks call it.
-struct ToolRun {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-ToolRun RunTool(const std::string& arguments) {
-  const std::string err_file = testing::TempDir() + "pdf_elements_err.txt";
-  const std::string command =
-      std::string(STAVRENE_BIN_DIR) + "/pdf_elements " + arguments + " 2>" + err_file;
-  ToolRun run{-1, "", ""};
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return run;
-  std::array<char, 4096> buffer;
-  size_t n;
-  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) run.out.append(buffer.data(), n);
-  const int status = pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.err = ReadFile(err_file);
-  std::remove(err_file.c_str());
-  return run;
+tool_run::ToolRun RunTool(const std::string& arguments) {
+  return tool_run::Run("pdf_elements", arguments);
 }
 
 TEST(PdfElementsTool, DumpsAndFailsAsAgreed) {
-  std::ifstream tool(std::string(STAVRENE_BIN_DIR) + "/pdf_elements");
-  if (!tool) GTEST_SKIP() << "pdf_elements is not built";
+  if (!tool_run::Built("pdf_elements")) GTEST_SKIP() << "pdf_elements is not built";
   const std::string file = Fixture("us_checking");
-  ToolRun pieces = RunTool("'" + file + "' --level pieces --engine pdfium");
+  tool_run::ToolRun pieces = RunTool("'" + file + "' --level pieces --engine pdfium");
   EXPECT_EQ(pieces.status, 0) << pieces.err;
   EXPECT_TRUE(pieces.out == ReadFile(ExpectedPath("us_checking", Level::Pieces)))
       << FirstDifference(ReadFile(ExpectedPath("us_checking", Level::Pieces)), pieces.out);
-  ToolRun words = RunTool("'" + file + "'");
+  tool_run::ToolRun words = RunTool("'" + file + "'");
   EXPECT_EQ(words.status, 0);
   EXPECT_TRUE(words.out == ReadFile(ExpectedPath("us_checking", Level::Words)));
-  ToolRun encrypted = RunTool("--password harbor-aes '" + Fixture("us_checking_aes256") + "'");
+  tool_run::ToolRun encrypted = RunTool("--password harbor-aes '" + Fixture("us_checking_aes256") + "'");
   EXPECT_EQ(encrypted.status, 0);
   EXPECT_TRUE(encrypted.out == words.out);
 
   // The built-in engine gives the pages with their sizes (Letter: 612 x 792 points).
-  ToolRun radev = RunTool("'" + file + "' --engine radev --level pieces");
+  tool_run::ToolRun radev = RunTool("'" + file + "' --engine radev --level pieces");
   EXPECT_EQ(radev.status, 0) << radev.err;
   std::string radevPages;
   for (size_t at = 0; at < radev.out.size();) {
@@ -405,7 +381,7 @@ TEST(PdfElementsTool, DumpsAndFailsAsAgreed) {
   };
   for (const Failure& f : failures) {
     SCOPED_TRACE(f.arguments);
-    ToolRun run = RunTool(f.arguments);
+    tool_run::ToolRun run = RunTool(f.arguments);
     EXPECT_EQ(run.status, 2);
     EXPECT_TRUE(run.out.empty());
     EXPECT_NE(run.err.find(f.message), std::string::npos) << run.err;

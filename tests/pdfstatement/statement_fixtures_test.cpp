@@ -7,7 +7,6 @@
 // the payee is what the window makes of that memo.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <array>
@@ -19,6 +18,7 @@
 
 #include "../tools/StatementDump.h"
 #include "StatementPages.h"
+#include "ToolRun.h"
 #include "pdfstatement/PDFStatementParser.h"
 #include "pdfstatement/PasswordPrompt.h"
 #include "pdfstatement/pdfium/PdfiumLibrary.h"
@@ -150,37 +150,14 @@ TEST_F(StatementFixturesTest, StatementsReadInTurnGiveTheirOwnLists) {
 }
 
 // The tool, as later checks call it.
-struct ToolRun {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-ToolRun RunStatementTool(const std::string& arguments) {
-  const std::string err_file = testing::TempDir() + "pdf_statement_err.txt";
-  const std::string command =
-      std::string(STAVRENE_BIN_DIR) + "/pdf_statement " + arguments + " 2>" + err_file;
-  ToolRun run{-1, "", ""};
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return run;
-  std::array<char, 4096> buffer;
-  size_t n;
-  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) run.out.append(buffer.data(), n);
-  const int status = pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::ifstream err(err_file, std::ios::binary);
-  std::ostringstream text;
-  text << err.rdbuf();
-  run.err = text.str();
-  std::remove(err_file.c_str());
-  return run;
+tool_run::ToolRun RunStatementTool(const std::string& arguments) {
+  return tool_run::Run("pdf_statement", arguments);
 }
 
 TEST(PdfStatementTool, PrintsTransactionsAndFailsAsAgreed) {
-  std::ifstream tool(std::string(STAVRENE_BIN_DIR) + "/pdf_statement");
-  if (!tool) GTEST_SKIP() << "pdf_statement is not built";
+  if (!tool_run::Built("pdf_statement")) GTEST_SKIP() << "pdf_statement is not built";
   const std::string file = FixturePath("sectioned_checking");
-  ToolRun run = RunStatementTool("'" + file + "' --engine pdfium");
+  tool_run::ToolRun run = RunStatementTool("'" + file + "' --engine pdfium");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(run.err.empty());
   std::vector<std::string> lines;
@@ -191,7 +168,7 @@ TEST(PdfStatementTool, PrintsTransactionsAndFailsAsAgreed) {
                            "Payroll Deposit Brightwater Clinic PPD ID: 4400127\t");
   EXPECT_EQ(lines.back(), "2024-03-26\t-210.00\tCheck\tCheck #2110\t2110");
 
-  ToolRun encrypted = RunStatementTool("--password harbor-aes '" + FixturePath("us_checking_aes256") + "'");
+  tool_run::ToolRun encrypted = RunStatementTool("--password harbor-aes '" + FixturePath("us_checking_aes256") + "'");
   EXPECT_EQ(encrypted.status, 0) << encrypted.err;
   EXPECT_EQ(encrypted.out, RunStatementTool("'" + FixturePath("us_checking") + "'").out);
 
@@ -202,14 +179,14 @@ TEST(PdfStatementTool, PrintsTransactionsAndFailsAsAgreed) {
          "2 0 obj <</Type/Pages/Kids[3 0 R]/Count 1>> endobj\n"
          "3 0 obj <</Type/Page/Parent 2 0 R/MediaBox[0 0 612 792]>> endobj\n"
          "trailer <</Root 1 0 R>>\n%%EOF\n";
-  ToolRun none = RunStatementTool("'" + blank + "'");
+  tool_run::ToolRun none = RunStatementTool("'" + blank + "'");
   EXPECT_EQ(none.status, 0) << none.err;
   EXPECT_TRUE(none.out.empty());
   EXPECT_TRUE(none.err.empty());
   std::remove(blank.c_str());
 
   // The built-in engine reads the statement without a failure.
-  ToolRun radev = RunStatementTool("'" + file + "' --engine radev");
+  tool_run::ToolRun radev = RunStatementTool("'" + file + "' --engine radev");
   EXPECT_EQ(radev.status, 0) << radev.err;
   EXPECT_TRUE(radev.err.empty()) << radev.err;
 
@@ -231,7 +208,7 @@ TEST(PdfStatementTool, PrintsTransactionsAndFailsAsAgreed) {
   };
   for (const Failure& f : failures) {
     SCOPED_TRACE(f.arguments);
-    ToolRun failed = RunStatementTool(f.arguments);
+    tool_run::ToolRun failed = RunStatementTool(f.arguments);
     EXPECT_EQ(failed.status, 2);
     EXPECT_TRUE(failed.out.empty());
     EXPECT_NE(failed.err.find(f.message), std::string::npos) << failed.err;
