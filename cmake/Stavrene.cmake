@@ -31,8 +31,8 @@ function(stavrene_test_program name)
   if(NOT sources)
     return()
   endif()
-  add_executable(${name} ${sources})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  add_executable(${name} ${sources} ${PROJECT_SOURCE_DIR}/tests/test_main.cpp)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE
     STAVRENE_TEST_DATA="${PROJECT_SOURCE_DIR}/tests"
     STAVRENE_CORPUS="${PROJECT_SOURCE_DIR}/../shared/corpus"
