@@ -20,8 +20,9 @@ namespace {
 
 // The facade's answer to an open that needs another password.
 constexpr std::int32_t kBadPassword = 404;
-// Extraction as text blocks (3), not words (4).
+// Extraction as text blocks (3), not words (4); page text as raw text, a block a line (8).
 constexpr std::int32_t kTextBlocks = 3;
+constexpr std::int32_t kRawText = 8;
 // A page whose size reads as 0 gets this size (in units) instead.
 constexpr int kSizeOfNoSize = 10000;
 // When the list does not say how many blocks it holds, blocks are read until the first
@@ -193,8 +194,8 @@ TTextElement* TPDFExtractorRodevu::BlockToPiece(TPage& page, const std::u16strin
   return e;
 }
 
-void TPDFExtractorRodevu::Parse(const std::u16string& fileName, TPageList& pages, TTextArena& arena,
-                                const TPDFVisualParseCallback&) {
+void TPDFExtractorRodevu::WalkPages(const std::u16string& fileName, TPageList& pages, TTextArena& arena,
+                                    const TPageReader& readPage) const {
   if (!FileExists(fileName)) return;
   const std::unique_ptr<TVerorEDA> facade = factory_();
   const std::int32_t h = OpenFile(*facade, fileName);
@@ -206,32 +207,28 @@ void TPDFExtractorRodevu::Parse(const std::u16string& fileName, TPageList& pages
     if (p == 0) continue;
     TPage& page = AppendPage(*facade, h, p, i, named ? u"" : fileName, pages, arena);
     named = true;
-    const std::int32_t list = facade->DAExtractPageTextBlocks(h, p, kTextBlocks);
-    if (list > 0) ReadBlocks(*facade, list, page);
-    facade->DAReleaseTextBlocks(list);
+    readPage(*facade, h, p, page);
   }
+}
+
+void TPDFExtractorRodevu::Parse(const std::u16string& fileName, TPageList& pages, TTextArena& arena,
+                                const TPDFVisualParseCallback&) {
+  WalkPages(fileName, pages, arena, [](TVerorEDA& facade, std::int32_t h, std::int32_t p, TPage& page) {
+    const std::int32_t list = facade.DAExtractPageTextBlocks(h, p, kTextBlocks);
+    if (list > 0) ReadBlocks(facade, list, page);
+    facade.DAReleaseTextBlocks(list);
+  });
 }
 
 void TPDFExtractorRodevuText::Parse(const std::u16string& fileName, TPageList& pages, TTextArena& arena,
                                     const TPDFVisualParseCallback&) {
-  if (!FileExists(fileName)) return;
-  const std::unique_ptr<TVerorEDA> facade = factory_();
-  const std::int32_t h = OpenFile(*facade, fileName);
-  if (h == 0) return;
-  const std::int32_t count = facade->DAGetPageCount(h);
-  bool named = false;
-  for (std::int32_t i = 1; i <= count; ++i) {
-    const std::int32_t p = facade->DAFindPage(h, i);
-    if (p == 0) continue;
-    const std::u16string text = facade->DAExtractPageText(h, p, 8);
-    TPage& page = AppendPage(*facade, h, p, i, named ? u"" : fileName, pages, arena);
-    named = true;
-    const std::vector<std::u16string> lines = Lines(text);
+  WalkPages(fileName, pages, arena, [](TVerorEDA& facade, std::int32_t h, std::int32_t p, TPage& page) {
+    const std::vector<std::u16string> lines = Lines(facade.DAExtractPageText(h, p, kRawText));
     for (std::size_t k = 0; k < lines.size(); ++k) {
       applog::log(lines[k]);
       const int top = 12 * static_cast<int>(std::min<std::size_t>(k + 1, kCoordinateLimit / 12));
       const int width = TruncCoordinate(10.0 * static_cast<double>(lines[k].size()));
       page.Chars.push_back(page.Arena().NewElement(lines[k], top, 0, 10, width));
     }
-  }
+  });
 }

@@ -26,6 +26,12 @@ TResult Guarded(TResult Failure, TBody&& Body) {
   }
 }
 
+// Frees the item of Owner that is Item.
+template <typename T>
+void EraseOwned(std::vector<std::unique_ptr<T>>& Owner, const T* Item) {
+  Owner.erase(std::find_if(Owner.begin(), Owner.end(), [Item](const std::unique_ptr<T>& held) { return held.get() == Item; }));
+}
+
 int32_t ErrorCodeOf(const std::string& OpenProblem) {
   if (OpenProblem == "CouldNotOpen") return 401;
   if (OpenProblem == "BadPassword") return 404;
@@ -175,8 +181,7 @@ std::u16string TVerorEDA::DAExtractPageText(int32_t FileHandle, int32_t PageRef,
 int32_t TVerorEDA::DACloseFile(int32_t FileHandle) {
   const TRevuzIZOLink* link = ValidFileHandle(FileHandle);
   if (!link) return 0;
-  FOpenFiles.erase(std::find_if(FOpenFiles.begin(), FOpenFiles.end(),
-                                [link](const std::unique_ptr<TRevuzIZOLink>& open) { return open.get() == link; }));
+  EraseOwned(FOpenFiles, link);
   return 1;
 }
 
@@ -242,8 +247,7 @@ std::u16string TVerorEDA::DAGetTextBlockAsString(int32_t TextBlockListID, int32_
 int32_t TVerorEDA::DAReleaseTextBlocks(int32_t TextBlockListID) {
   const TPDFTextList* list = ValidDATextBlockListID(TextBlockListID);
   if (!list) return 0;
-  FTextBlockLists.erase(std::find_if(FTextBlockLists.begin(), FTextBlockLists.end(),
-                                     [list](const std::unique_ptr<TPDFTextList>& held) { return held.get() == list; }));
+  EraseOwned(FTextBlockLists, list);
   return 1;
 }
 
