@@ -1,9 +1,12 @@
 #include "pdfstatement/PDFStatementKeywords.h"
 
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "rtl/StringList.h"
@@ -38,7 +41,25 @@ bool SameList(const std::u16string& made, std::u16string_view list) {
   return true;
 }
 
+const SplitList& SplitSlow(std::u16string_view list);
+
+// The lists met lately, by address, before the look-up in all of them.
 const SplitList& Split(std::u16string_view list) {
+  struct Recent {
+    const char16_t* data = nullptr;
+    size_t size = 0;
+    const SplitList* split = nullptr;
+    std::uint64_t generation = 0;
+  };
+  static std::array<Recent, 256> recent;
+  Recent& r = recent[(reinterpret_cast<std::uintptr_t>(list.data()) >> 3) % recent.size()];
+  if (r.data == list.data() && r.size == list.size() && r.generation == generation) return *r.split;
+  const SplitList& split = SplitSlow(list);
+  r = {list.data(), list.size(), &split, generation};
+  return split;
+}
+
+const SplitList& SplitSlow(std::u16string_view list) {
   static std::unordered_map<const char16_t*, SplitList> lists;
   if (lists.size() >= kMaxLists) {
     lists.clear();
@@ -117,7 +138,8 @@ constexpr size_t kSeenSlots = 4096;
 Seen& Remember(const std::u16string& value) {
   static std::vector<Seen> seen(kSeenSlots);
   Seen& slot = seen[std::hash<std::u16string>()(value) % kSeenSlots];
-  if (slot.generation != 0 && slot.value == value) {
+  if (slot.generation != 0 && slot.value.size() == value.size() &&
+      std::memcmp(slot.value.data(), value.data(), value.size() * sizeof(char16_t)) == 0) {
     if (slot.generation != generation) {
       slot.answers.clear();
       slot.generation = generation;
@@ -140,8 +162,13 @@ bool keywords::Match(const std::u16string& value, List list, bool exact, bool st
   const SplitList& split = Split(list.Text());
   Seen& seen = Remember(value);
   const std::uint8_t mode = exact ? 2 : (start ? 1 : 0);
-  for (const Seen::Answer& a : seen.answers)
-    if (a.list == &split && a.mode == mode) return a.result;
+  for (size_t k = 0; k < seen.answers.size(); ++k) {
+    const Seen::Answer a = seen.answers[k];
+    if (a.list != &split || a.mode != mode) continue;
+    // The answers asked for most often come first.
+    if (k > 0) std::swap(seen.answers[k], seen.answers[k - 1]);
+    return a.result;
+  }
   const bool result = Test(split, seen.normalized, exact, start);
   seen.answers.push_back({&split, mode, result});
   return result;

@@ -5,7 +5,9 @@
 
 #include <cmath>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "pdfstatement/PDFStatementParser.h"
@@ -198,10 +200,38 @@ std::unique_ptr<TParsedTransaction> NewTransaction() {
 
 bool Logging() { return applog::LogTarget() != nullptr; }
 
+// The caller's transactions by date and absolute amount, which a like transaction shares,
+// so that the test for a repeat looks at those few and not at the whole list.
+class RepeatIndex {
+ public:
+  explicit RepeatIndex(const TParsedTransactionList& list) {
+    for (const auto& T : list) Add(T.get());
+  }
+  void Add(TParsedTransaction* T) {
+    if (T != nullptr) index_[Key(T)].push_back(T);
+  }
+  bool Exists(const TParsedTransaction* T) const {
+    const auto found = index_.find(Key(T));
+    return found != index_.end() && TransactionExists(found->second, T);
+  }
+
+ private:
+  struct KeyHash {
+    size_t operator()(const std::pair<double, double>& k) const {
+      return std::hash<double>()(k.first) * 31 + std::hash<double>()(k.second);
+    }
+  };
+  static std::pair<double, double> Key(const TParsedTransaction* T) {
+    return {T->Date(), std::fabs(T->Amount())};
+  }
+  std::unordered_map<std::pair<double, double>, std::vector<TParsedTransaction*>, KeyHash> index_;
+};
+
 }  // namespace
 
 void TPDFStatementParser::TablesToTransactions(TParsedTransactionList& transactions) {
   TDate LastRowDate = 0;
+  RepeatIndex repeats(transactions);
   if (TDateHelper::RescanNeeded()) TDateHelper::SetConfirmedAsPreferredDateFormat();
   const int bank = BankCode();
   const int statement = StatementType();
@@ -377,7 +407,7 @@ void TPDFStatementParser::TablesToTransactions(TParsedTransactionList& transacti
            !Contains(table.HeaderText, u"\"RATES\",\"TRANSIT\""));
       const bool dropped = T->Amount() == 0 || (closing && DateCarried && amountColumns) ||
                            Is(x, u"\"NIL\",\"TOTAL\",\"LESSTHAN\"") || (DateCarried && x.empty()) ||
-                           (checkRepeats && TransactionExists(transactions, T.get())) ||
+                           (checkRepeats && repeats.Exists(T.get())) ||
                            T->Date() == 0 ||
                            (closing && T->AmountIn() != 0 && T->AmountOut() != 0);
       if (dropped) {
@@ -401,6 +431,7 @@ void TPDFStatementParser::TablesToTransactions(TParsedTransactionList& transacti
           T->SetRawMemo(u"Check #" + T->CheckNum());
         T->SetRawMemo(T->RawMemo());
         LastKeptTransaction = T.get();
+        repeats.Add(T.get());
         transactions.push_back(std::move(T));
       }
       for (std::unique_ptr<TParsedTransaction>* G : {&T2, &T3}) {
@@ -410,6 +441,7 @@ void TPDFStatementParser::TablesToTransactions(TParsedTransactionList& transacti
           continue;
         }
         FinishMemo(**G);
+        repeats.Add(G->get());
         transactions.push_back(std::move(*G));
       }
     }

@@ -57,12 +57,14 @@ class Statement {
     }
   }
 
-  // Walks the pages and gives each transaction as "DATE AMOUNT MEMO [CHECK]".
-  std::vector<std::string> Run() {
-    TParsedTransactionList transactions;
+  // Walks the pages and gives each transaction it appends to `transactions` as
+  // "DATE AMOUNT MEMO [CHECK]".
+  std::vector<std::string> Run(TParsedTransactionList& transactions) {
+    const size_t before = transactions.size();
     parser_.Run(pages_, transactions);
     std::vector<std::string> lines;
-    for (const auto& T : transactions) {
+    for (size_t k = before; k < transactions.size(); ++k) {
+      TParsedTransaction* T = transactions[k].get();
       statement_dump::FillPayeeAndMemo(*T);
       std::string line = statement_dump::Date(T->Date()) + " " + statement_dump::Amount(T->Amount()) +
                          " " + rtl::ToUtf8(T->Memo());
@@ -70,6 +72,10 @@ class Statement {
       lines.push_back(line);
     }
     return lines;
+  }
+  std::vector<std::string> Run() {
+    TParsedTransactionList transactions;
+    return Run(transactions);
   }
 
  private:

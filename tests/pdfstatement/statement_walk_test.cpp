@@ -168,4 +168,46 @@ TEST_F(StatementWalkTest, YearFromTheStatementPeriod) {
   }
 }
 
+// An untitled table drops a row like a transaction already listed (the same date, amount,
+// check number and reference, one memo starting the other), also one of a statement read
+// before; a titled table keeps its repeats.
+TEST_F(StatementWalkTest, UntitledTablesDropRepeats) {
+  const auto rows = [](Statement& s, int top) {
+    CheckingHeader(s, top);
+    s.Line(top + 65, {{kDate, u"05/02"}, {kDesc, u"GROCERY MARKET"}, {kOut, u"86.42"},
+                      {kBalance, u"2,028.98"}});
+    s.Line(top + 119, {{kDate, u"05/02"}, {kDesc, u"GROCERY MARKET #2"}, {kOut, u"86.42"},
+                       {kBalance, u"1,942.56"}});
+    s.Line(top + 173, {{kDate, u"05/03"}, {kDesc, u"PAYROLL"}, {kIn, u"500.00"},
+                       {kBalance, u"2,442.56"}});
+  };
+  Statement untitled;
+  untitled.NewPage();
+  rows(untitled, 880);
+  EXPECT_EQ(untitled.Run(), (Lines{"2024-05-02 -86.42 GROCERY MARKET", "2024-05-03 500.00 PAYROLL"}));
+
+  Statement titled;
+  titled.NewPage();
+  titled.Line(800, {{170, u"ACCOUNT ACTIVITY"}});
+  rows(titled, 880);
+  EXPECT_EQ(titled.Run(), (Lines{"2024-05-02 -86.42 GROCERY MARKET",
+                                 "2024-05-02 -86.42 GROCERY MARKET  2",
+                                 "2024-05-03 500.00 PAYROLL"}));
+
+  // A statement read into a list that holds the same payroll already.
+  Statement next;
+  next.NewPage();
+  CheckingHeader(next, 880);
+  next.Line(945, {{kDate, u"05/03"}, {kDesc, u"PAYROLL NORTHWIND"}, {kIn, u"500.00"},
+                  {kBalance, u"2,442.56"}});
+  next.Line(999, {{kDate, u"05/04"}, {kDesc, u"COFFEE"}, {kOut, u"4.50"}, {kBalance, u"2,438.06"}});
+  TParsedTransactionList list;
+  auto earlier = std::make_unique<TParsedTransaction>();
+  earlier->SetDate(45415 + 13.0 / 24);  // 2024-05-03 at 13:00
+  earlier->SetAmount(500);
+  earlier->SetRawMemo(u"PAYROLL");
+  list.push_back(std::move(earlier));
+  EXPECT_EQ(next.Run(list), (Lines{"2024-05-04 -4.50 COFFEE"}));
+}
+
 }  // namespace
