@@ -71,15 +71,15 @@ class WindowPDFTest : public QObject {
     QCOMPARE(f.window->GridModel()->rowCount(), 0);
   }
 
-  // The engine the settings choose by default: it reads the statement, or says why not.
-  void theDefaultEngineReadsTheStatementOrSaysWhyNot() {
-    f.dialogs->AnswerAllMessages = true;
+  // The engine the settings choose by default. While the built-in engine reads no page
+  // text, its statements are read through PDFium, so the user still gets every row.
+  void theDefaultEngineReadsTheStatement() {
+    if (!QFile::exists(QStringLiteral(STAVRENE_BIN_DIR "/libpdfium.so")))
+      QSKIP("PDFium is not beside the program (scripts/bootstrap fetches it)");
     f.Open({Fixture("credit_card.pdf")});
     QCOMPARE(f.Find<QComboBox>("PDFLibrary")->currentText(), QStringLiteral("Radev"));
-    if (f.dialogs->Messages.isEmpty())
-      QCOMPARE(Loaded(), Expected("credit_card.expected.tsv"));
-    else
-      QCOMPARE(f.window->GridModel()->rowCount(), 0);
+    QVERIFY(f.dialogs->Messages.isEmpty());
+    QCOMPARE(Loaded(), Expected("credit_card.expected.tsv"));
   }
 };
 
