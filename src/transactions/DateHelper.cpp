@@ -240,9 +240,12 @@ struct ReadDate {
   bool monthByName = false;
 };
 
+enum class ReadResult { Read, NotThisFormat, NoSuchDay };
+
 // Reads the three parts in the order a format such as "d/m/y" gives.
-bool ReadWithFormat(const std::u16string& format, const std::vector<std::u16string>& parts,
-                    int currentYear, ReadDate& out) {
+ReadResult ReadWithFormat(const std::u16string& format, const std::vector<std::u16string>& parts,
+                          int currentYear, ReadDate& out) {
+  constexpr ReadResult fail = ReadResult::NotThisFormat;
   const std::vector<std::u16string> f = SplitParts(format);
   int di = -1, mi = -1, yi = -1;
   for (int k = 0; k < 3 && k < static_cast<int>(f.size()); ++k) {
@@ -252,37 +255,40 @@ bool ReadWithFormat(const std::u16string& format, const std::vector<std::u16stri
     if (c == u'm') mi = k;
     if (c == u'y') yi = k;
   }
-  if (di < 0 || mi < 0 || yi < 0) return false;
+  if (di < 0 || mi < 0 || yi < 0) return fail;
 
   const std::u16string dayText = rtl::Trim(parts[static_cast<size_t>(di)]);
-  if (dayText.size() > 2) return false;
+  if (dayText.size() > 2) return fail;
   const int day = Num(dayText, 0);
-  if (day < 1) return false;
+  if (day < 1) return fail;
 
   const std::u16string yearText = rtl::Trim(parts[static_cast<size_t>(yi)]);
-  if (yearText.empty() || yearText.size() > 4) return false;
+  if (yearText.empty() || yearText.size() > 4) return fail;
   const int F = Num(yearText, -1);
-  if (F < 0 || F >= 9999) return false;
+  if (F < 0 || F >= 9999) return fail;
   if (!(F > 1901 || (F < 70 && 2000 + F < currentYear + 30) ||
         (F >= 70 && 1900 + F < currentYear + 30)))
-    return false;
+    return fail;
   const int year = F < 50 ? 2000 + F : (F <= 99 ? 1900 + F : F);
 
   const std::u16string monthText = rtl::Trim(parts[static_cast<size_t>(mi)]);
-  if (monthText.empty()) return false;
+  if (monthText.empty()) return fail;
   int month = 0;
   bool byName = false;
   if (!rtl::TryStrToInt(monthText, month)) {
     month = TDateHelper::LocateMonth(monthText);
     byName = true;
   }
-  if (month < 1) return false;
+  if (month < 1) return fail;
 
-  // A day that does not exist (29 February of a common year, 31 April) is no date.
+  // 29 February of a common year was read in the right order: the date simply does not
+  // exist, and reading the same digits in another order would only make up a different
+  // date. Other impossible days (31 April) leave the other orders to try.
   TDate date = 0;
-  if (!rtl::TryEncodeDate(year, month, day, date)) return false;
+  if (!rtl::TryEncodeDate(year, month, day, date))
+    return month == 2 && day == 29 ? ReadResult::NoSuchDay : fail;
   out = ReadDate{date, day, F, byName};
-  return true;
+  return ReadResult::Read;
 }
 
 // A date proves its format only when its day cannot be a month and its year is
@@ -365,7 +371,9 @@ bool TDateHelper::ConvertDate(const std::u16string& s, TDate& aDate,
   for (int k = 0; k < formats.Count(); ++k) {
     const std::u16string& f = formats[(start + k) % formats.Count()];
     ReadDate read;
-    if (!ReadWithFormat(f, parts, st.currentYear, read)) continue;
+    const ReadResult r = ReadWithFormat(f, parts, st.currentYear, read);
+    if (r == ReadResult::NoSuchDay) return false;
+    if (r == ReadResult::NotThisFormat) continue;
     if (ProvesFormat(read, t, s, clockYear)) SetConfirmedDateFormat(f);
     aDate = read.date > 0 ? std::floor(read.date) + 780.0 / 1440.0 : read.date;
     return true;

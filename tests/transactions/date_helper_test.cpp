@@ -79,6 +79,29 @@ TEST_F(DateHelperTest, ImpossibleDayIsNoDate) {
   EXPECT_TRUE(TDateHelper::ConvertDate(u"Feb 29", date, 0));
 }
 
+TEST_F(DateHelperTest, TwentyNinthOfFebruaryInACommonYearIsNotReadInAnotherOrder) {
+  // Only 29 February stops the search for an order; other impossible days still let the
+  // next order read the digits, as before.
+  const std::vector<DateCase> cases = {
+      {u"29/02/21", u"d/m/y", 0, false, 0, 0, 0, u""},
+      {u"29/02/2021", u"d/m/y", 0, false, 0, 0, 0, u""},
+      {u"02/29/21", u"m/d/y", 0, false, 0, 0, 0, u""},
+      {u"29/02/2021", u"m/d/y", 0, false, 0, 0, 0, u""},
+      {u"29/02/24", u"d/m/y", 0, true, 2024, 2, 29, u"d/m/y"},
+      {u"30/02/23", u"d/m/y", 0, true, 2030, 2, 23, u""},
+      {u"31/04/21", u"d/m/y", 0, true, 2031, 4, 21, u""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(rtl::ToUtf8(c.text + u" " + c.format));
+    TDateHelper::SetPreferredDateFormat(c.format);
+    TDateHelper::SetConfirmedDateFormat(u"");
+    TDate date = -1;
+    EXPECT_EQ(TDateHelper::ConvertDate(c.text, date, c.year), c.ok);
+    EXPECT_EQ(date, c.ok ? Day(c.y, c.m, c.d) + 13.0 / 24.0 : 0.0);
+    EXPECT_EQ(TDateHelper::ConfirmedDateFormat(), c.confirms);
+  }
+}
+
 TEST_F(DateHelperTest, DotAsSeparatorCanBeTurnedOff) {
   TDateHelper::ConsiderDotAsSeparator(false);
   TDate date = 0;
