@@ -316,7 +316,9 @@ class TOFXReader {
   // An account whose statement held no transaction goes again, from the program's
   // list and from ours.
   void DropAccount(TParsedAccount* A) {
-    accounts_.erase(std::remove(accounts_.begin(), accounts_.end(), A), accounts_.end());
+    // The account dropped while reading is the latest one.
+    auto it = std::find(accounts_.rbegin(), accounts_.rend(), A);
+    if (it != accounts_.rend()) accounts_.erase(std::next(it).base());
     if (current_ == A) current_ = nullptr;
     ParsedAccounts().Free(A);
   }
@@ -524,9 +526,19 @@ class TOFXReader {
       }
     }
     pending_.clear();
-    // Accounts that stayed empty (a statement without transactions) go.
-    for (TParsedAccount* A : std::vector<TParsedAccount*>(accounts_))
-      if (!A->HasTransactions()) DropAccount(A);
+    // Accounts that stayed empty (a statement without transactions) go, all at once: a
+    // file may hold thousands of empty statements.
+    std::vector<TParsedAccount*> empty;
+    size_t kept = 0;
+    for (TParsedAccount* A : accounts_) {
+      if (A->HasTransactions())
+        accounts_[kept++] = A;
+      else
+        empty.push_back(A);
+    }
+    accounts_.resize(kept);
+    if (current_ && !current_->HasTransactions()) current_ = nullptr;
+    ParsedAccounts().Free(empty);
   }
 
   std::u16string fileName_;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "rtl/Clock.h"
 #include "rtl/Numbers.h"
@@ -22,10 +24,39 @@ std::u16string CollapseBlanks(std::u16string s) {
   return s;
 }
 
+std::unique_ptr<rtl::TStringList>& SecurityList() {
+  static std::unique_ptr<rtl::TStringList> list;
+  return list;
+}
+
+// A statement may list thousands of securities, so look-ups go through a hash of the
+// upper-cased key beside the list (the list's own look-up ignores case too). The
+// first entry of a key wins, as in the list.
+struct TSecurityIndex {
+  std::unordered_map<std::u16string, int> byKey;
+  int indexed = 0;  // entries of the list already in byKey
+};
+
+TSecurityIndex& SecurityIndex() {
+  static TSecurityIndex index;
+  return index;
+}
+
+// Takes in what was added to the list since the last look-up.
+const std::unordered_map<std::u16string, int>& SyncedSecurityIndex() {
+  TSecurityIndex& index = SecurityIndex();
+  const rtl::TStringList& list = Securities();
+  if (list.Count() < index.indexed) index = {};
+  for (; index.indexed < list.Count(); ++index.indexed)
+    index.byKey.emplace(rtl::UpperCase(list[index.indexed]), index.indexed);
+  return index.byKey;
+}
+
 TSecurity* FindSecurity(const std::u16string& key) {
   if (!SecuritiesExist()) return nullptr;
-  const int i = Securities().IndexOf(key);
-  return i < 0 ? nullptr : dynamic_cast<TSecurity*>(Securities().Objects(i));
+  const auto& byKey = SyncedSecurityIndex();
+  const auto it = byKey.find(rtl::UpperCase(key));
+  return it == byKey.end() ? nullptr : dynamic_cast<TSecurity*>(Securities().Objects(it->second));
 }
 
 TSecurity* AddSecurity(const std::u16string& key) {
@@ -33,11 +64,6 @@ TSecurity* AddSecurity(const std::u16string& key) {
   TSecurity* raw = entry.get();
   Securities().AddObject(key, std::move(entry));
   return raw;
-}
-
-std::unique_ptr<rtl::TStringList>& SecurityList() {
-  static std::unique_ptr<rtl::TStringList> list;
-  return list;
 }
 
 }  // namespace
@@ -96,7 +122,8 @@ int TParsedTransaction::AddSplitTransaction(TParsedTransaction* T) {
 }
 
 void TParsedTransaction::AppendSplitPart(TParsedTransaction* T) {
-  if (!T || T == this) return;
+  // A part is listed once: freeing it takes exactly one entry out.
+  if (!T || T == this || T->FSplitOf == this) return;
   if (T->FSplitOf && T->FSplitOf != this) EraseOne(T->FSplitOf->FSplit, T);
   FSplit.push_back(T);
   T->FSplitOf = this;
@@ -341,7 +368,8 @@ TParsedAccount* TParsedAccount::Create(const std::u16string& AFileName) {
 
 TParsedAccount::~TParsedAccount() {
   // The transactions this account does not own live on without it.
-  for (TParsedTransaction* T : FTransactions) T->FAccount = nullptr;
+  for (TParsedTransaction* T : FTransactions)
+    if (T) T->FAccount = nullptr;
   FTransactions.clear();
   TParsedTransactionList adopted = std::move(FOwned);
   while (!adopted.empty()) adopted.pop_back();  // last first
@@ -353,20 +381,43 @@ void TParsedAccount::AddTransaction(TParsedTransaction* T) {
   if (!T || T->FAccount == this) return;
   // A transaction belongs to one account at a time.
   if (T->FAccount) T->FAccount->RemoveTransaction(T);
+  T->FAccountSlot = FTransactions.size();
   FTransactions.push_back(T);
   T->FAccount = this;
-  UpdateMinMaxDateForTransaction(T);
+  if (!FRangeDirty) Widen(T->FDate);
 }
 
 void TParsedAccount::RemoveTransaction(TParsedTransaction* T) {
   if (!T || T->FAccount != this) return;
-  EraseOne(FTransactions, T);
+  FTransactions[T->FAccountSlot] = nullptr;
+  ++FHoles;
   T->FAccount = nullptr;
-  if (FTransactions.empty()) {
+  if (!HasTransactions()) {
+    FTransactions.clear();
+    FHoles = 0;
     FMinDate = FMaxDate = 0;
-  } else if (T->FDate != 0 && (T->FDate == FMinDate || T->FDate == FMaxDate)) {
-    RefreshMinMaxDate();
+    FRangeDirty = false;
+    return;
   }
+  if (T->FDate != 0 && (T->FDate == FMinDate || T->FDate == FMaxDate)) FRangeDirty = true;
+  if (FHoles * 2 > FTransactions.size()) Compact();
+}
+
+const std::vector<TParsedTransaction*>& TParsedAccount::Transactions() const {
+  Compact();
+  return FTransactions;
+}
+
+void TParsedAccount::Compact() const {
+  if (FHoles == 0) return;
+  size_t kept = 0;
+  for (TParsedTransaction* T : FTransactions) {
+    if (!T) continue;
+    T->FAccountSlot = kept;
+    FTransactions[kept++] = T;
+  }
+  FTransactions.resize(kept);
+  FHoles = 0;
 }
 
 TParsedTransaction* TParsedAccount::AdoptTransaction(std::unique_ptr<TParsedTransaction> T) {
@@ -378,23 +429,46 @@ TParsedTransaction* TParsedAccount::AdoptTransaction(std::unique_ptr<TParsedTran
 }
 
 void TParsedAccount::RefreshMinMaxDate() {
-  FMinDate = FMaxDate = 0;
-  for (const TParsedTransaction* T : FTransactions) UpdateMinMaxDateForTransaction(T);
+  FRangeDirty = true;
+  CleanRange();
 }
 
-void TParsedAccount::UpdateMinMaxDateForTransaction(const TParsedTransaction* T) {
-  const TDate d = T ? T->FDate : 0;
+void TParsedAccount::CleanRange() const {
+  if (!FRangeDirty) return;
+  FRangeDirty = false;
+  FMinDate = FMaxDate = 0;
+  for (const TParsedTransaction* T : FTransactions)
+    if (T) Widen(T->FDate);
+}
+
+TDate TParsedAccount::MinDate() const {
+  CleanRange();
+  return FMinDate;
+}
+
+TDate TParsedAccount::MaxDate() const {
+  CleanRange();
+  return FMaxDate;
+}
+
+void TParsedAccount::Widen(TDate d) const {
   if (d == 0) return;
   if (FMinDate == 0 || d < FMinDate) FMinDate = d;
   if (d > FMaxDate) FMaxDate = d;
 }
 
+void TParsedAccount::UpdateMinMaxDateForTransaction(const TParsedTransaction* T) {
+  CleanRange();
+  Widen(T ? T->FDate : 0);
+}
+
 void TParsedAccount::DateChanged(const TParsedTransaction* T, TDate oldDate) {
+  if (FRangeDirty) return;  // the recomputing sees the new date
   // The old date may have been the one that held a bound of the range.
   if (oldDate != 0 && oldDate != T->FDate && (oldDate == FMinDate || oldDate == FMaxDate))
-    RefreshMinMaxDate();
+    FRangeDirty = true;
   else
-    UpdateMinMaxDateForTransaction(T);
+    Widen(T->FDate);
 }
 
 std::u16string TParsedAccount::GetAccountLabel(const std::u16string& AName,
@@ -459,6 +533,7 @@ void TParsedAccount::ApplyBalance(bool FromBeginning, bool Backwards) {
   double parsed = 0;
   if (rtl::TryStrToFloat(FRawBalance, parsed)) FBalance = parsed;
   double b = FBalance;
+  Compact();
   if (FromBeginning) {
     for (TParsedTransaction* T : FTransactions) {
       T->SetBalance(b);
@@ -475,7 +550,7 @@ void TParsedAccount::ApplyBalance(bool FromBeginning, bool Backwards) {
 
 void TParsedAccount::PopulateSecurities() {
   if (!SecuritiesExist()) return;
-  for (TParsedTransaction* T : FTransactions) T->PopulateSecurityById();
+  for (TParsedTransaction* T : Transactions()) T->PopulateSecurityById();
 }
 
 TParsedAccount* TParsedAccount::AssignParentAccount(const std::u16string& anAccountLabel,
@@ -485,7 +560,9 @@ TParsedAccount* TParsedAccount::AssignParentAccount(const std::u16string& anAcco
   for (int i = 0; i < accounts.Count() && !found; ++i)
     if (accounts[i]->AccountLabel() == anAccountLabel) found = accounts[i];
   if (!found) found = Create(AFileName);
+  if (FParentAccount) --FParentAccount->FChildren;
   FParentAccount = found;
+  ++found->FChildren;
   return found;
 }
 
@@ -517,18 +594,50 @@ TParsedAccount* TParsedAccountList::Add(std::unique_ptr<TParsedAccount> A) {
   return FItems.back().get();
 }
 
+int TParsedAccountList::IndexFromBack(const TParsedAccount* A) const {
+  for (int i = Count() - 1; i >= 0; --i)
+    if (FItems[static_cast<size_t>(i)].get() == A) return i;
+  return -1;
+}
+
 void TParsedAccountList::Free(TParsedAccount* A) {
-  const int i = IndexOf(A);
+  const int i = IndexFromBack(A);
   if (i < 0) return;
   // Out of the list first, so that nothing finds the account while it is freed.
   std::unique_ptr<TParsedAccount> gone = std::move(FItems[static_cast<size_t>(i)]);
   FItems.erase(FItems.begin() + i);
+  if (A->FParentAccount) --A->FParentAccount->FChildren;
+  A->FParentAccount = nullptr;
+  if (A->FChildren > 0)
+    for (auto& other : FItems)
+      if (other->FParentAccount == A) other->FParentAccount = nullptr;
+}
+
+void TParsedAccountList::Free(const std::vector<TParsedAccount*>& gone) {
+  std::unordered_set<const TParsedAccount*> leaving(gone.begin(), gone.end());
+  std::vector<std::unique_ptr<TParsedAccount>> freed;
+  size_t kept = 0;
+  for (auto& item : FItems) {
+    if (leaving.count(item.get()))
+      freed.push_back(std::move(item));
+    else
+      FItems[kept++] = std::move(item);
+  }
+  FItems.resize(kept);
+  for (auto& A : freed)
+    if (A->FParentAccount) --A->FParentAccount->FChildren;
   for (auto& other : FItems)
-    if (other->FParentAccount == A) other->FParentAccount = nullptr;
+    if (other->FParentAccount && leaving.count(other->FParentAccount)) other->FParentAccount = nullptr;
+  for (auto& A : freed) A.reset();
 }
 
 void TParsedAccountList::Clear() {
-  while (!FItems.empty()) Free(FItems.back().get());
+  // Nothing may point at an account freed before it.
+  for (auto& A : FItems) A->FParentAccount = nullptr;
+  while (!FItems.empty()) {
+    std::unique_ptr<TParsedAccount> gone = std::move(FItems.back());
+    FItems.pop_back();
+  }
 }
 
 // ---------------------------------------------------------------- securities
@@ -540,7 +649,10 @@ rtl::TStringList& Securities() {
 
 bool SecuritiesExist() { return SecurityList() != nullptr; }
 
-void FreeSecurities() { SecurityList().reset(); }
+void FreeSecurities() {
+  SecurityList().reset();
+  SecurityIndex() = {};
+}
 
 void RegisterSecurityLookup(const std::u16string& ID, const std::u16string& Type,
                             const std::u16string& Name, const std::u16string& Ticker) {

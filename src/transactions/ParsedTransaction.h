@@ -251,6 +251,7 @@ class TParsedTransaction : public rtl::TObject {
       FPayee, FRawName, FNameType, FReference, FReference2, FCheckNum, FTransType;
   int FAlreadyAdded = 0;
   TParsedAccount* FAccount = nullptr;
+  size_t FAccountSlot = 0;  // where FAccount's list holds this transaction
   double FBalance = 0;
   std::u16string FAddress, FAddress2, FCleared, FReimbursed, FInvestmentAction,
       FRawInvestmentAction, FSecurityName, FSecurityID, FTicker, FSecurityType;
@@ -283,8 +284,8 @@ class TParsedAccount : public rtl::TObject {
   // Takes ownership of a transaction that no list took (a split part, a memorized
   // transaction without a receiver); it joins the account when not there yet.
   TParsedTransaction* AdoptTransaction(std::unique_ptr<TParsedTransaction> T);
-  const std::vector<TParsedTransaction*>& Transactions() const { return FTransactions; }
-  bool HasTransactions() const { return !FTransactions.empty(); }
+  const std::vector<TParsedTransaction*>& Transactions() const;
+  bool HasTransactions() const { return FTransactions.size() > FHoles; }
   void RefreshMinMaxDate();
   void UpdateMinMaxDateForTransaction(const TParsedTransaction* T);
 
@@ -305,8 +306,8 @@ class TParsedAccount : public rtl::TObject {
   std::u16string QBJAccountName() const;
   void AddViewNotify(TNotifyEvent NotifyProc);
 
-  TDate MinDate() const { return FMinDate; }
-  TDate MaxDate() const { return FMaxDate; }
+  TDate MinDate() const;
+  TDate MaxDate() const;
   const std::u16string& AccountName() const { return FAccountName; }
   void SetAccountName(const std::u16string& v) { FAccountName = v; }
   const std::u16string& BankID() const { return FBankID; }
@@ -350,16 +351,24 @@ class TParsedAccount : public rtl::TObject {
   friend class TParsedTransaction;
   friend class TParsedAccountList;
   explicit TParsedAccount(const std::u16string& AFileName);
-  // Recomputes the range when a listed transaction's date moves from `oldDate`.
+  // Keeps the range right when a listed transaction's date moves from `oldDate`.
   void DateChanged(const TParsedTransaction* T, TDate oldDate);
-  void Unlist(TParsedTransaction* T);
+  void Widen(TDate d) const;
+  void CleanRange() const;
+  void Compact() const;
 
-  TDate FMinDate = 0, FMaxDate = 0;
+  // Re-dating or freeing every transaction of a large file must stay linear: a bound
+  // that moves only marks the range for recomputing when it is next read, and a freed
+  // transaction leaves a hole in the list (found through its slot) that is squeezed
+  // out when the list is next read or when holes outnumber the transactions.
+  mutable TDate FMinDate = 0, FMaxDate = 0;
+  mutable bool FRangeDirty = false;
+  mutable size_t FHoles = 0;
   std::u16string FAccountName, FBankID, FBranchID, FAccountID, FSubAccountID, FAccountRawType;
   unsigned char FAccountType = atUnknown;
   std::u16string FCurrency, FRawBalance;
   double FBalance = 0;
-  std::vector<TParsedTransaction*> FTransactions;
+  mutable std::vector<TParsedTransaction*> FTransactions;
   TParsedTransactionList FOwned;  // adopted transactions
   std::u16string FFileName, FIntuBID, FFinancialOrganization, FFinancialOrganizationID;
   std::u16string FTargetAccountName, FTargetAccountID, FTargetAccountRawType;
@@ -367,6 +376,7 @@ class TParsedAccount : public rtl::TObject {
   std::u16string FListID;
   int FOrderID = 0;
   TParsedAccount* FParentAccount = nullptr;
+  int FChildren = 0;  // accounts whose parent this is: freeing one without any is quick
 };
 
 // The program-wide list of accounts in creation order; it owns them.
@@ -378,6 +388,9 @@ class TParsedAccountList {
   int IndexOf(const TParsedAccount* A) const;
   // Frees one account (the readers drop an account that stayed empty).
   void Free(TParsedAccount* A);
+  // Frees these accounts in the list's order, with one pass over the list (a reader
+  // dropping every account that stayed empty).
+  void Free(const std::vector<TParsedAccount*>& gone);
   // Frees every account, the last one first (program end; tests).
   void Clear();
   ~TParsedAccountList() { Clear(); }
@@ -385,6 +398,8 @@ class TParsedAccountList {
  private:
   friend class TParsedAccount;
   TParsedAccount* Add(std::unique_ptr<TParsedAccount> A);
+  // The accounts a reader frees are its own, the latest ones: found from the back.
+  int IndexFromBack(const TParsedAccount* A) const;
   std::vector<std::unique_ptr<TParsedAccount>> FItems;
 };
 

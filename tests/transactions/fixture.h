@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "rtl/Clock.h"
 #include "rtl/DateTime.h"
 #include "rtl/FormatSettings.h"
@@ -18,6 +20,11 @@ inline double Day(int y, int m, int d) {
   EXPECT_TRUE(rtl::TryEncodeDate(y, m, d, v));
   return v;
 }
+
+// Tests that feed a few hundred thousand items to code that must stay linear: linear
+// code takes well under a second even under the sanitizers, code quadratic in the count
+// takes minutes, so this loose budget never fails a sound build on a busy machine.
+inline constexpr auto kLinearBudget = std::chrono::seconds(10);
 
 class FixedStateTest : public testing::Test {
  protected:

@@ -147,6 +147,53 @@ TEST_F(OFXReaderTest, InvestmentTransactionsAndSecurities) {
   EXPECT_EQ(TOFXParser::GetInvestmentAction(u"reinvest"), u"REINVEST");
 }
 
+// Large files must read in time linear in their size: a security list of thousands of
+// entries, and thousands of statements without a transaction.
+TEST_F(OFXReaderTest, ManySecuritiesAreListedInLinearTime) {
+  constexpr int n = 20000;
+  const auto start = std::chrono::steady_clock::now();
+  std::u16string text =
+      u"<OFX><INVSTMTMSGSRSV1><INVSTMTTRNRS><INVSTMTRS><CURDEF>USD<INVACCTFROM><BROKERID>b"
+      u"<ACCTID>77</INVACCTFROM><INVTRANLIST><BUYSTOCK><INVBUY><INVTRAN><FITID>B1"
+      u"<DTTRADE>20260110</INVTRAN><SECID><UNIQUEID>ID19999<UNIQUEIDTYPE>CUSIP</SECID>"
+      u"<UNITS>10<TOTAL>-96</INVBUY><BUYTYPE>BUY</BUYSTOCK></INVTRANLIST></INVSTMTRS>"
+      u"</INVSTMTTRNRS></INVSTMTMSGSRSV1><SECLISTMSGSRSV1><SECLIST>\n";
+  for (int i = 0; i < n; ++i) {
+    const std::u16string k = rtl::IntToStr(i);
+    text += u"<STOCKINFO><SECINFO><SECID><UNIQUEID>ID" + k + u"<UNIQUEIDTYPE>CUSIP</SECID><SECNAME>Fund " +
+            k + u"<TICKER>T" + k + u"</SECINFO></STOCKINFO>\n";
+  }
+  text += u"</SECLIST></SECLISTMSGSRSV1></OFX>";
+  ASSERT_EQ(Read(text), 1);
+  EXPECT_EQ(Securities().Count(), n);
+  TParsedTransaction& buy = *received[0];
+  buy.SetSecurityType(u"cusip");  // looked up without regard to case
+  buy.PopulateSecurityById();
+  EXPECT_EQ(buy.SecurityName(), u"Fund 19999");
+  EXPECT_EQ(buy.Ticker(), u"T19999");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, kLinearBudget);
+}
+
+TEST_F(OFXReaderTest, ManyEmptyStatementsAreDroppedInLinearTime) {
+  constexpr int n = 20000;
+  const auto start = std::chrono::steady_clock::now();
+  std::u16string text = u"<OFX><BANKMSGSRSV1>\n";
+  for (int i = 0; i < n; ++i) {
+    text += u"<STMTTRNRS><STMTRS><CURDEF>CAD<BANKACCTFROM><BANKID>1<ACCTID>A" + rtl::IntToStr(i) +
+            u"</BANKACCTFROM><BANKTRANLIST></BANKTRANLIST></STMTRS></STMTTRNRS>\n";
+    if (i == n / 2)
+      text += u"<STMTTRNRS><STMTRS><BANKACCTFROM><ACCTID>KEPT</BANKACCTFROM><BANKTRANLIST>"
+              u"<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20260105<TRNAMT>-1<FITID>F1</STMTTRN>"
+              u"</BANKTRANLIST></STMTRS></STMTTRNRS>\n";
+  }
+  text += u"</BANKMSGSRSV1></OFX>";
+  ASSERT_EQ(Read(text), 1);
+  ASSERT_EQ(ParsedAccounts().Count(), 1);
+  EXPECT_EQ(ParsedAccounts()[0]->AccountID(), u"KEPT");
+  EXPECT_EQ(received[0]->Account(), ParsedAccounts()[0]);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, kLinearBudget);
+}
+
 TEST_F(OFXReaderTest, CardTransferTargetsSplitSubAccounts) {
   const std::u16string text =
       u"<OFX><CCSTMTRS><CCACCTFROM><ACCTID>5000</CCACCTFROM>"

@@ -377,6 +377,20 @@ TEST_F(ModelTest, OwnershipHoldsInEveryOrderOfFreeing) {
   }
 }
 
+TEST_F(ModelTest, APartAddedTwiceIsListedOnce) {
+  TParsedTransaction parent;
+  auto part = std::make_unique<TParsedTransaction>();
+  part->SetSplitAmount(-7);
+  EXPECT_EQ(parent.AddSplitTransaction(part.get()), 0);
+  EXPECT_EQ(parent.AddSplitTransaction(part.get()), 0);
+  parent.AppendSplitPart(part.get());
+  ASSERT_EQ(parent.Split().size(), 1u);
+  EXPECT_EQ(parent.GetSplitAmounts(0), -7);
+  part.reset();
+  EXPECT_TRUE(parent.Split().empty());
+  EXPECT_EQ(parent.GetSplitAmounts(0), 0);
+}
+
 TEST_F(ModelTest, MovingAndFreeingSingleAccounts) {
   TParsedAccount* A = TParsedAccount::Create(u"a");
   TParsedAccount* B = TParsedAccount::Create(u"b");
@@ -403,6 +417,58 @@ TEST_F(ModelTest, MovingAndFreeingSingleAccounts) {
   ParsedAccounts().Free(B);
   EXPECT_EQ(T->Account(), nullptr);
   T.reset();
+}
+
+// A 50 MB statement holds some 200,000 transactions: a new year, the account mapping and
+// the reload that frees the window's list touch every one of them, front first.
+TEST_F(ModelTest, LargeListsAreRedatedMovedAndFreedInLinearTime) {
+  constexpr int n = 200000;
+  const TDate first = Day(2020, 1, 1);
+  const auto start = std::chrono::steady_clock::now();
+  TParsedAccount* A = TParsedAccount::Create(u"a");
+  TParsedAccount* B = TParsedAccount::Create(u"b");
+  TParsedTransactionList window;
+  window.reserve(n);
+  for (int i = 0; i < n; ++i) window.push_back(NewIn(A, i, first + i / 100));
+
+  for (auto& T : window) T->SetDate(T->Date() + 365);
+  EXPECT_EQ(A->MinDate(), first + 365);
+  EXPECT_EQ(A->MaxDate(), first + 365 + (n - 1) / 100);
+
+  for (int i = 0; i < n; i += 2) window[static_cast<size_t>(i)]->SwitchAccount(B);
+  ASSERT_EQ(A->Transactions().size(), static_cast<size_t>(n / 2));
+  ASSERT_EQ(B->Transactions().size(), static_cast<size_t>(n / 2));
+  for (int i = 0; i < n / 2; ++i) {  // both keep the order the transactions came in
+    ASSERT_EQ(A->Transactions()[static_cast<size_t>(i)], window[static_cast<size_t>(2 * i + 1)].get());
+    ASSERT_EQ(B->Transactions()[static_cast<size_t>(i)], window[static_cast<size_t>(2 * i)].get());
+  }
+  EXPECT_EQ(B->MinDate(), first + 365);
+  EXPECT_EQ(A->MaxDate(), first + 365 + (n - 1) / 100);
+
+  for (size_t i = 0; i + 1 < window.size(); ++i) window[i].reset();
+  EXPECT_EQ(A->MinDate(), A->MaxDate());  // the last one is left
+  EXPECT_EQ(A->MaxDate(), window.back()->Date());
+  EXPECT_EQ(A->Transactions().size(), 1u);
+  EXPECT_TRUE(B->Transactions().empty());
+  EXPECT_EQ(B->MinDate(), 0);
+  window.clear();
+  EXPECT_FALSE(A->HasTransactions());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, kLinearBudget);
+}
+
+TEST_F(ModelTest, ALongAccountListIsClearedInLinearTime) {
+  constexpr int n = 200000;
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < n; ++i) TParsedAccount::Create(u"f");
+  TParsedAccount* child = TParsedAccount::Create(u"child");
+  child->AssignParentAccount(u"Default", u"");
+  EXPECT_EQ(child->ParentAccount(), ParsedAccounts()[0]);
+  ParsedAccounts().Free(ParsedAccounts()[0]);  // a parent that goes leaves no link behind
+  EXPECT_EQ(child->ParentAccount(), nullptr);
+  child->AssignParentAccount(u"Default", u"");
+  ParsedAccounts().Clear();
+  EXPECT_EQ(ParsedAccounts().Count(), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, kLinearBudget);
 }
 
 TEST_F(ModelTest, CategoriesStoreWhatTheyAreGiven) {
