@@ -175,16 +175,15 @@ TEST_F(OFXReaderTest, ManySecuritiesAreListedInLinearTime) {
 }
 
 TEST_F(OFXReaderTest, ManyEmptyStatementsAreDroppedInLinearTime) {
-  constexpr int n = 20000;
+  constexpr int n = 50000;
   const auto start = std::chrono::steady_clock::now();
   std::u16string text = u"<OFX><BANKMSGSRSV1>\n";
   for (int i = 0; i < n; ++i) {
-    text += u"<STMTTRNRS><STMTRS><CURDEF>CAD<BANKACCTFROM><BANKID>1<ACCTID>A" + rtl::IntToStr(i) +
-            u"</BANKACCTFROM><BANKTRANLIST></BANKTRANLIST></STMTRS></STMTTRNRS>\n";
+    text += u"<STMTRS><BANKACCTFROM><ACCTID>A" + rtl::IntToStr(i) + u"</BANKACCTFROM></STMTRS>\n";
     if (i == n / 2)
-      text += u"<STMTTRNRS><STMTRS><BANKACCTFROM><ACCTID>KEPT</BANKACCTFROM><BANKTRANLIST>"
+      text += u"<STMTRS><BANKACCTFROM><ACCTID>KEPT</BANKACCTFROM><BANKTRANLIST>"
               u"<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20260105<TRNAMT>-1<FITID>F1</STMTTRN>"
-              u"</BANKTRANLIST></STMTRS></STMTTRNRS>\n";
+              u"</BANKTRANLIST></STMTRS>\n";
   }
   text += u"</BANKMSGSRSV1></OFX>";
   ASSERT_EQ(Read(text), 1);
