@@ -111,7 +111,7 @@ void TfmMain::PrepareOFXAccountType(rtl::TStringList& OFXLines, std::initializer
   unsigned char lastCode = atUnknown;
   rtl::TStringList securities;
   for (const auto& T : transactions) {
-    if (T->AmountIn() == 0 && T->AmountOut() == 0) continue;
+    if (!TOFXParser::HasMoneyToWrite(T.get())) continue;
     TParsedAccount* A = T->Account();
     if (!A) continue;
     if (!A->TargetAccountRawType().empty())

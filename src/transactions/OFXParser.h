@@ -76,8 +76,11 @@ class TOFXParser {
   static void OFXSecurities(rtl::TStringList& OFXLines, const rtl::TStringList& LSecurities);
   static void AddOFXFooter(rtl::TStringList& OFXLines);
 
-  // The statements of these transactions (in their order; transactions with neither
-  // money in nor money out are left out), one statement per account, in message sets
+  // Whether a transaction gives the file anything: money in or out, or a split whose
+  // parts carry money while its own total is 0 (the parts are written separately).
+  static bool HasMoneyToWrite(const TParsedTransaction* T);
+  // The statements of these transactions (in their order; those without money to
+  // write are left out), one statement per account, in message sets
   // ordered as OFX requires: bank accounts, credit cards, investment accounts, then
   // the security list when investment accounts were written.
   static void AddStatements(rtl::TStringList& OFXLines,

@@ -341,13 +341,15 @@ std::u16string TOFXParser::OFXDateToStr(TDate d, const std::u16string& ADateForm
 std::u16string TOFXParser::OFXDateToStrShort(TDate d) { return OFXDateToStr(d, u"YYYYMMDD"); }
 
 std::u16string TOFXParser::NormalizeASCII(const std::u16string& s) {
-  if (Settings().Encoding != u"Western") return s;
+  // Control characters (tabs, line breaks) never belong in an element value, whatever
+  // the encoding; only "Western" also limits the text to ASCII.
+  const bool ascii = Settings().Encoding == u"Western";
   std::u16string out = s;
   for (char16_t& c : out) {
-    if (c >= 0x80)
-      c = u'?';
-    else if (c < 32)
+    if (c < 32)
       c = u' ';
+    else if (ascii && c >= 0x80)
+      c = u'?';
   }
   return out;
 }
@@ -562,6 +564,15 @@ void TOFXParser::AddTransaction(rtl::TStringList& OFXLines, TParsedTransaction* 
   }
 }
 
+bool TOFXParser::HasMoneyToWrite(const TParsedTransaction* T) {
+  if (!T) return false;
+  if (T->AmountIn() != 0 || T->AmountOut() != 0) return true;
+  if (!T->SplitParent() || !Settings().SeparateSplitParts) return false;
+  for (const TParsedTransaction* part : T->Split())
+    if (part && part->SplitAmount() != 0) return true;
+  return false;
+}
+
 void TOFXParser::AddStatements(rtl::TStringList& OFXLines,
                                const std::vector<TParsedTransaction*>& transactions,
                                const rtl::TStringList* LSecurities) {
@@ -569,7 +580,7 @@ void TOFXParser::AddStatements(rtl::TStringList& OFXLines,
   std::vector<std::pair<TParsedAccount*, std::vector<TParsedTransaction*>>> accounts;
   for (TParsedTransaction* T : transactions) {
     // Parts are written through their parent; empty transactions not at all.
-    if (!T || T->SplitPart() || (T->AmountIn() == 0 && T->AmountOut() == 0)) continue;
+    if (!T || T->SplitPart() || !HasMoneyToWrite(T)) continue;
     auto it = std::find_if(accounts.begin(), accounts.end(),
                            [&](const auto& a) { return a.first == T->Account(); });
     if (it == accounts.end()) it = accounts.insert(accounts.end(), {T->Account(), {}});

@@ -28,6 +28,19 @@ constexpr int kMaxLoggedProblems = 20;
 
 enum class Section { Transactions, AccountList, None, Categories, Memorized, Securities, Ignored };
 
+// QIF writes an investment record's total as a positive number whichever way the cash
+// goes; these actions take cash out of the account (a purchase, with or without the
+// money transferred in, a short covered, an expense, margin interest, a transfer out).
+// The model carries the cash effect's sign, as the OFX reader gives it.
+bool PaysOut(const std::u16string& action) {
+  const std::u16string a = rtl::UpperCase(rtl::Trim(action));
+  if (rtl::StartsStr(u"BUY", a)) return true;
+  for (const char16_t* word : {u"CVRSHRT", u"CVRSHRTX", u"MISCEXP", u"MISCEXPX", u"MARGINT",
+                               u"MARGINTX", u"XOUT"})
+    if (a == word) return true;
+  return false;
+}
+
 unsigned char QIFAccountType(const std::u16string& upper) {
   if (upper == u"BANK") return atChequing;
   if (upper == u"CCARD") return atCreditCard;
@@ -356,6 +369,7 @@ class TQIFReader {
         T->ClearSplit();
       }
     }
+    if (PaysOut(T->InvestmentAction()) && T->Amount() > 0) T->SetAmount(-T->Amount());
     // The balance of the transaction's own account, whatever account is current now.
     if (TParsedAccount* A = T->Account(); A && !T->SplitPart()) {
       A->SetBalance(A->Balance() + T->Amount());

@@ -167,6 +167,19 @@ class WindowConvertTest : public QObject {
     QCOMPARE(out.count("<STMTTRN>"), qsizetype(5));
   }
 
+  void aSplitWhoseOwnTotalIsZeroKeepsItsParts() {
+    f.Write(Out(QStringLiteral("in/move.qif")),
+            "!Type:Bank\nD01/05/2021\nT0.00\nPMove\nSFood\n$-50.00\nSIncome\n$50.00\n^\n"
+            "D01/06/2021\nT0.00\nPNothing\n^\n");
+    f.Open({Out(QStringLiteral("in/move.qif"))});
+    Convert(Out(QStringLiteral("move.OFX")));
+    const QByteArray out = f.Read(Out(QStringLiteral("move.OFX")));
+    QCOMPARE(out.count("<STMTTRN>"), qsizetype(2));
+    QVERIFY(out.contains("<TRNAMT>-50.00\n"));
+    QVERIFY(out.contains("<TRNAMT>50.00\n"));
+    QVERIFY(!out.contains("Nothing"));
+  }
+
   void withNothingLoadedTheFileHoldsOnlyHeaderAndClosing() {
     f.Open();
     Convert(Out(QStringLiteral("empty.OFX")));

@@ -10,6 +10,7 @@
 
 #include "ofx_samples.h"
 #include "rtl/TextEncoding.h"
+#include "transactions/QIFParser.h"
 
 namespace {
 
@@ -135,6 +136,74 @@ TEST_F(WriterTest, OfxdumpReadsEveryTargetAndEncoding) {
       ASSERT_EQ(expected.size(), 11u);  // 9 listed, a split in two parts
       EXPECT_EQ(ParseDump(dump), expected);
     }
+  }
+  std::remove(path.c_str());
+}
+
+// QIF records that once lost money or texts on their way to the file: a split whose
+// parts carry the money while its own total is 0, investment trades whose QIF total
+// is positive whichever way the cash goes, and control characters in a payee.
+TEST_F(WriterTest, QifRecordsReachOfxdumpWithTheirMoneyAndTexts) {
+  if (!HaveOfxdump()) GTEST_SKIP() << "ofxdump is not installed";
+  struct Case {
+    const char* what;
+    std::u16string qif;
+    std::vector<std::u16string> encodings;
+    std::vector<std::pair<std::string, std::string>> seen;  // amount and name by ofxdump
+  };
+  const std::vector<std::u16string> all = {u"Western",  u"Western (ANSI)", u"UTF8",
+                                           u"Polish",   u"Hebrew",         u"Japanese"};
+  const std::vector<Case> cases = {
+      {"split of total 0",
+       u"!Type:Bank\nD01/05/2021\nT0.00\nPMove\nSFood\n$-50.00\nSIncome\n$50.00\n^\n",
+       {u"UTF8"},
+       {{"-50.00", "Food- Move"}, {"50.00", "Income- Move"}}},
+      {"investment trades",
+       u"!Type:Invst\nD01/05/2021\nNBuy\nYIBM\nI100\nQ10\nT1000.00\n^\n"
+       u"D01/06/2021\nNBuyX\nYIBM\nQ1\nT100.00\n^\n"
+       u"D01/07/2021\nNSell\nYIBM\nI110\nQ5\nT550.00\n^\n"
+       u"D01/08/2021\nNDiv\nYIBM\nT12.00\n^\n"
+       u"D01/09/2021\nNMiscExp\nT3.00\n^\n",
+       {u"UTF8"},
+       {{"-1000.00", ""}, {"-100.00", ""}, {"550.00", ""}, {"12.00", ""}, {"-3.00", ""}}},
+      {"control characters",
+       u"!Type:Bank\nD01/05/2021\nT-5.00\nPA\tB\u0001C\nMone\u001Ftwo\n^\n",
+       all,
+       {{"-5.00", "A B C"}}},
+  };
+  const std::string path = testing::TempDir() + "stavrene_qif_ofxdump.ofx";
+  for (const Case& c : cases) {
+    for (const std::u16string& encoding : c.encodings) [&] {  // a failed case ends only itself
+      SCOPED_TRACE(std::string(c.what) + " / " + rtl::ToUtf8(encoding));
+      ParsedAccounts().Clear();
+      TOFXParser::SetEncoding(encoding);
+      TParsedTransactionList read;
+      rtl::TStringList qif;
+      qif.SetText(c.qif);
+      TQIFParser::ParseStrings(qif, u"book.qif", {},
+                               [&](std::unique_ptr<TParsedTransaction> T) { read.push_back(std::move(T)); },
+                               {}, {}, {}, u"m/d/y", u"USD");
+      std::vector<TParsedTransaction*> listed;
+      for (const auto& T : read) listed.push_back(T.get());
+      rtl::TStringList lines;
+      TOFXParser::AddOFXHeader(lines, u"3000");
+      TOFXParser::AddStatements(lines, listed);
+      TOFXParser::AddOFXFooter(lines);
+      for (int i = 0; i < lines.Count(); ++i)
+        for (char16_t ch : lines[i]) ASSERT_GE(ch, 0x20) << rtl::ToUtf8(lines[i]);
+      ASSERT_TRUE(rtl::WriteFileBytes(path, TOFXParser::EncodeOFXLines(lines)));
+      const std::string dump = RunOfxdump(path);
+      EXPECT_EQ(dump.find("LibOFX ERROR"), std::string::npos) << dump;
+      const std::vector<TSeen> seen = ParseDump(dump);
+      EXPECT_EQ(seen, Written(lines, TOFXParser::OFXCodePage(encoding)));
+      ASSERT_EQ(seen.size(), c.seen.size());
+      for (size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_EQ(seen[i].amount, c.seen[i].first);
+        if (!c.seen[i].second.empty()) {
+          EXPECT_EQ(seen[i].name, c.seen[i].second);
+        }
+      }
+    }();
   }
   std::remove(path.c_str());
 }
