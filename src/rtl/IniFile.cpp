@@ -8,38 +8,11 @@
 #include <utility>
 
 #include "rtl/Strings.h"
+#include "rtl/TextEncoding.h"
 
 namespace rtl {
 
 namespace {
-
-std::u16string DecodeUtf16(std::string_view bytes, bool bigEndian) {
-  std::u16string out;
-  out.reserve(bytes.size() / 2);
-  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    const auto b0 = static_cast<unsigned char>(bytes[i]);
-    const auto b1 = static_cast<unsigned char>(bytes[i + 1]);
-    out.push_back(static_cast<char16_t>(bigEndian ? (b0 << 8 | b1) : (b1 << 8 | b0)));
-  }
-  return out;
-}
-
-std::string EncodeUtf16(std::u16string_view s, bool bigEndian) {
-  std::string out;
-  out.reserve(s.size() * 2 + 2);
-  auto put = [&](char16_t c) {
-    const char hi = static_cast<char>(c >> 8), lo = static_cast<char>(c & 0xFF);
-    out.push_back(bigEndian ? hi : lo);
-    out.push_back(bigEndian ? lo : hi);
-  };
-  put(0xFEFF);
-  for (char16_t c : s) put(c);
-  return out;
-}
-
-bool StartsWithBytes(std::string_view bytes, std::string_view mark) {
-  return bytes.substr(0, mark.size()) == mark;
-}
 
 std::u16string OneLine(std::u16string_view value) {
   std::u16string out(value);
@@ -86,20 +59,10 @@ TMemIniFile::TMemIniFile(std::string fileName) : fileName_(std::move(fileName)) 
 }
 
 std::u16string TMemIniFile::Decode(std::string_view bytes, TEncoding& encoding) {
-  if (StartsWithBytes(bytes, "\xEF\xBB\xBF")) {
-    encoding = TEncoding::Utf8Bom;
-    return FromUtf8(bytes.substr(3));
-  }
-  if (StartsWithBytes(bytes, "\xFF\xFE")) {
-    encoding = TEncoding::Utf16LE;
-    return DecodeUtf16(bytes.substr(2), false);
-  }
-  if (StartsWithBytes(bytes, "\xFE\xFF")) {
-    encoding = TEncoding::Utf16BE;
-    return DecodeUtf16(bytes.substr(2), true);
-  }
-  encoding = TEncoding::Utf8Bom;
-  return FromUtf8(bytes);
+  size_t bomLength = 0;
+  const int bom = DetectBom(bytes, bomLength);
+  encoding = bom == cpUtf16LE ? TEncoding::Utf16LE : bom == cpUtf16BE ? TEncoding::Utf16BE : TEncoding::Utf8Bom;
+  return DecodeText(bytes.substr(bomLength), bom ? bom : cpUtf8);
 }
 
 void TMemIniFile::SetText(std::u16string_view text) {
@@ -195,16 +158,15 @@ void TMemIniFile::EraseSection(std::u16string_view section) {
 }
 
 std::string TMemIniFile::Encode() const {
-  const std::u16string text = Text();
   switch (encoding_) {
     case TEncoding::Utf16LE:
-      return EncodeUtf16(text, false);
+      return EncodeText(Text(), cpUtf16LE, true);
     case TEncoding::Utf16BE:
-      return EncodeUtf16(text, true);
+      return EncodeText(Text(), cpUtf16BE, true);
     case TEncoding::Utf8Bom:
       break;
   }
-  return "\xEF\xBB\xBF" + ToUtf8(text);
+  return EncodeText(Text(), cpUtf8, true);
 }
 
 bool TMemIniFile::UpdateFile() const {

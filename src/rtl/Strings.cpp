@@ -67,27 +67,113 @@ char32_t MapCase(char32_t c, bool upper) {
   return static_cast<char32_t>(r);
 }
 
+// The case-mapped form of the unit or surrogate pair at s[i], into out[]; returns how
+// many units it took (and wrote). A pair maps as one character and only to another
+// pair, a lone surrogate stays, so the length never changes.
+size_t MapUnitsAt(std::u16string_view s, size_t i, bool upper, char16_t out[2]) {
+  const char16_t c = s[i];
+  if (c < 0x80) {
+    out[0] = static_cast<char16_t>(MapCase(c, upper));
+    return 1;
+  }
+  if (IsHighSurrogate(c) && i + 1 < s.size() && IsLowSurrogate(s[i + 1])) {
+    const char32_t cp = 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) +
+                        (static_cast<char32_t>(s[i + 1]) - 0xDC00);
+    char32_t m = MapCase(cp, upper);
+    if (m >= 0x10000 && m <= 0x10FFFF) {
+      m -= 0x10000;
+      out[0] = static_cast<char16_t>(0xD800 + (m >> 10));
+      out[1] = static_cast<char16_t>(0xDC00 + (m & 0x3FF));
+    } else {
+      out[0] = c;
+      out[1] = s[i + 1];
+    }
+    return 2;
+  }
+  out[0] = c;
+  if (IsHighSurrogate(c) || IsLowSurrogate(c)) return 1;
+  const char32_t m = MapCase(c, upper);
+  if (m < 0x10000 && !(m >= 0xD800 && m <= 0xDFFF)) out[0] = static_cast<char16_t>(m);
+  return 1;
+}
+
 std::u16string MapString(std::u16string_view s, bool upper) {
-  std::u16string out(s);
-  for (size_t i = 0; i < out.size(); ++i) {
-    char16_t c = out[i];
-    if (IsHighSurrogate(c) && i + 1 < out.size() && IsLowSurrogate(out[i + 1])) {
-      char32_t cp = 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) +
-                    (static_cast<char32_t>(out[i + 1]) - 0xDC00);
-      char32_t m = MapCase(cp, upper);
-      if (m >= 0x10000 && m <= 0x10FFFF) {  // keep the length: only plane-1+ results
-        m -= 0x10000;
-        out[i] = static_cast<char16_t>(0xD800 + (m >> 10));
-        out[i + 1] = static_cast<char16_t>(0xDC00 + (m & 0x3FF));
-      }
-      ++i;
+  std::u16string out(s.size(), u'\0');
+  for (size_t i = 0; i < s.size();) i += MapUnitsAt(s, i, upper, &out[i]);
+  return out;
+}
+
+// Walks a text's upper-case form unit by unit without making it.
+class TUpperUnits {
+ public:
+  explicit TUpperUnits(std::u16string_view s) : s_(s) {}
+  bool Next(char16_t& c) {
+    if (k_ == n_) {
+      if (i_ >= s_.size()) return false;
+      n_ = MapUnitsAt(s_, i_, true, units_);
+      i_ += n_;
+      k_ = 0;
+    }
+    c = units_[k_++];
+    return true;
+  }
+
+ private:
+  std::u16string_view s_;
+  size_t i_ = 0, n_ = 0, k_ = 0;
+  char16_t units_[2] = {};
+};
+
+// Length of the valid UTF-8 sequence at `i` (with its code point), 0 when invalid:
+// overlong forms, encoded surrogates, values past U+10FFFF and cut sequences.
+size_t Utf8Sequence(std::string_view b, size_t i, char32_t& cp) {
+  const auto u = [&](size_t k) { return static_cast<unsigned char>(b[k]); };
+  const unsigned char c = u(i);
+  size_t len;
+  char32_t min;
+  if (c < 0x80) {
+    cp = c;
+    return 1;
+  } else if (c >= 0xC2 && c <= 0xDF) {
+    len = 2, cp = c & 0x1F, min = 0x80;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    len = 3, cp = c & 0x0F, min = 0x800;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    len = 4, cp = c & 0x07, min = 0x10000;
+  } else {
+    return 0;
+  }
+  if (i + len > b.size()) return 0;
+  for (size_t k = 1; k < len; ++k) {
+    if ((u(i + k) & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (u(i + k) & 0x3F);
+  }
+  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  return len;
+}
+
+// Lenient reading turns every malformed byte into U+FFFD; strict reading stops there.
+bool DecodeUtf8(std::string_view b, std::u16string& out, bool strict) {
+  out.clear();
+  out.reserve(b.size());
+  size_t i = 0;
+  while (i < b.size()) {
+    if (static_cast<unsigned char>(b[i]) < 0x80) {  // the common case
+      out.push_back(static_cast<char16_t>(b[i++]));
       continue;
     }
-    if (IsHighSurrogate(c) || IsLowSurrogate(c)) continue;
-    char32_t m = MapCase(c, upper);
-    if (m < 0x10000 && !(m >= 0xD800 && m <= 0xDFFF)) out[i] = static_cast<char16_t>(m);
+    char32_t cp;
+    const size_t len = Utf8Sequence(b, i, cp);
+    if (len == 0) {
+      if (strict) return false;
+      out.push_back(kReplacement);
+      ++i;
+    } else {
+      AppendCodePoint(out, cp);
+      i += len;
+    }
   }
-  return out;
+  return true;
 }
 
 size_t FindFrom(std::u16string_view hay, std::u16string_view needle, size_t from) {
@@ -99,43 +185,11 @@ size_t FindFrom(std::u16string_view hay, std::u16string_view needle, size_t from
 
 std::u16string FromUtf8(std::string_view s) {
   std::u16string out;
-  out.reserve(s.size());
-  size_t i = 0;
-  const size_t n = s.size();
-  while (i < n) {
-    unsigned char b = static_cast<unsigned char>(s[i]);
-    if (b < 0x80) {
-      out.push_back(b);
-      ++i;
-      continue;
-    }
-    int len = 0;
-    char32_t cp = 0;
-    char32_t min = 0;
-    if (b >= 0xC2 && b <= 0xDF) {
-      len = 2, cp = b & 0x1F, min = 0x80;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      len = 3, cp = b & 0x0F, min = 0x800;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      len = 4, cp = b & 0x07, min = 0x10000;
-    }
-    bool ok = len > 0 && i + len <= n;
-    for (int k = 1; ok && k < len; ++k) {
-      unsigned char c = static_cast<unsigned char>(s[i + k]);
-      if ((c & 0xC0) != 0x80) ok = false;
-      cp = (cp << 6) | (c & 0x3F);
-    }
-    if (ok && (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
-    if (!ok) {
-      out.push_back(kReplacement);
-      ++i;
-      continue;
-    }
-    AppendCodePoint(out, cp);
-    i += len;
-  }
+  DecodeUtf8(s, out, false);
   return out;
 }
+
+bool TryFromUtf8(std::string_view s, std::u16string& out) { return DecodeUtf8(s, out, true); }
 
 std::string ToUtf8(std::u16string_view s) {
   std::string out;
@@ -241,11 +295,18 @@ std::u16string AsciiLowerCase(std::u16string_view s) {
 }
 
 bool SameText(std::u16string_view a, std::u16string_view b) {
-  return a.size() == b.size() && UpperCase(a) == UpperCase(b);
+  return a.size() == b.size() && CompareText(a, b) == 0;
 }
 
+// String lists compare this way on every look-up, so it copies nothing.
 int CompareText(std::u16string_view a, std::u16string_view b) {
-  return UpperCase(a).compare(UpperCase(b));
+  TUpperUnits ua(a), ub(b);
+  while (true) {
+    char16_t ca = 0, cb = 0;
+    const bool moreA = ua.Next(ca), moreB = ub.Next(cb);
+    if (!moreA || !moreB) return moreA ? 1 : (moreB ? -1 : 0);
+    if (ca != cb) return ca < cb ? -1 : 1;
+  }
 }
 
 bool StartsStr(std::u16string_view prefix, std::u16string_view s) {

@@ -11,6 +11,8 @@ namespace rtl {
 // sequence, and an unpaired surrogate, each become U+FFFD.
 std::u16string FromUtf8(std::string_view s);
 std::string ToUtf8(std::u16string_view s);
+// Strict reading: false (with `out` incomplete) at the first malformed sequence.
+bool TryFromUtf8(std::string_view s, std::u16string& out);
 // Widens plain ASCII (source literals, numbers); bytes above 0x7F become U+FFFD.
 std::u16string FromAscii(std::string_view s);
 

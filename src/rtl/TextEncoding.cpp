@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "rtl/Strings.h"
+
 namespace rtl {
 
 namespace {
@@ -18,104 +20,6 @@ constexpr char16_t kReplacement = 0xFFFD;
 
 bool IsHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
-
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
-void AppendUtf16(std::u16string& out, char32_t cp) {
-  if (cp < 0x10000) {
-    out += static_cast<char16_t>(cp);
-  } else {
-    cp -= 0x10000;
-    out += static_cast<char16_t>(0xD800 + (cp >> 10));
-    out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-  }
-}
-
-std::string EncodeUtf8(std::u16string_view s) {
-  std::string out;
-  out.reserve(s.size() + s.size() / 2);
-  for (size_t i = 0; i < s.size(); ++i) {
-    const char16_t c = s[i];
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (IsHigh(c) && i + 1 < s.size() && IsLow(s[i + 1])) {
-      AppendUtf8(out, 0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(s[i + 1]) - 0xDC00));
-      ++i;
-    } else if (IsHigh(c) || IsLow(c)) {
-      out += '?';  // half a pair is no character
-    } else {
-      AppendUtf8(out, c);
-    }
-  }
-  return out;
-}
-
-// Length of the valid UTF-8 sequence at `i` (with its code point), 0 when invalid.
-size_t Utf8Sequence(std::string_view b, size_t i, char32_t& cp) {
-  const auto u = [&](size_t k) { return static_cast<unsigned char>(b[k]); };
-  const unsigned char c = u(i);
-  size_t len;
-  char32_t min;
-  if (c < 0x80) {
-    cp = c;
-    return 1;
-  } else if (c >= 0xC2 && c <= 0xDF) {
-    len = 2, cp = c & 0x1F, min = 0x80;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    len = 3, cp = c & 0x0F, min = 0x800;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    len = 4, cp = c & 0x07, min = 0x10000;
-  } else {
-    return 0;
-  }
-  if (i + len > b.size()) return 0;
-  for (size_t k = 1; k < len; ++k) {
-    if ((u(i + k) & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (u(i + k) & 0x3F);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  return len;
-}
-
-bool DecodeUtf8(std::string_view b, std::u16string& out, bool strict) {
-  out.clear();
-  out.reserve(b.size());
-  size_t i = 0;
-  while (i < b.size()) {
-    // Plain ASCII runs are the common case and need no decoding.
-    if (static_cast<unsigned char>(b[i]) < 0x80) {
-      out += static_cast<char16_t>(b[i++]);
-      continue;
-    }
-    char32_t cp;
-    const size_t len = Utf8Sequence(b, i, cp);
-    if (len == 0) {
-      if (strict) return false;
-      out += kReplacement;
-      ++i;
-    } else {
-      AppendUtf16(out, cp);
-      i += len;
-    }
-  }
-  return true;
-}
 
 std::u16string DecodeUtf16(std::string_view b, bool bigEndian) {
   std::u16string out;
@@ -242,7 +146,7 @@ bool CodePageAvailable(int codePage) {
 std::string EncodeText(std::u16string_view s, int codePage, bool withBom) {
   switch (codePage) {
     case cpUtf8:
-      return (withBom ? std::string("\xEF\xBB\xBF") : std::string()) + EncodeUtf8(s);
+      return (withBom ? std::string("\xEF\xBB\xBF") : std::string()) + ToUtf8(s);
     case cpUtf16LE:
       return (withBom ? std::string("\xFF\xFE") : std::string()) + EncodeUtf16(s, false);
     case cpUtf16BE:
@@ -255,7 +159,7 @@ std::string EncodeText(std::u16string_view s, int codePage, bool withBom) {
 bool TryDecodeText(std::string_view bytes, int codePage, std::u16string& out) {
   switch (codePage) {
     case cpUtf8:
-      return DecodeUtf8(bytes, out, true);
+      return TryFromUtf8(bytes, out);
     case cpUtf16LE:
     case cpUtf16BE:
       if (bytes.size() % 2) return false;
@@ -270,13 +174,12 @@ std::u16string DecodeText(std::string_view bytes, int codePage) {
   std::u16string out;
   switch (codePage) {
     case cpUtf8:
-      DecodeUtf8(bytes, out, false);
-      return out;
+      return FromUtf8(bytes);
     case cpUtf16LE:
     case cpUtf16BE:
       return DecodeUtf16(bytes, codePage == cpUtf16BE);
     default:
-      if (!DecodeWithIconv(bytes, codePage, out, false)) DecodeUtf8(bytes, out, false);
+      if (!DecodeWithIconv(bytes, codePage, out, false)) out = FromUtf8(bytes);
       return out;
   }
 }
@@ -307,7 +210,7 @@ TDecodedText DecodeTextAuto(std::string_view bytes, int fallbackCodePage) {
     result.Text = DecodeText(bytes.substr(bomLength), bom);
     return result;
   }
-  if (DecodeUtf8(bytes, result.Text, true)) return result;
+  if (TryFromUtf8(bytes, result.Text)) return result;
   result.CodePage = fallbackCodePage;
   result.FellBack = true;
   result.Text = DecodeText(bytes, fallbackCodePage);

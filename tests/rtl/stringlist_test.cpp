@@ -2,14 +2,56 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstddef>
 #include <memory>
 #include <vector>
 
 #include "rtl/Strings.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define STAVRENE_COUNTS_ALLOCATIONS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define STAVRENE_COUNTS_ALLOCATIONS 1
+#endif
+#endif
+
+#ifdef STAVRENE_COUNTS_ALLOCATIONS
+// The sanitizer's allocator reports every allocation to hooks installed here.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),
+                                                         void (*)(const volatile void*));
+#endif
+
 using namespace rtl;
 
 namespace {
+
+#ifdef STAVRENE_COUNTS_ALLOCATIONS
+std::atomic<bool> countingAllocations{false};
+std::atomic<long> allocations{0};
+void OnMalloc(const volatile void*, size_t) {
+  if (countingAllocations) ++allocations;
+}
+void OnFree(const volatile void*) {}
+#endif
+
+// How many heap allocations `f` makes; -1 when this build cannot count them.
+template <class F>
+long AllocationsDuring(F&& f) {
+#ifdef STAVRENE_COUNTS_ALLOCATIONS
+  static const bool installed = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree) != 0;
+  if (!installed) return -1;
+  allocations = 0;
+  countingAllocations = true;
+  f();
+  countingAllocations = false;
+  return allocations;
+#else
+  f();
+  return -1;
+#endif
+}
 
 std::vector<std::u16string> Items(const TStringList& l) {
   std::vector<std::u16string> out;
@@ -82,6 +124,33 @@ TEST(StringList, FindIgnoresCaseUnlessAskedNotTo) {
   l.SetCaseSensitive(true);
   EXPECT_EQ(l.IndexOf(u"ALPHA"), -1);
   EXPECT_EQ(l.IndexOf(u"Alpha"), 0);
+}
+
+// Look-ups run once per statement line against keyword lists: comparing without regard
+// to case must not copy the texts it compares.
+TEST(StringList, LookUpsIgnoringCaseCopyNothing) {
+  TStringList list, sorted;
+  sorted.SetSorted(true);
+  for (int i = 0; i < 2000; ++i) {
+    const std::u16string item = u"Keyword number " + FromAscii(std::to_string(i)) + u" \u00E9t\u00E9 long";
+    list.Add(item);
+    sorted.Add(item);
+  }
+  const std::u16string absent = u"KEYWORD NUMBER 99999 \u00C9T\u00C9 LONG";
+  const std::u16string present = u"KEYWORD NUMBER 1999 \u00C9T\u00C9 LONG";
+  ASSERT_EQ(list.IndexOf(present), 1999);  // the case tables load on first use
+  int at = -1, found = -1, index = 0;
+  bool inSorted = false;
+  const long n = AllocationsDuring([&] {
+    at = list.IndexOf(absent);
+    found = list.IndexOf(present);
+    inSorted = sorted.Find(present, index);
+  });
+  EXPECT_EQ(at, -1);
+  EXPECT_EQ(found, 1999);
+  EXPECT_TRUE(inSorted);
+  if (n < 0) GTEST_SKIP() << "allocations are counted in the sanitizer build only";
+  EXPECT_EQ(n, 0);
 }
 
 TEST(StringList, SortedListKeepsOrderAndHandlesDuplicates) {

@@ -131,6 +131,26 @@ TEST(CaseMapping, KeepsLengthAndMapsBeyondAscii) {
   EXPECT_LT(CompareText(u"apple", u"BANANA"), 0);
 }
 
+// CompareText orders texts as their upper-case forms do, unit by unit, whatever mix of
+// scripts, surrogate pairs and lone surrogates they hold.
+TEST(CaseMapping, CompareTextOrdersAsTheUpperCaseFormsDo) {
+  const std::u16string lone = std::u16string(1, char16_t(0xD800));
+  const std::vector<std::u16string> texts = {
+      u"", u"a", u"A", u"ab", u"aB", u"abc", u"b", u"d\u00E9cembre", u"D\u00C9CEMBRE",
+      u"\u00DF", u"\u00FF", u"\u0178", u"y", u"\u03C2", u"\u03A3", u"\u0444", u"\u65E5",
+      u"\U00010428", u"\U00010400", u"\U00010428x", u"\uFFFD", u"\uE000", lone, lone + u"a",
+      lone + u"A", u"a" + lone, std::u16string(1, char16_t(0xDC00)), u"Z", u"[", u"_", u"`", u"{",
+  };
+  const auto sign = [](int v) { return (v > 0) - (v < 0); };
+  for (const auto& a : texts) {
+    for (const auto& b : texts) {
+      SCOPED_TRACE(ToUtf8(a) + " / " + ToUtf8(b));
+      EXPECT_EQ(sign(CompareText(a, b)), sign(UpperCase(a).compare(UpperCase(b))));
+      EXPECT_EQ(SameText(a, b), UpperCase(a) == UpperCase(b));
+    }
+  }
+}
+
 TEST(StringReplace, FirstAllAndIgnoringCase) {
   struct Case {
     std::u16string s, from, to;

@@ -20,7 +20,8 @@ TEST(TextEncoding, EncodesEachCodePageAndMarksWhatItCannotHold) {
       // A character outside the basic plane is one "?", not two.
       {1252, u"a\U0001F600b", "a?b"},
       {rtl::cpUtf8, u"\u00E9\U0001F600", "\xC3\xA9\xF0\x9F\x98\x80"},
-      {rtl::cpUtf8, std::u16string(u"x") + char16_t(0xD800) + u"y", "x?y"},  // half a pair
+      // Half a pair is written as U+FFFD, as every UTF-8 writer of the program does.
+      {rtl::cpUtf8, std::u16string(u"x") + char16_t(0xD800) + u"y", "x\xEF\xBF\xBDy"},
       {99999, u"ab\u00E9", "ab?"},  // no such code page: ASCII survives
   };
   for (const Case& c : cases) {
