@@ -19,9 +19,12 @@ void EraseOne(std::vector<TParsedTransaction*>& list, const TParsedTransaction* 
   if (it != list.rend()) list.erase(std::next(it).base());
 }
 
-std::u16string CollapseBlanks(std::u16string s) {
-  while (rtl::ContainsStr(s, u"  ")) s = rtl::ReplaceAll(s, u"  ", u" ");
-  return s;
+// The first account with this label, or a new one.
+TParsedAccount* AccountByLabel(const std::u16string& label, const std::u16string& fileName) {
+  TParsedAccountList& accounts = ParsedAccounts();
+  for (int i = 0; i < accounts.Count(); ++i)
+    if (accounts[i]->AccountLabel() == label) return accounts[i];
+  return TParsedAccount::Create(fileName);
 }
 
 std::unique_ptr<rtl::TStringList>& SecurityList() {
@@ -90,11 +93,7 @@ TParsedTransaction::~TParsedTransaction() {
 
 TParsedAccount* TParsedTransaction::AssignAccount(const std::u16string& anAccountLabel,
                                                   const std::u16string& AFileName) {
-  TParsedAccount* found = nullptr;
-  TParsedAccountList& accounts = ParsedAccounts();
-  for (int i = 0; i < accounts.Count() && !found; ++i)
-    if (accounts[i]->AccountLabel() == anAccountLabel) found = accounts[i];
-  if (!found) found = TParsedAccount::Create(AFileName);
+  TParsedAccount* found = AccountByLabel(anAccountLabel, AFileName);
   if (found != FAccount) {
     if (FAccount) FAccount->RemoveTransaction(this);
     found->AddTransaction(this);
@@ -555,11 +554,7 @@ void TParsedAccount::PopulateSecurities() {
 
 TParsedAccount* TParsedAccount::AssignParentAccount(const std::u16string& anAccountLabel,
                                                     const std::u16string& AFileName) {
-  TParsedAccount* found = nullptr;
-  TParsedAccountList& accounts = ParsedAccounts();
-  for (int i = 0; i < accounts.Count() && !found; ++i)
-    if (accounts[i]->AccountLabel() == anAccountLabel) found = accounts[i];
-  if (!found) found = Create(AFileName);
+  TParsedAccount* found = AccountByLabel(anAccountLabel, AFileName);
   if (FParentAccount) --FParentAccount->FChildren;
   FParentAccount = found;
   ++found->FChildren;

@@ -1,5 +1,7 @@
 #include "transactions/ParserCommons.h"
 
+#include <algorithm>
+
 #include "rtl/Numbers.h"
 #include "rtl/Strings.h"
 #include "transactions/DateHelper.h"
@@ -82,10 +84,6 @@ std::u16string RemoveIgnoringCase(const std::u16string& s, std::u16string_view w
   return rtl::StringReplace(s, what, u"", rtl::rfReplaceAll | rtl::rfIgnoreCase);
 }
 
-std::u16string CollapseBlanks(std::u16string s) {
-  while (Pos(u"  ", s) > 0) s = rtl::ReplaceAll(s, u"  ", u" ");
-  return s;
-}
 
 // Characters taken after a phrase: separators, digits, the A/P of a time such as
 // 10:30P and the letter that starts a code such as X1234.
@@ -166,6 +164,12 @@ void KeepOrFallBack(std::u16string& text, std::u16string& fallback) {
 }
 
 }  // namespace
+
+std::u16string CollapseBlanks(std::u16string s) {
+  const auto end = std::unique(s.begin(), s.end(), [](char16_t a, char16_t b) { return a == u' ' && b == u' '; });
+  s.erase(end, s.end());
+  return s;
+}
 
 std::u16string CleanupText(const std::u16string& s) {
   std::u16string out = s;

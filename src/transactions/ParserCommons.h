@@ -8,6 +8,8 @@ class TParsedTransaction;
 
 // Bullets (U+00B7, U+2022) become "-", the left single quote (U+2018) "'".
 std::u16string CleanupText(const std::u16string& s);
+// Every run of blanks becomes one blank.
+std::u16string CollapseBlanks(std::u16string s);
 // Removes digits, "-", "/", ",", "." and blanks.
 std::u16string CleanText(const std::u16string& s);
 // Drops lead phrases ("BILL PAYMENT TO" ...) and a date at either end.

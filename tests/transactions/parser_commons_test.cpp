@@ -53,6 +53,27 @@ TEST_F(CleanupTest, MemoLeadPhrasesAndDates) {
   EXPECT_EQ(CleanText(u"AB-12/3,4.5 C\u00E9"), u"ABC\u00E9");
 }
 
+TEST_F(CleanupTest, RunsOfBlanksBecomeOne) {
+  const std::vector<TextCase> cases = {
+      {u"", u""},
+      {u"a", u"a"},
+      {u"a  b", u"a b"},
+      {u"  a   b  ", u" a b "},
+      {u"a \t  b", u"a \t b"},  // only blanks collapse
+      {std::u16string(10000, u' ') + u"x", u" x"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(rtl::ToUtf8(c.in.substr(0, 20)));
+    EXPECT_EQ(CollapseBlanks(c.in), c.out);
+  }
+  TParsedTransaction T;  // the memo clean-up collapses the same way
+  T.SetPayee(u"COFFEE   SHOP");
+  T.SetMemo(u"DEBIT  PURCHASE   123");
+  T.EnhanceMemo();
+  EXPECT_EQ(T.Payee(), u"COFFEE SHOP");
+  EXPECT_EQ(T.Memo(), u"COFFEE SHOP DEBIT PURCHASE 123");
+}
+
 TEST_F(CleanupTest, CheckNumbers) {
   const std::vector<TextCase> cases = {
       {u"Check No. 1234", u"1234"},
