@@ -19,6 +19,19 @@ struct DateCase {
   std::u16string confirms;  // the format the text proves, empty for none
 };
 
+// Each text read with m/d/y preferred and the case's format asked for.
+void ExpectDates(const std::vector<DateCase>& cases) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(rtl::ToUtf8(c.text + u" " + c.format));
+    TDateHelper::SetPreferredDateFormat(u"m/d/y");
+    TDateHelper::SetConfirmedDateFormat(u"");
+    TDate date = -1;
+    EXPECT_EQ(TDateHelper::ConvertDate(c.text, date, c.format, c.year), c.ok);
+    EXPECT_EQ(date, c.ok ? Day(c.y, c.m, c.d) + 13.0 / 24.0 : 0.0);
+    EXPECT_EQ(TDateHelper::ConfirmedDateFormat(), c.confirms);
+  }
+}
+
 TEST_F(DateHelperTest, ReadsTheShapesStatementsUse) {
   const std::vector<DateCase> cases = {
       {u"12/31/2020", u"", 0, true, 2020, 12, 31, u"m/d/y"},
@@ -52,15 +65,7 @@ TEST_F(DateHelperTest, ReadsTheShapesStatementsUse) {
       {u"10:30 12/31/2020", u"", 0, false, 0, 0, 0, u""},
       {u"13/13/2020", u"", 0, false, 0, 0, 0, u""},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(rtl::ToUtf8(c.text));
-    TDateHelper::SetPreferredDateFormat(u"m/d/y");
-    TDateHelper::SetConfirmedDateFormat(u"");
-    TDate date = -1;
-    EXPECT_EQ(TDateHelper::ConvertDate(c.text, date, c.format, c.year), c.ok);
-    EXPECT_EQ(date, c.ok ? Day(c.y, c.m, c.d) + 13.0 / 24.0 : 0.0);
-    EXPECT_EQ(TDateHelper::ConfirmedDateFormat(), c.confirms);
-  }
+  ExpectDates(cases);
 }
 
 TEST_F(DateHelperTest, ImpossibleDayIsNoDate) {
@@ -91,15 +96,7 @@ TEST_F(DateHelperTest, TwentyNinthOfFebruaryInACommonYearIsNotReadInAnotherOrder
       {u"30/02/23", u"d/m/y", 0, true, 2030, 2, 23, u""},
       {u"31/04/21", u"d/m/y", 0, true, 2031, 4, 21, u""},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(rtl::ToUtf8(c.text + u" " + c.format));
-    TDateHelper::SetPreferredDateFormat(c.format);
-    TDateHelper::SetConfirmedDateFormat(u"");
-    TDate date = -1;
-    EXPECT_EQ(TDateHelper::ConvertDate(c.text, date, c.year), c.ok);
-    EXPECT_EQ(date, c.ok ? Day(c.y, c.m, c.d) + 13.0 / 24.0 : 0.0);
-    EXPECT_EQ(TDateHelper::ConfirmedDateFormat(), c.confirms);
-  }
+  ExpectDates(cases);
 }
 
 TEST_F(DateHelperTest, DotAsSeparatorCanBeTurnedOff) {
