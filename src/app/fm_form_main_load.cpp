@@ -91,9 +91,11 @@ void TfmMain::btBrowseClick() {
     FOpenDialog1.InitialDir = first.absolutePath();
     FOpenDialog1.FileName = first.fileName();
     ClearListView();
+    // A file that cannot be read is reported on its own; the files after it are still
+    // read, so one damaged statement never costs the user the others.
     for (const QString& file : files) {
       edFileName->setText(file);
-      LoadByExtension(U(file));
+      Guarded([this, &file] { LoadByExtension(U(file)); });
     }
   });
   ShowLoaded();

@@ -275,8 +275,10 @@ class WindowTest : public QObject {
     f.dialogs->MessageAnswers = {mrOk};
     f.Open({QStringLiteral("/d/good.pdf"), QStringLiteral("/d/bad.pdf"), QStringLiteral("/d/later.pdf")});
     QCOMPARE(f.dialogs->Messages, QStringList({QStringLiteral("The file is damaged.")}));
-    QCOMPARE(f.window->Transactions().size(), std::size_t(1));  // the first file's; the third is not read
-    QCOMPARE(f.window->GridModel()->rowCount(), 1);
+    // The first and the third file's rows; the damaged file's half-read row goes with it.
+    QCOMPARE(f.window->Transactions().size(), std::size_t(2));
+    QCOMPARE(f.window->GridModel()->rowCount(), 2);
+    QCOMPARE(f.Find<QLineEdit>("edFileName")->text(), QStringLiteral("/d/later.pdf"));
     QVERIFY(QApplication::overrideCursor() == nullptr);
     QVERIFY(!f.window->Busy());
 
