@@ -62,13 +62,14 @@ class WindowPDFTest : public QObject {
     QCOMPARE(Loaded(), Expected("us_checking_rc4.expected.tsv"));
   }
 
-  void aWrongPasswordLeavesTheGridEmptyWithAMessage() {
+  void aWrongPasswordIsReportedAndTheOtherStatementIsRead() {
     UsePDFium();
     f.dialogs->InputAnswers = {QStringLiteral("not-it")};
     f.dialogs->MessageAnswers = {mrOk};
     f.Open({Fixture("us_checking_rc4.pdf"), Fixture("credit_card.pdf")});
     QCOMPARE(f.dialogs->Messages.size(), qsizetype(1));
-    QCOMPARE(f.window->GridModel()->rowCount(), 0);
+    // The protected statement gives nothing; the statement chosen with it is still read.
+    QCOMPARE(Loaded(), Expected("credit_card.expected.tsv"));
   }
 
   // The engine the settings choose by default. While the built-in engine reads no page
