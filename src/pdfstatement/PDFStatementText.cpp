@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "pdfstatement/PDFStatementKeywords.h"
 #include "pdfstatement/StatementColumnMatches.h"
@@ -56,10 +55,9 @@ bool MayBeAmount(const std::u16string& s) {
   return false;
 }
 
-// Texts already found to be no date, and the amount answers, while the date and number
-// settings they depend on stay the same. The date recogniser changes nothing when a text
-// is no date, so a remembered no gives the same answer; a date is always read again, as
-// reading it may confirm the input date format. Bounded; forgotten for every statement.
+// The date and amount answers, while the date and number settings they depend on stay the
+// same: a probe changes no state (TDateProbe), so a remembered answer is the same answer.
+// Bounded; forgotten for every statement.
 constexpr size_t kMaxRemembered = 50000;
 
 struct DateSettings {
@@ -68,13 +66,13 @@ struct DateSettings {
   int currentYear = 0;
   int clockYear = 0;
   char16_t separator = 0;
-  std::u16string preferred, confirmed;
+  std::u16string preferred;
   bool operator==(const DateSettings&) const = default;
 };
 
 struct Remembered {
   DateSettings dateSettings;
-  std::unordered_set<std::u16string> noDates;
+  std::unordered_map<std::u16string, bool> dates;
   char16_t decimalSeparator = 0;
   std::unordered_map<std::u16string, bool> amounts;
   std::unordered_map<std::u16string, bool> months;
@@ -90,16 +88,20 @@ bool IsDate(const std::u16string& s) {
   Remembered& m = Memory();
   DateSettings now{TDateHelper::IsDotConsideredAsSeparator(), DefaultYear(),
                    TDateHelper::CurrentYear(), rtl::CurrentYear(),
-                   rtl::FormatSettings().DateSeparator, TDateHelper::PreferredDateFormat(),
-                   TDateHelper::ConfirmedDateFormat()};
-  if (!(now == m.dateSettings) || m.noDates.size() >= kMaxRemembered) {
-    m.noDates.clear();
+                   rtl::FormatSettings().DateSeparator, TDateHelper::PreferredDateFormat()};
+  if (!(now == m.dateSettings) || m.dates.size() >= kMaxRemembered) {
+    m.dates.clear();
     m.dateSettings = std::move(now);
   }
-  if (m.noDates.count(s) > 0) return false;
-  if (TDateHelper::IsDate(s, false)) return true;
-  m.noDates.insert(s);
-  return false;
+  const auto found = m.dates.find(s);
+  if (found != m.dates.end()) return found->second;
+  bool date = false;
+  {
+    TDateProbe probe;
+    date = TDateHelper::IsDate(s, false);
+  }
+  m.dates.emplace(s, date);
+  return date;
 }
 
 bool HasMonth(const std::u16string& s) {
@@ -226,7 +228,7 @@ int RoundCoordinate(double units) {
 // TTextElement
 
 void TTextElement::ForgetClassifications() {
-  Memory().noDates.clear();
+  Memory().dates.clear();
   Memory().amounts.clear();
   Memory().months.clear();
 }
@@ -286,6 +288,11 @@ int TTextElement::HMiddle() const { return Left + std::max(Width / 2 - 1, 0); }
 double TTextElement::AmountValue() const { return TAmountHelper::ConvertAmount(FValue); }
 
 TDate TTextElement::DateValue() const {
+  TDateProbe probe;
+  return RowDate();
+}
+
+TDate TTextElement::RowDate() const {
   TDate date = 0;
   // A number with a decimal dot met after this date was classified switches the rule off
   // for the dates to come, not for this one.

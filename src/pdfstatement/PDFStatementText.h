@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "transactions/DateHelper.h"
 #include "transactions/ParsedTransaction.h"
 
 // PDF points to recogniser units; this decimal constant, not 300/72, so that positions
@@ -36,6 +37,21 @@ inline constexpr int kCoordinateLimit = 100000000;
 int TruncCoordinate(double units);
 // Rounded to the nearest whole number, halves to even, then as TruncCoordinate.
 int RoundCoordinate(double units);
+
+// Date reads that only test a text (is it a date, does a date start it, do two words make
+// one) keep the order of day and month that the date recogniser has confirmed: a
+// description such as "CAFE 21 5TH AVE" or "Parking 15.07" must not turn every date of the
+// statement around. Only the dates of rows and of the statement period confirm an order.
+class TDateProbe {
+ public:
+  TDateProbe() : confirmed_(TDateHelper::ConfirmedDateFormat()) {}
+  ~TDateProbe() { TDateHelper::SetConfirmedDateFormat(confirmed_); }
+  TDateProbe(const TDateProbe&) = delete;
+  TDateProbe& operator=(const TDateProbe&) = delete;
+
+ private:
+  std::u16string confirmed_;
+};
 
 enum TTextElementType : std::uint8_t { tenull, tetext, tenumber, tedate };
 
@@ -86,8 +102,12 @@ class TTextElement {
   int HMiddle() const;
   double AmountValue() const;
   // 0 when the value is no date. A date written with dots is read as it was classified,
-  // with dots separating its parts, whatever later words taught the date rule.
+  // with dots separating its parts, whatever later words taught the date rule. Reading it
+  // teaches the date recogniser nothing (see TDateProbe).
   TDate DateValue() const;
+  // DateValue of a cell read as the date of a transaction row: a date whose day cannot be
+  // a month confirms the order of day and month for the statement.
+  TDate RowDate() const;
   const std::u16string& OutputValue() const { return FValue; }
 
   bool isText() const { return ElementType == tetext; }

@@ -156,6 +156,28 @@ TTextElement* Cell(const TLine& row, int column) {
   return row.Texts[static_cast<size_t>(column)];
 }
 
+// Tables printed as two or three column groups side by side.
+bool SecondGroup(const Columns& c) {
+  return c.DateCol2 > 2 && c.AmountCol2 > 2 &&
+         (c.CheckCol2 > 2 || c.MemoCol2 > 2 || c.TypeCol2 > 2 || c.ReferenceCol2 > 2);
+}
+bool ThirdGroup(const Columns& c) {
+  return c.DateCol3 > 5 && c.AmountCol3 > 5 &&
+         (c.CheckCol3 > 5 || c.MemoCol3 > 5 || c.TypeCol3 > 5 || c.ReferenceCol3 > 5);
+}
+
+// Reads the dates of the table's rows, so that those whose day cannot be a month confirm
+// the order of day and month before any date is kept.
+void ConfirmDateOrder(const TCompleteTable& table, const Columns& c) {
+  for (const TLine* row : table.Lines) {
+    if (const TTextElement* e = Cell(*row, c.DateCol)) e->RowDate();
+    for (const int column : {SecondGroup(c) ? c.DateCol2 : kNone, ThirdGroup(c) ? c.DateCol3 : kNone}) {
+      TDate d = 0;
+      if (const TTextElement* e = Cell(*row, column)) TDateHelper::ConvertDate(e->Value(), d, 0);
+    }
+  }
+}
+
 // The same day and month in another year; 29 February becomes 28 February in a year
 // without it.
 TDate InYear(TDate date, int year) {
@@ -232,12 +254,21 @@ class RepeatIndex {
 void TPDFStatementParser::TablesToTransactions(TParsedTransactionList& transactions) {
   TDate LastRowDate = 0;
   RepeatIndex repeats(transactions);
+  // The dates of the rows that yield transactions, not words that only look like dates,
+  // settle the order of day and month in which every date is then read.
+  std::vector<Columns> columns(CompleteTables.size());
+  for (size_t k = 0; k < CompleteTables.size(); ++k) {
+    const TCompleteTable& table = *CompleteTables[k];
+    if (table.skip) continue;
+    ColumnMapper(table.Header.Texts).Map(columns[k], table.checks);
+    ConfirmDateOrder(table, columns[k]);
+  }
   if (TDateHelper::RescanNeeded()) TDateHelper::SetConfirmedAsPreferredDateFormat();
   const int bank = BankCode();
   const int statement = StatementType();
 
-  for (const auto& owned : CompleteTables) {
-    TCompleteTable& table = *owned;
+  for (size_t k = 0; k < CompleteTables.size(); ++k) {
+    TCompleteTable& table = *CompleteTables[k];
     if (table.skip) {
       applog::log(u"skip");
       continue;
@@ -256,8 +287,7 @@ void TPDFStatementParser::TablesToTransactions(TParsedTransactionList& transacti
         applog::log(u"=Header End=");
       }
     }
-    Columns c;
-    ColumnMapper(table.Header.Texts).Map(c, table.checks);
+    Columns& c = columns[k];
 
     table.HasNegatives = false;
     table.HasPositives = false;
@@ -302,18 +332,14 @@ void TPDFStatementParser::TablesToTransactions(TParsedTransactionList& transacti
       std::unique_ptr<TParsedTransaction> T = NewTransaction();
       std::unique_ptr<TParsedTransaction> T2, T3;
       bool DateCarried = false;
-      const bool second = c.DateCol2 > 2 && c.AmountCol2 > 2 &&
-                          (c.CheckCol2 > 2 || c.MemoCol2 > 2 || c.TypeCol2 > 2 ||
-                           c.ReferenceCol2 > 2);
-      const bool third = c.DateCol3 > 5 && c.AmountCol3 > 5 &&
-                         (c.CheckCol3 > 5 || c.MemoCol3 > 5 || c.TypeCol3 > 5 ||
-                          c.ReferenceCol3 > 5);
+      const bool second = SecondGroup(c);
+      const bool third = ThirdGroup(c);
       for (int j = 0; j < static_cast<int>(row->Texts.size()); ++j) {
         const TTextElement& e = *row->Texts[static_cast<size_t>(j)];
         const std::u16string& value = e.Value();
         if (Logging()) applog::log(rtl::IntToStr(e.Left) + u" " + value);
         if (j == c.DateCol) {
-          const TDate date = e.DateValue();
+          const TDate date = e.RowDate();
           if (date > 0) {
             T->SetDate(date);
             LastRowDate = date;

@@ -238,7 +238,12 @@ void TPDFStatementParser::SecondCleanUpPass(TPage& page) {
     if (t->isText() && t->StartsWithDate()) TTextElement::BreakIt(t, i, page);
     DateHeaderRule(t);
     std::u16string d1, d2;
-    if (TDateHelper::TwoDatesTogether(t->Value(), d1, d2)) {
+    bool twoDates = false;
+    {
+      TDateProbe probe;
+      twoDates = TDateHelper::TwoDatesTogether(t->Value(), d1, d2);
+    }
+    if (twoDates) {
       t->Width = t->Width / 2;
       t->SetValue(d1);
       words::Insert(page, i + 1,

@@ -162,7 +162,49 @@ TEST_F(StatementWalkTest, YearFromTheStatementPeriod) {
     for (size_t k = 0; k < c.dates.size(); ++k) {
       s.Line(945 + 54 * static_cast<int>(k),
              {{kDate, c.dates[k]}, {kDesc, u"ROW " + rtl::IntToStr(static_cast<int>(k) + 1)},
-              {kOut, u"1" + rtl::IntToStr(static_cast<int>(k)) + u".00"}, {kBalance, u"900.00"}});
+              {kOut, rtl::IntToStr(10 + static_cast<int>(k)) + u".00"}, {kBalance, u"900.00"}});
+    }
+    EXPECT_EQ(s.Run(), c.expected);
+  }
+}
+
+struct DateOrderCase {
+  const char* label;
+  std::u16string period;
+  std::vector<std::pair<std::u16string, std::u16string>> rows;  // date and description
+  Lines expected;
+};
+
+// The order of day and month comes from the dates of the rows and of the statement period;
+// a description that only looks like a date ("21 5TH", "15.07") teaches it nothing.
+TEST_F(StatementWalkTest, DescriptionsDoNotDecideTheOrderOfDayAndMonth) {
+  const std::vector<DateOrderCase> cases = {
+      {"street number in a description", u"Statement Period 01/01/2024 through 01/31/2024",
+       {{u"01/02", u"CAFE 21 5TH AVE NEW YORK"}, {u"01/05", u"GROCERY"}, {u"01/09", u"FUEL"}},
+       {"2024-01-02 -10.00 CAFE 21 5TH AVE NEW YORK", "2024-01-05 -11.00 GROCERY",
+        "2024-01-09 -12.00 FUEL"}},
+      {"day and month in a description", u"Statement Period 01/01/2024 through 01/31/2024",
+       {{u"01/02", u"Parking 15.07"}, {u"01/05", u"GROCERY"}, {u"01/09", u"FUEL"}},
+       {"2024-01-02 -10.00 Parking 15.07", "2024-01-05 -11.00 GROCERY",
+        "2024-01-09 -12.00 FUEL"}},
+      {"day first, shown by a row", u"Statement Period 01/03/2024 - 31/03/2024",
+       {{u"02/03/2024", u"GROCERY"}, {u"15/03/2024", u"FUEL"}},
+       {"2024-03-02 -10.00 GROCERY", "2024-03-15 -11.00 FUEL"}},
+      {"day first, shown by the period alone", u"Statement Period 01/03/2024 - 31/03/2024",
+       {{u"02/03", u"GROCERY"}, {u"05/03", u"FUEL"}},
+       {"2024-03-02 -10.00 GROCERY", "2024-03-05 -11.00 FUEL"}},
+  };
+  for (const DateOrderCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    TDateHelper::ResetState();
+    Statement s;
+    s.NewPage();
+    s.Line(250, {{1400, c.period}});
+    CheckingHeader(s, 880);
+    for (size_t k = 0; k < c.rows.size(); ++k) {
+      s.Line(945 + 54 * static_cast<int>(k),
+             {{kDate, c.rows[k].first}, {kDesc, c.rows[k].second},
+              {kOut, rtl::IntToStr(10 + static_cast<int>(k)) + u".00"}, {kBalance, u"900.00"}});
     }
     EXPECT_EQ(s.Run(), c.expected);
   }
