@@ -67,6 +67,19 @@ void JoinMonthAndDay(TPage& page, TTextElement* e, int index) {
   }
 }
 
+enum class Sign { None, Plus, Minus };
+
+// What a word printed after an amount says of its sign. A card statement's amounts all
+// change sign when they become transactions, so there a minus is what makes a CR (payment,
+// refund) money in; on a bank account CR is money in and DR or DB money out as printed.
+Sign TrailingSign(const std::u16string& word) {
+  if (word == u"-") return Sign::Minus;
+  if (StatementType() == stCreditCard) return Is(word, u"\"CR\",\"DB\"") ? Sign::Minus : Sign::None;
+  if (Is(word, u"\"CR\"")) return Sign::Plus;
+  if (Is(word, u"\"DR\",\"DB\"")) return Sign::Minus;
+  return Sign::None;
+}
+
 }  // namespace
 
 TLine* TCompleteTable::FindLine(TPage& page, TTextElement* first, int& ifirst) {
@@ -207,11 +220,15 @@ TLine* TCompleteTable::FindLine(TPage& page, TTextElement* first, int& ifirst) {
     }
     if (q->isText() && L->Texts.size() == 1 && first->isDate()) refLeft = q->Left;
     // Trailing sign.
-    if (q->ElementType == tenumber && x != nullptr &&
-        (x->Value() == u"-" || Is(x->Value(), u"\"CR\",\"DB\"")) && OnLineOf(*x, *q)) {
-      q->SetValue(u"-" + q->Value());
-      words::Remove(page, i + 1);
-      x = At(page, i + 1);
+    if (q->ElementType == tenumber && x != nullptr && OnLineOf(*x, *q)) {
+      if (TrailingSign(x->Value()) == Sign::Minus) {
+        q->SetValue(u"-" + q->Value());
+        words::Remove(page, i + 1);
+        x = At(page, i + 1);
+      } else if (TrailingSign(x->Value()) == Sign::Plus) {
+        words::Remove(page, i + 1);
+        x = At(page, i + 1);
+      }
     }
     // Decimal part printed apart.
     if (q->ElementType == tenumber && x != nullptr && x->ElementType == tenumber &&

@@ -210,6 +210,46 @@ TEST_F(StatementWalkTest, DescriptionsDoNotDecideTheOrderOfDayAndMonth) {
   }
 }
 
+struct MarkCase {
+  const char* label;
+  std::u16string kind;  // a line that tells the kind of statement
+  std::vector<std::vector<std::u16string>> rows;  // date, description, amount, mark
+  Lines expected;
+};
+
+// A CR or DR printed as a word of its own after the amount: on a bank account CR is money in
+// and DR (or DB) money out; on a card statement, whose amounts all change sign, CR marks a
+// payment or refund.
+TEST_F(StatementWalkTest, CreditAndDebitMarksPrintedApart) {
+  const std::vector<MarkCase> cases = {
+      {"bank account", u"Everyday Checking",
+       {{u"03/04", u"PAYROLL NORTHWIND", u"2,500.00", u"CR"},
+        {u"03/05", u"RENT KESTRELBROOK", u"1,200.00", u"DR"},
+        {u"03/06", u"CARD FEE", u"45.00", u"DB"}},
+       {"2024-03-04 2500.00 PAYROLL NORTHWIND", "2024-03-05 -1200.00 RENT KESTRELBROOK",
+        "2024-03-06 -45.00 CARD FEE"}},
+      {"card", u"Platinum Card",
+       {{u"03/04", u"PAYMENT THANK YOU", u"500.00", u"CR"},
+        {u"03/05", u"HILLTOP PHARMACY", u"82.10", u""}},
+       {"2024-03-04 500.00 PAYMENT THANK YOU", "2024-03-05 -82.10 HILLTOP PHARMACY"}},
+  };
+  for (const MarkCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    Statement s;
+    s.NewPage();
+    s.Line(140, {{170, u"Harbor Test Bank"}, {2002, c.kind}});
+    s.Line(880, {{170, u"Date"}, {kDesc, u"Description"}, {1700, u"Amount"}, {kBalance, u"Balance"}});
+    for (size_t k = 0; k < c.rows.size(); ++k) {
+      const std::vector<std::u16string>& r = c.rows[k];
+      std::vector<statement_pages::Word> words = {{kDate, r[0]}, {kDesc, r[1]}, {1700, r[2]}};
+      if (!r[3].empty()) words.push_back({1700 + 18 * static_cast<int>(r[2].size()) + 12, r[3]});
+      words.push_back({kBalance, u"900.00"});
+      s.Line(945 + 54 * static_cast<int>(k), words);
+    }
+    EXPECT_EQ(s.Run(), c.expected);
+  }
+}
+
 // An untitled table drops a row like a transaction already listed (the same date, amount,
 // check number and reference, one memo starting the other), also one of a statement read
 // before; a titled table keeps its repeats.
