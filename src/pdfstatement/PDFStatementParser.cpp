@@ -92,7 +92,9 @@ void TPDFStatementParser::FlushTable(bool keepheader, const std::u16string& NewH
   if (old != nullptr) {
     table->debits = old->debits;
     table->credits = old->credits;
-    table->skip = keepskip && keepheader ? old->skip : false;
+    // Rows without a header each close their table; a skipped section stays skipped over
+    // all of its rows, whether or not the header goes along.
+    table->skip = keepskip ? old->skip : false;
     table->checks = old->checks;
     table->alltransactions = old->alltransactions;
     table->fromdate = old->fromdate;

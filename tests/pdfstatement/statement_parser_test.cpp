@@ -119,6 +119,8 @@ TEST_F(StatementParserTest, FlushTableKeepsTheHeaderOnlyWhereItMay) {
     const char16_t* title;
     size_t cells;  // of the new header
     bool debits;   // of the new table
+    bool keepskip = false;
+    bool skip = false;  // of the new table
   };
   const Case cases[] = {
       {"kept", 0, false, true, u"", 2, true},
@@ -129,6 +131,8 @@ TEST_F(StatementParserTest, FlushTableKeepsTheHeaderOnlyWhereItMay) {
       {"skipped table with a title", 0, true, true, u"DEPOSITS", 2, true},
       {"an issuer that never keeps it", 17, false, true, u"CHECKS", 0, true},
       {"an issuer that keeps none untitled", 27, false, true, u"", 0, false},
+      {"skip kept without the header", 0, true, false, u"DAILY ENDING BALANCE", 0, true, true, true},
+      {"skip not asked", 0, true, false, u"DAILY ENDING BALANCE", 0, true, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -140,7 +144,7 @@ TEST_F(StatementParserTest, FlushTableKeepsTheHeaderOnlyWhereItMay) {
     old->Header.AddText(parser.Arena().NewElement(u"Amount", 500, 2237, 30, 100));
     old->debits = true;
     old->skip = c.oldSkip;
-    parser.FlushTable(c.keepheader, c.title, false);
+    parser.FlushTable(c.keepheader, c.title, c.keepskip);
     ASSERT_EQ(parser.CompleteTables.size(), 2u);
     TCompleteTable* table = parser.CurrentTable;
     EXPECT_EQ(table, parser.CompleteTables.back().get());
@@ -150,7 +154,7 @@ TEST_F(StatementParserTest, FlushTableKeepsTheHeaderOnlyWhereItMay) {
       EXPECT_EQ(table->Header.Texts[0]->Top, 0);
     }
     EXPECT_EQ(table->debits, c.debits);
-    EXPECT_FALSE(table->skip);
+    EXPECT_EQ(table->skip, c.skip);
   }
 }
 

@@ -98,6 +98,21 @@ TEST_F(StatementWalkTest, SectionTitlesGiveDirectionAndSkipSummaries) {
                    "2024-03-27 -15.00 Monthly Service Fee"}));
 }
 
+// A daily balance listing without a header line of its own: every row forms a table of its
+// own, and each of them stays skipped, so no balance becomes a transaction.
+TEST_F(StatementWalkTest, HeaderlessRowsOfASkippedSectionStaySkipped) {
+  Statement s;
+  s.NewPage();
+  s.Line(600, {{176, u"ACCOUNT ACTIVITY"}});
+  s.Line(660, {{176, u"07/02"}, {400, u"PAYROLL NORTHWIND"}, {1482, u"1,741.05"}});
+  s.Line(710, {{176, u"07/05"}, {400, u"COFFEE CORNER"}, {1500, u"-6.75"}});
+  s.Line(900, {{176, u"DAILY ENDING BALANCE"}});
+  s.Line(960, {{176, u"07/02"}, {848, u"98,727.40"}, {1531, u"07/21"}, {2061, u"129,173.36"}});
+  s.Line(1015, {{176, u"07/08"}, {848, u"97,030.35"}, {1531, u"07/23"}, {2061, u"162,311.36"}});
+  s.Line(1070, {{176, u"07/09"}, {829, u"121,640.35"}, {1531, u"07/25"}, {2061, u"162,061.36"}});
+  EXPECT_EQ(s.Run(), (Lines{"2024-07-02 1741.05 PAYROLL NORTHWIND", "2024-07-05 -6.75 COFFEE CORNER"}));
+}
+
 // Rows without a header get one made from the row: a check section's rows start with the
 // check number, other rows with their date.
 TEST_F(StatementWalkTest, RowsWithoutAHeaderGetAnArtificialOne) {
