@@ -370,7 +370,12 @@ TPDFStatementParser::Step TPDFStatementParser::RowsWithoutHeader(TPage& page, in
   if (EarlierBalanceListing()) CurrentTable->skip = true;
   SortTextElements(line->Texts, TextElementColumnComparer());
   CurrentTable->AdjustLineToHeader(*line);
-  // Every row found without a header forms a table of its own.
+  // Every row found without a header forms a table of its own; the debit and credit
+  // columns remembered from a header that was not complete still place the next row's
+  // amounts.
+  TCompleteTable* rowTable = CurrentTable;
   FlushTable(false, CurrentTable->HeaderText, true);
+  CurrentTable->DebitColumn = rowTable->DebitColumn;
+  CurrentTable->CreditColumn = rowTable->CreditColumn;
   return Step::Jump;
 }

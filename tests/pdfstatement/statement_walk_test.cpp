@@ -130,6 +130,27 @@ TEST_F(StatementWalkTest, RowsWithoutAHeaderGetAnArtificialOne) {
                             "2024-04-17 1741.05 PAYROLL NORTHWIND"}));
 }
 
+// A header without a description word is not complete; its debit and credit columns are
+// remembered and place the amounts of every row that follows without a header, so a debit
+// stays money out on every row, not only on the first. (Only dates and amounts are compared:
+// such rows keep no description column.)
+TEST_F(StatementWalkTest, RememberedDebitAndCreditColumnsServeEveryHeaderlessRow) {
+  Statement s;
+  s.NewPage();
+  s.Line(354, {{211, u"Date"}, {628, u"Party"}, {1336, u"Debit"}, {1751, u"Credit"},
+               {2169, u"Balance"}});
+  s.Line(478, {{212, u"15/03/2024"}, {626, u"Opening Balance"}, {2170, u"10000.00"}});
+  s.Line(561, {{212, u"16/03/2024"}, {626, u"Salary Deposit"}, {1751, u"5000.00"},
+               {2170, u"15000.00"}});
+  s.Line(645, {{212, u"18/03/2024"}, {626, u"Grocery Store"}, {1336, u"500.00"},
+               {2170, u"14500.00"}});
+  s.Line(728, {{212, u"25/03/2024"}, {626, u"Utility Bill"}, {1337, u"150.00"},
+               {2170, u"14350.00"}});
+  Lines dated;
+  for (const std::string& line : s.Run()) dated.push_back(line.substr(0, line.find(' ', 11)));
+  EXPECT_EQ(dated, (Lines{"2024-03-16 5000.00", "2024-03-18 -500.00", "2024-03-25 -150.00"}));
+}
+
 // A description line printed apart from its row (more than a line below it) becomes a row
 // of its own with the date of the row before it, and joins that row's memo.
 TEST_F(StatementWalkTest, ContinuationRowsJoinTheTransactionBefore) {
