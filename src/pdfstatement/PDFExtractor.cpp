@@ -42,6 +42,102 @@ void BuildLines(TPage& page) {
 
 int GapUnit(double height) { return std::max(RoundCoordinate(height * kGapShare), kMinGap); }
 
+// A separator that may stand between the runs of a date ("02" "-" "01").
+bool IsDateSeparator(const std::u16string& v) {
+  return v == u"-" || v == u"/" || v == u"\u2013" || v == u"\u2014";
+}
+
+// b starts close enough after a to be glued to it without a blank.
+bool Touching(const TTextElement& a, const TTextElement& b, int g) {
+  const int d = b.Left - a.Right();
+  return d >= 0 && d < 2 * g;
+}
+
+// Word processors write a date as several runs ("5" "th Mar", "02" "-" "01"), and the dash
+// may come as a thin box lower than the digits, which makes it a line of its own. Runs
+// that touch are glued when together, and only together, they read as a date: the last
+// run alone is no date (a year or the rest of the day may complete a date, "1-Jan" "19").
+// An amount in runs ("12" ".50") never reads as a date and stays apart.
+class DateRuns {
+ public:
+  explicit DateRuns(TPage& page) : page_(page) {
+    for (TTextElement* c : page.Chars)
+      if (IsDateSeparator(c->Value())) separators_.push_back(c);
+    SortTextElements(separators_, TextElementStrictLeftComparer());
+    used_.assign(separators_.size(), false);
+  }
+
+  void Glue(TLine& L) {
+    SortTextElements(L.Texts, TextElementStrictLeftComparer());
+    const int g = GapUnit(L.Height());
+    TTextElementList& texts = L.Texts;
+    for (size_t k = 0; k + 1 < texts.size();) {
+      TTextElement* a = texts[k];
+      TTextElement* b = texts[k + 1];
+      TTextElement* c = k + 2 < texts.size() ? texts[k + 2] : nullptr;
+      if (Touching(*a, *b, g) && Joins(*a, nullptr, *b)) {
+        Absorb(texts, k, a, nullptr, 1);
+      } else if (c != nullptr && IsDateSeparator(b->Value()) && Touching(*a, *b, g) &&
+                 Touching(*b, *c, g) && Joins(*a, b, *c)) {
+        Absorb(texts, k, a, b, 2);
+      } else if (const size_t s = StraySeparator(L, *a, *b, g); s < separators_.size()) {
+        used_[s] = true;
+        TTextElement* separator = separators_[s];
+        Absorb(texts, k, a, separator, 1);
+        TTextElementList& own = page_.Lines[static_cast<size_t>(separator->LineNumber - 1)]->Texts;
+        own.erase(std::find(own.begin(), own.end(), separator));
+      } else {
+        ++k;
+      }
+    }
+  }
+
+ private:
+  static std::u16string Separator(const TTextElement* s) {
+    if (s == nullptr) return u"";
+    return s->Value() == u"/" ? u"/" : u"-";
+  }
+
+  static bool Joins(const TTextElement& a, const TTextElement* s, const TTextElement& b) {
+    if (IsDateSeparator(a.Value()) || (a.isText() && b.isText()) || b.isDate()) return false;
+    return TTextElement::ClassifiesAsDate(a.Value() + Separator(s) + b.Value());
+  }
+
+  // a takes the separator and the run after it, which leaves the line (`count` pieces).
+  static void Absorb(TTextElementList& texts, size_t k, TTextElement* a, const TTextElement* s,
+                     size_t count) {
+    const TTextElement* b = texts[k + count];
+    a->SetValue(a->Value() + Separator(s) + b->Value());
+    a->Width = b->Right() - a->Left + 1;
+    texts.erase(texts.begin() + static_cast<std::ptrdiff_t>(k) + 1,
+                texts.begin() + static_cast<std::ptrdiff_t>(k + count) + 1);
+  }
+
+  // A separator of another line, within L's band, touching both a and b.
+  size_t StraySeparator(const TLine& L, const TTextElement& a, const TTextElement& b, int g) const {
+    if (b.Left <= a.Right() || (a.isText() && b.isText()) || b.isDate()) return separators_.size();
+    const auto first = std::partition_point(
+        separators_.begin(), separators_.end(),
+        [&a](const TTextElement* s) { return s->Left <= a.Right(); });
+    // Only separators that start within touch of a are looked at.
+    for (auto it = first; it != separators_.end() && (*it)->Left < a.Right() + 2 * g; ++it) {
+      const TTextElement* s = *it;
+      const size_t index = static_cast<size_t>(it - separators_.begin());
+      if (used_[index] || s->LineNumber == L.LineNumber || s->LineNumber < 1 ||
+          s->LineNumber > static_cast<int>(page_.Lines.size()) || s->Top < L.Top ||
+          s->Bottom() > L.Bottom || !Touching(a, *s, g) || !Touching(*s, b, g)) {
+        continue;
+      }
+      if (Joins(a, s, b)) return index;
+    }
+    return separators_.size();
+  }
+
+  TPage& page_;
+  TTextElementList separators_;
+  std::vector<bool> used_;
+};
+
 TTextElement* NewWord(TPage& page, const TTextElement& c) {
   TTextElement* w = page.Arena().NewElement(c.Value(), c.Top, c.Left, c.Height, c.Width);
   page.Texts.push_back(w);
@@ -113,6 +209,8 @@ void TPDFExtractor::PostParse(TPageList& pages, const TPDFVisualParseCallback&) 
     applog::log(u"final page:" + rtl::IntToStr(page->Number));
     SortTextElements(page->Chars, TextElementCharComparer());
     BuildLines(*page);
+    DateRuns runs(*page);
+    for (TLine* L : page->Lines) runs.Glue(*L);
     for (TLine* L : page->Lines) BuildWords(*page, *L);
   }
 }

@@ -244,18 +244,24 @@ TTextElement::TTextElement(const std::u16string& aValue, int aTop, int aLeft, in
   Width = aWidth;
 }
 
-void TTextElement::SetValue(const std::u16string& value) {
+bool TTextElement::ClassifiesAsDate(const std::u16string& value) {
   const std::u16string s = rtl::Trim(value);
   const int dot = rtl::Pos(u".", s);
   const bool twoDots = dot > 0 && rtl::PosEx(u".", s, dot + 1) > 0;
   const size_t length = s.size();
+  return IsDate(s) && !Contains(s, u'$') &&
+         (twoDots || Contains(s, u'/') || Contains(s, u'-') || Contains(s, u' ') ||
+          ((length == 5 || length == 7 || length == 9) && !Contains(s, u',') &&
+           !Contains(s, u'.')));
+}
+
+void TTextElement::SetValue(const std::u16string& value) {
+  const std::u16string s = rtl::Trim(value);
+  const int dot = rtl::Pos(u".", s);
   bool amount = false;
   if (keywords::Match(s, u"\"NIL\"", true, true)) {
     ElementType = tenumber;
-  } else if (IsDate(s) && !Contains(s, u'$') &&
-             (twoDots || Contains(s, u'/') || Contains(s, u'-') || Contains(s, u' ') ||
-              ((length == 5 || length == 7 || length == 9) && !Contains(s, u',') &&
-               !Contains(s, u'.')))) {
+  } else if (ClassifiesAsDate(s)) {
     ElementType = tedate;
     if (Contains(s, u'/')) TDateHelper::ConsiderDotAsSeparator(false);
   } else if (IsAmount(s) || IsAmount(rtl::CopyFrom(s, 2))) {

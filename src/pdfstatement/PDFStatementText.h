@@ -146,6 +146,9 @@ class TTextElement {
   // An amount for the amount recogniser whose first "." or "," is followed by digits.
   static bool CheckIfAmount(const std::u16string& s);
   static bool CheckIfDate(const std::u16string& s);
+  // Whether an element with this value is classified a date (a date that shows its parts:
+  // separators, blanks or a length that no amount has); changes no state.
+  static bool ClassifiesAsDate(const std::u16string& value);
   // Reads as an integer above 0 once "^" and "*" are dropped.
   static bool CheckIfNumber(const std::u16string& s);
 

@@ -92,6 +92,57 @@ TEST_F(PostParseTest, NumbersAndDatesStayWordsOfTheirOwn) {
                                             {u"Coffee", 0, 207, 60}}));
 }
 
+// Word processors write a date as several runs, and the dash between day and month may
+// come as a thin box lower than the digits (a line of its own). Touching runs are one
+// word when together, and only together, they read as a date.
+TEST_F(PostParseTest, DatesWrittenInSeveralRunsBecomeOneWord) {
+  struct Case {
+    const char* label;
+    std::vector<Piece> pieces;
+    std::vector<std::u16string> words;
+  };
+  const std::vector<Case> cases = {
+      {"day and suffix", {{u"5", 607, 202, 22, 14}, {u"th Mar", 607, 218, 23, 91}},
+       {u"5th Mar"}},
+      {"dash on a line of its own",
+       {{u"02", 1516, 190, 26, 34}, {u"01", 1516, 239, 26, 33}, {u"DEPOSIT", 1516, 1213, 26, 131},
+        {u"-", 1528, 227, 3, 10}},
+       {u"02-01", u"DEPOSIT"}},
+      {"day, month and year",
+       {{u"1", 1327, 178, 32, 19}, {u"Jan", 1328, 214, 33, 63}, {u"19", 1327, 300, 33, 44},
+        {u"-", 1345, 200, 4, 12}, {u"-", 1345, 282, 4, 12}},
+       {u"1-Jan-19"}},
+      {"the dash in the line", {{u"02", 100, 190, 26, 34}, {u"\u2013", 100, 227, 26, 10},
+                                {u"01", 100, 239, 26, 33}},
+       {u"02-01"}},
+      // Runs that make no date stay apart, as a number always does.
+      {"an amount", {{u"12", 0, 100, 40, 20}, {u".50", 0, 122, 40, 30}}, {u"12", u".50"}},
+      {"a date after a digit", {{u"1", 2291, 203, 22, 13}, {u"7th Feb", 2289, 219, 23, 99}},
+       {u"1", u"7th Feb"}},
+      {"too far apart", {{u"02", 1516, 190, 26, 34}, {u"01", 1516, 239, 26, 33}}, {u"02", u"01"}},
+      {"a dash too far", {{u"02", 1516, 190, 26, 34}, {u"01", 1516, 260, 26, 33},
+                          {u"-", 1528, 238, 3, 10}},
+       {u"02", u"01", u"-"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    pages.clear();
+    TPage& page = Page(c.pieces);
+    TPDFExtractor::PostParse(pages, nullptr);
+    std::vector<std::u16string> words;
+    for (const TTextElement* e : page.Texts) words.push_back(e->Value());
+    EXPECT_EQ(words, c.words);
+  }
+  // The word reaches over all its runs.
+  pages.clear();
+  TPage& page = Page({{u"02", 1516, 190, 26, 34}, {u"01", 1516, 239, 26, 33}, {u"-", 1528, 227, 3, 10}});
+  TPDFExtractor::PostParse(pages, nullptr);
+  ASSERT_EQ(page.Texts.size(), 1u);
+  EXPECT_EQ(page.Texts[0]->Left, 190);
+  EXPECT_EQ(page.Texts[0]->Width, 82);
+  EXPECT_TRUE(page.Texts[0]->isDate());
+}
+
 TEST_F(PostParseTest, PiecesOfAnotherSizeStartLines) {
   // The first line has height 20 and its middle at 110.
   struct Case {
