@@ -153,8 +153,9 @@ void BuildWords(TPage& page, TLine& L) {
   int heightSum = 0;
   int pieces = 0;
   for (TTextElement* c : L.Texts) {
-    c->SetValue(FixSpace(c->Value()));
-    c->SetValue(rtl::ReplaceAll(rtl::ReplaceAll(c->Value(), u"\u2013", u"-"), u"\u2014", u"-"));
+    // One classification of the final text: the piece is read again under the date rule
+    // now in force, as the words made from it are.
+    c->SetValue(rtl::ReplaceAll(rtl::ReplaceAll(FixSpace(c->Value()), u"\u2013", u"-"), u"\u2014", u"-"));
     if (w == nullptr) {
       w = NewWord(page, *c);
     } else {

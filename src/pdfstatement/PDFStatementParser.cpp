@@ -84,6 +84,8 @@ void TPDFStatementParser::FlushTable(bool keepheader, const std::u16string& NewH
   if (bank == 17 || bank == 30 || bank == 32 || bank == 33) keepheader = false;
   if (NewHeaderText.empty() && (bank == 24 || bank == 25 || bank == 27)) keepheader = false;
   if (old != nullptr && old->alltransactions && old->Lines.empty()) old->alltransactions = false;
+  // A closed table takes no more rows and keeps its flags and header.
+  if (old != nullptr && IsBalanceListing(*old)) BalanceListingClosed = true;
   if (old != nullptr && !old->Lines.empty() && !old->skip) LastGoodTable = old;
 
   CompleteTables.push_back(std::make_unique<TCompleteTable>(*arena_));

@@ -140,6 +140,9 @@ class TPDFStatementParser {
   Step TitleRules(TPage& page, int& i);
   Step RowsUnderHeader(TPage& page, int& i);
   Step RowsWithoutHeader(TPage& page, int& i);
+  // A table listing all transactions with a balance column and rows; whether one was
+  // opened before or is the current one.
+  static bool IsBalanceListing(const TCompleteTable& table);
   bool EarlierBalanceListing() const;
   void TakeOverLastGoodTable();
 
@@ -155,4 +158,6 @@ class TPDFStatementParser {
   bool HeadersInCheckTablesOnly = false;
   bool DateHeaderSeen = false;
   bool AbandonPage = false;
+  // A closed table is a balance listing (see EarlierBalanceListing).
+  bool BalanceListingClosed = false;
 };

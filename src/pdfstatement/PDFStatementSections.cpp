@@ -50,12 +50,12 @@ bool StartsWithdrawalsOrChecks(const std::u16string& s) {
 
 }  // namespace
 
+bool TPDFStatementParser::IsBalanceListing(const TCompleteTable& table) {
+  return table.alltransactions && !table.Lines.empty() && table.Header.HasText(u"Balance", -1);
+}
+
 bool TPDFStatementParser::EarlierBalanceListing() const {
-  for (const auto& table : CompleteTables) {
-    if (table->alltransactions && table->Header.HasText(u"Balance", -1) && !table->Lines.empty())
-      return true;
-  }
-  return false;
+  return BalanceListingClosed || (CurrentTable != nullptr && IsBalanceListing(*CurrentTable));
 }
 
 void TPDFStatementParser::TakeOverLastGoodTable() {

@@ -1,6 +1,7 @@
 #include "pdfstatement/pdfium/FPdf.h"
 
 #include <algorithm>
+#include <climits>
 #include <vector>
 
 namespace pdfium {
@@ -149,15 +150,24 @@ TPdfRectangle TFPdf::GetRectangle(int index) {
 
 std::u16string TFPdf::TextInRectangle(double left, double top, double right, double bottom) {
   FPDF_TEXTPAGE text = Text();
-  int length = api_->FPDFText_GetBoundedText(text, left, top, right, bottom, nullptr, 0);
-  if (length <= 0) return {};
-  // Room for a terminating NUL, which PDFium copies when the buffer allows it.
-  std::vector<unsigned short> buffer(static_cast<size_t>(length) + 1, 0);
-  int written = api_->FPDFText_GetBoundedText(text, left, top, right, bottom, buffer.data(),
-                                              static_cast<int>(buffer.size()));
-  size_t used = static_cast<size_t>(std::clamp(written, 0, length + 1));
-  while (used > 0 && buffer[used - 1] == 0) --used;
-  return std::u16string(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(used));
+  // Every call goes through all the characters of the page, so it is made once with room
+  // for the page's characters and a terminating NUL, which PDFium copies when there is
+  // room for it; only a text that fills the room (line breaks PDFium adds between the
+  // lines a rectangle crosses) is asked for its length and read again.
+  int room = static_cast<int>(std::min<long long>(CharacterCount() + 1LL, INT_MAX));
+  if (bounded_.size() < static_cast<size_t>(room)) bounded_.resize(static_cast<size_t>(room));
+  int written =
+      api_->FPDFText_GetBoundedText(text, left, top, right, bottom, bounded_.data(), room);
+  if (written >= room && bounded_[static_cast<size_t>(room) - 1] != 0) {
+    const int length = api_->FPDFText_GetBoundedText(text, left, top, right, bottom, nullptr, 0);
+    if (length <= 0) return {};
+    room = static_cast<int>(std::min<long long>(length + 1LL, INT_MAX));
+    if (bounded_.size() < static_cast<size_t>(room)) bounded_.resize(static_cast<size_t>(room));
+    written = api_->FPDFText_GetBoundedText(text, left, top, right, bottom, bounded_.data(), room);
+  }
+  size_t used = static_cast<size_t>(std::clamp(written, 0, room));
+  while (used > 0 && bounded_[used - 1] == 0) --used;
+  return std::u16string(bounded_.begin(), bounded_.begin() + static_cast<std::ptrdiff_t>(used));
 }
 
 }  // namespace pdfium

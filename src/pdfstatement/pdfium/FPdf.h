@@ -8,6 +8,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "pdfstatement/pdfium/PdfiumLibrary.h"
 
@@ -116,6 +117,8 @@ class TFPdf {
   Page page_{nullptr, PageCloser{nullptr}};
   TextPage text_{nullptr, TextPageCloser{nullptr}};
   int page_number_ = 0;
+  // Room for the text of one rectangle, kept between calls.
+  std::vector<unsigned short> bounded_;
 };
 
 }  // namespace pdfium
