@@ -191,6 +191,13 @@ std::u16string TStringList::Delimited(char16_t delimiter, char16_t quote, bool s
 void TStringList::SetDelimited(std::u16string_view text, char16_t delimiter, char16_t quote,
                                bool strict) {
   Clear();
+  for (std::u16string& item : SplitDelimited(text, delimiter, quote, strict)) Add(std::move(item));
+}
+
+std::vector<std::u16string> TStringList::SplitDelimited(std::u16string_view text,
+                                                        char16_t delimiter, char16_t quote,
+                                                        bool strict) {
+  std::vector<std::u16string> items;
   const size_t n = text.size();
   auto isSpace = [&](size_t k) { return !strict && k < n && text[k] >= 1 && text[k] <= u' '; };
   size_t p = 0;
@@ -215,15 +222,16 @@ void TStringList::SetDelimited(std::u16string_view text, char16_t delimiter, cha
       while (p < n && text[p] != delimiter && !(!strict && text[p] <= u' ' && text[p] >= 1))
         item.push_back(text[p++]);
     }
-    Add(std::move(item));
+    items.push_back(std::move(item));
     while (isSpace(p)) ++p;
     if (p < n && text[p] == delimiter) {
-      if (p + 1 == n) Add(u"");
+      if (p + 1 == n) items.emplace_back();
       do {
         ++p;
       } while (isSpace(p));
     }
   }
+  return items;
 }
 
 std::u16string TStringList::DelimitedText() const {

@@ -74,6 +74,9 @@ class TStringList {
   // quotes separate items too.
   std::u16string DelimitedText() const;
   void SetDelimitedText(std::u16string_view text);
+  // The items SetDelimited makes of a text, without a list.
+  static std::vector<std::u16string> SplitDelimited(std::u16string_view text, char16_t delimiter,
+                                                    char16_t quote, bool strict);
   // The same with a comma and double quotes, whatever Delimiter and QuoteChar are.
   std::u16string CommaText() const;
   void SetCommaText(std::u16string_view text);

@@ -366,4 +366,20 @@ std::u16string RemoveAll(std::u16string_view s, std::u16string_view what) {
   return StringReplace(s, what, u"", rfReplaceAll);
 }
 
+bool ReplaceIn(std::u16string& s, std::u16string_view from, std::u16string_view to,
+               unsigned flags) {
+  if (flags & rfIgnoreCase) {
+    const bool found = !from.empty() && UpperCase(s).find(UpperCase(from)) != std::u16string::npos;
+    if (found) s = StringReplace(s, from, to, flags);
+    return found;
+  }
+  const size_t p = from.empty() ? std::u16string::npos : s.find(from);
+  if (p == std::u16string::npos) return false;
+  if (flags & rfReplaceAll)
+    s = StringReplace(s, from, to, flags);
+  else
+    s.replace(p, from.size(), to);
+  return true;
+}
+
 }  // namespace rtl

@@ -69,6 +69,10 @@ std::u16string ReplaceFirst(std::u16string_view s, std::u16string_view from,
 std::u16string ReplaceAll(std::u16string_view s, std::u16string_view from,
                           std::u16string_view to);
 std::u16string RemoveAll(std::u16string_view s, std::u16string_view what);
+// StringReplace in place; a text without `from` is neither copied nor changed. True when
+// `from` was found.
+bool ReplaceIn(std::u16string& s, std::u16string_view from, std::u16string_view to,
+               unsigned flags = rfReplaceAll);
 
 inline bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 inline bool IsAsciiLetter(char16_t c) {

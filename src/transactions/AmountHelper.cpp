@@ -20,15 +20,15 @@ constexpr double kMaxAmount = 999999999999.99;
 
 // Debit and credit markers become a minus sign; a bare trailing C is dropped.
 std::u16string SignFromMarkers(std::u16string t) {
-  if (rtl::EndsStr(u" DR", t)) t = rtl::ReplaceAll(t, u" DR", u"-");
-  if (rtl::EndsStr(u"OD", t)) t = rtl::ReplaceAll(t, u"OD", u"-");
-  if (rtl::EndsStr(u" D", t)) t = rtl::ReplaceAll(t, u" D", u"-");
+  if (rtl::EndsStr(u" DR", t)) rtl::ReplaceIn(t, u" DR", u"-");
+  if (rtl::EndsStr(u"OD", t)) rtl::ReplaceIn(t, u"OD", u"-");
+  if (rtl::EndsStr(u" D", t)) rtl::ReplaceIn(t, u" D", u"-");
   if (rtl::EndsStr(u"D", t)) t = u"-" + t.substr(0, t.size() - 1);
   if (rtl::EndsStr(u"C", t)) t.pop_back();
-  t = ReplaceFirst(t, u" CR", u"-");
-  t = ReplaceFirst(t, u"CR ", u"-");
-  if (rtl::EndsStr(u"CR", t)) t = ReplaceFirst(t, u"CR", u"-");
-  if (rtl::EndsStr(u"DB", t)) t = ReplaceFirst(t, u"DB", u"-");
+  rtl::ReplaceIn(t, u" CR", u"-", rtl::rfFirst);
+  rtl::ReplaceIn(t, u"CR ", u"-", rtl::rfFirst);
+  if (rtl::EndsStr(u"CR", t)) rtl::ReplaceIn(t, u"CR", u"-", rtl::rfFirst);
+  if (rtl::EndsStr(u"DB", t)) rtl::ReplaceIn(t, u"DB", u"-", rtl::rfFirst);
   return t;
 }
 
@@ -73,22 +73,24 @@ std::u16string TAmountHelper::AmountCleanup(const std::u16string& s) {
     t = ReplaceFirst(t, u")", u"");
     t = u"-" + ReplaceFirst(t, u"(", u"");
   }
-  t = rtl::ReplaceAll(t, u"\u00AF$", u"-");
-  t = rtl::ReplaceAll(t, u"_$", u"-");
-  t = rtl::ReplaceAll(t, u"\u0096", u"-");
-  t = rtl::RemoveAll(t, u"--");
-  for (auto sign : {u"+", u"#", u"(", u")"}) t = rtl::RemoveAll(t, sign);
+  // Most amounts hold none of the signs and codes below: in place, nothing is copied.
+  rtl::ReplaceIn(t, u"\u00AF$", u"-");
+  rtl::ReplaceIn(t, u"_$", u"-");
+  rtl::ReplaceIn(t, u"\u0096", u"-");
+  rtl::ReplaceIn(t, u"--", u"");
+  for (auto sign : {u"+", u"#", u"(", u")"}) rtl::ReplaceIn(t, sign, u"");
   // Currency codes go before the markers are read: the codes that end in "D" (CAD,
   // AUD, NZD, HKD, SGD) would otherwise read as a debit marker.
   for (auto code : {u"US$", u"USD", u"GBP", u"EUR", u"AED", u"CAD", u"AUD", u"NZD", u"HKD", u"SGD"})
-    t = rtl::RemoveAll(t, code);
+    rtl::ReplaceIn(t, code, u"");
   // The euro sign read in the wrong code page, as it stands after upper-casing.
-  t = rtl::RemoveAll(t, rtl::UpperCase(u"\u00E2\u201A\u00AC"));
+  static const std::u16string misreadEuro = rtl::UpperCase(u"\u00E2\u201A\u00AC");
+  rtl::ReplaceIn(t, misreadEuro, u"");
   for (auto sign : {u"$", u"\u20AC", u"\u00A3", u"\u00A5", u"\u00C2", u"\u00A8", u"\u00A4"})
-    t = rtl::RemoveAll(t, sign);
-  t = rtl::RemoveAll(t, u"POS");
+    rtl::ReplaceIn(t, sign, u"");
+  rtl::ReplaceIn(t, u"POS", u"");
   t = SignFromMarkers(std::move(t));
-  for (auto gone : {u"R", u"KT", u"\u00A0", u"'"}) t = rtl::RemoveAll(t, gone);
+  for (auto gone : {u"R", u"KT", u"\u00A0", u"'"}) rtl::ReplaceIn(t, gone, u"");
   // A comma two places from the end is the decimal separator (12,50; 1.234,56).
   if (t.size() >= 3 && t[t.size() - 3] == u',') {
     const size_t comma = t.size() - 3;
@@ -137,8 +139,8 @@ bool TAmountHelper::TryConvertAmount(const std::u16string& text, double& value, 
       if (after == 1 || after == 2 || after == 4) s = rtl::ReplaceAll(s, u",", u".");  // 12,50
     }
 
-    if (ds != u' ') s = rtl::RemoveAll(s, u" ");
-    if (ds != u',') s = rtl::RemoveAll(s, u",");
+    if (ds != u' ') rtl::ReplaceIn(s, u" ", u"");
+    if (ds != u',') rtl::ReplaceIn(s, u",", u"");
     if (ds != u'.') s = rtl::StringReplace(s, u".", std::u16string(1, ds), rtl::rfFirst);
     if (!checking) {
       while (!s.empty() && !(s.back() == u'-' || rtl::IsDigit(s.back()) || s.back() == u'E' ||

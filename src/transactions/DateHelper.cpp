@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -14,7 +15,6 @@
 using rtl::Copy;
 using rtl::CopyFrom;
 using rtl::Pos;
-using rtl::ReplaceFirst;
 
 const std::array<std::u16string, 12> EnglishMonthNames{
     u"January", u"February", u"March",     u"April",   u"May",      u"June",
@@ -91,12 +91,49 @@ DateState& State() {
 
 int Num(const std::u16string& s, int def) { return rtl::StrToIntDef(s, def); }
 
+// Most texts hold none of the words looked for; these then copy nothing.
+void ReplaceAllIn(std::u16string& t, std::u16string_view from, std::u16string_view to) {
+  rtl::ReplaceIn(t, from, to, rtl::rfReplaceAll);
+}
+
+// A bit for every character (its code modulo 64) that the text holds.
+std::uint64_t CharacterBits(std::u16string_view text) {
+  std::uint64_t bits = 0;
+  for (char16_t c : text) bits |= std::uint64_t{1} << (c % 64);
+  return bits;
+}
+
+// The replacements of a text that go through many words, most of them not in the text:
+// a word is looked for only where the text may hold all of its characters.
+class WordReplacer {
+ public:
+  explicit WordReplacer(std::u16string& t) : t_(t), bits_(CharacterBits(t)) {}
+  void First(std::u16string_view from, std::u16string_view to) { Replace(from, to, rtl::rfFirst); }
+  void All(std::u16string_view from, std::u16string_view to) { Replace(from, to, rtl::rfReplaceAll); }
+
+ private:
+  void Replace(std::u16string_view from, std::u16string_view to, unsigned flags) {
+    if ((CharacterBits(from) & ~bits_) != 0) return;
+    if (rtl::ReplaceIn(t_, from, to, flags)) bits_ = CharacterBits(t_);
+  }
+
+  std::u16string& t_;
+  std::uint64_t bits_;
+};
+
 bool IsMonthAbbreviation(const std::u16string& s) {
-  return TMatchHelper::Match(TDateHelper::MonthToEnglish(s), kMonthAbbreviations, true, true);
+  const std::u16string english = TDateHelper::MonthToEnglish(s);
+  // An abbreviation is three characters once the matcher has dropped blanks and signs.
+  const std::u16string_view ignoredByMatcher =
+      u" ():/$\u20AC\u00A3\u00A5\u00C2\u2122\u00AE*&\\|.=-#'`";
+  const auto kept = std::count_if(english.begin(), english.end(), [&](char16_t c) {
+    return ignoredByMatcher.find(c) == std::u16string_view::npos;
+  });
+  return kept == 3 && TMatchHelper::Match(english, kMonthAbbreviations, true, true);
 }
 
 bool IsShortMonthOrSmall(const std::u16string& s) {
-  return IsMonthAbbreviation(s) || Num(s, 99) < 13;
+  return Num(s, 99) < 13 || IsMonthAbbreviation(s);
 }
 
 bool Contains(const std::u16string& s, std::u16string_view sub) { return Pos(sub, s) > 0; }
@@ -134,23 +171,24 @@ void BlankOutClockTime(std::u16string& t) {
 }
 
 void RemoveSignsAndSmallWords(std::u16string& t) {
-  t = rtl::RemoveAll(t, u"#");
-  t = ReplaceFirst(t, u" - ", u"/");
-  t = ReplaceFirst(t, u"-", u"/");
-  t = ReplaceFirst(t, u"/ ", u"/");
-  t = ReplaceFirst(t, u"ST", u"");
-  t = rtl::ReplaceAll(t, u"DE C", u"DEC");
-  t = ReplaceFirst(t, u"DE ", u"");
-  t = ReplaceFirst(t, u"ND", u"");
-  t = ReplaceFirst(t, u"RD", u"");  // the text is upper-case: any case matches
-  for (auto word : {u"THURSDAY", u"THUR", u"THU", u"TH"}) t = ReplaceFirst(t, word, u"");
-  t = ReplaceFirst(t, u"' ", u"/");
-  t = ReplaceFirst(t, u"'", u"/");
-  t = ReplaceFirst(t, u"'", u"/");
-  t = rtl::RemoveAll(t, u"\u00C2");
-  t = rtl::RemoveAll(t, u"\u00A0");
-  t = rtl::RemoveAll(t, u"*");
-  t = rtl::ReplaceAll(t, u", ", u",");
+  WordReplacer r(t);
+  r.All(u"#", u"");
+  r.First(u" - ", u"/");
+  r.First(u"-", u"/");
+  r.First(u"/ ", u"/");
+  r.First(u"ST", u"");
+  r.All(u"DE C", u"DEC");
+  r.First(u"DE ", u"");
+  r.First(u"ND", u"");
+  r.First(u"RD", u"");  // the text is upper-case: any case matches
+  for (auto word : {u"THURSDAY", u"THUR", u"THU", u"TH"}) r.First(word, u"");
+  r.First(u"' ", u"/");
+  r.First(u"'", u"/");
+  r.First(u"'", u"/");
+  r.All(u"\u00C2", u"");
+  r.All(u"\u00A0", u"");
+  r.All(u"*", u"");
+  r.All(u", ", u",");
 }
 
 // Dots and blanks that separate the parts of a date become "/".
@@ -160,28 +198,28 @@ void MarkSeparators(std::u16string& t, bool dot) {
     const std::u16string h = Copy(t, 1, d - 1);
     if ((IsMonthAbbreviation(h) || (Num(h, 99) < 13 && dot)) &&
         Num(rtl::Trim(CopyFrom(t, d + 2)), 0) < 32)
-      t = rtl::ReplaceAll(t, u".", u"/");
+      ReplaceAllIn(t, u".", u"/");
   }
   int b = Pos(u" ", t);
   if (b > 1 && !Contains(t, u"/") && !Contains(t, u",")) {
     const std::u16string r = CopyFrom(t, b + 1);
     if (IsShortMonthOrSmall(r) && (Pos(u" ", r) > 1 || Num(Copy(t, 1, b - 1), 99) < 32))
-      t = rtl::ReplaceAll(t, u" ", u"/");
+      ReplaceAllIn(t, u" ", u"/");
   }
   b = Pos(u" ", t);
   if (b > 1) {
     const std::u16string h = Copy(t, 1, b - 1), r = CopyFrom(t, b + 1);
     const int rb = Pos(u" ", r);
-    if (IsShortMonthOrSmall(h) && rb > 0 && Num(CopyFrom(r, rb + 1), 0) > 0)
-      t = rtl::ReplaceAll(t, u" ", u"/");
+    if (rb > 0 && Num(CopyFrom(r, rb + 1), 0) > 0 && IsShortMonthOrSmall(h))
+      ReplaceAllIn(t, u" ", u"/");
   }
   b = Pos(u" ", t);
   if (b > 1) {
     const std::u16string h = Copy(t, 1, b - 1), r = CopyFrom(t, b + 1);
-    if ((IsShortMonthOrSmall(h) && Num(r, 99) < 32) || (IsShortMonthOrSmall(r) && Num(h, 99) < 32))
-      t = rtl::ReplaceAll(t, u" ", u"/");
+    if ((Num(r, 99) < 32 && IsShortMonthOrSmall(h)) || (Num(h, 99) < 32 && IsShortMonthOrSmall(r)))
+      ReplaceAllIn(t, u" ", u"/");
   }
-  t = rtl::RemoveAll(t, u" ");
+  ReplaceAllIn(t, u" ", u"");
 }
 
 // MAR15/MAR16 (two dates of one month) keeps the first.
@@ -246,11 +284,21 @@ enum class ReadResult { Read, NotThisFormat, NoSuchDay };
 ReadResult ReadWithFormat(const std::u16string& format, const std::vector<std::u16string>& parts,
                           int currentYear, ReadDate& out) {
   constexpr ReadResult fail = ReadResult::NotThisFormat;
-  const std::vector<std::u16string> f = SplitParts(format);
+  // The first letter of each of the first three parts of the format names its part.
   int di = -1, mi = -1, yi = -1;
-  for (int k = 0; k < 3 && k < static_cast<int>(f.size()); ++k) {
-    if (f[static_cast<size_t>(k)].empty()) continue;
-    const char16_t c = rtl::LowerCase(f[static_cast<size_t>(k)].substr(0, 1))[0];
+  int k = 0;
+  bool partStart = true;
+  for (const char16_t letter : format) {
+    if (letter == u'/') {
+      partStart = true;
+      if (++k == 3) break;
+      continue;
+    }
+    if (!partStart) continue;
+    partStart = false;
+    const char16_t c = letter >= 0x80 ? rtl::LowerCase(std::u16string_view(&letter, 1))[0]
+                       : letter >= u'A' && letter <= u'Z' ? static_cast<char16_t>(letter + 32)
+                                                         : letter;
     if (c == u'd') di = k;
     if (c == u'm') mi = k;
     if (c == u'y') yi = k;
@@ -313,7 +361,6 @@ bool TDateHelper::ConvertDate(const std::u16string& s, TDate& aDate,
                               const std::u16string& aDateFormat, int YearToUse) {
   aDate = 0;
   DateState& st = State();
-  const int clockYear = rtl::CurrentYear();
   std::u16string t = rtl::UpperCase(s);
   if (Contains(t, u"BALANCE")) return false;
   if (YearToUse == 0) YearToUse = st.defaultYear;
@@ -322,15 +369,21 @@ bool TDateHelper::ConvertDate(const std::u16string& s, TDate& aDate,
   CutTime(t);
   CutZone(t);
   // t is upper-cased already, so the upper-case names match whatever case was written.
-  for (size_t i = 0; i < LongWeekDayNames.size(); ++i) {
-    t = ReplaceFirst(t, LongWeekDayNames[i], u"");
-    t = ReplaceFirst(t, ShortWeekDayNames[i], u"");
+  {
+    WordReplacer r(t);
+    for (size_t i = 0; i < LongWeekDayNames.size(); ++i) {
+      r.First(LongWeekDayNames[i], u"");
+      r.First(ShortWeekDayNames[i], u"");
+    }
   }
   t = rtl::Trim(t);
   BlankOutClockTime(t);
-  for (auto zone : {u"AST", u"EST", u"EDT", u"CST", u"CDT", u"MST", u"MDT", u"PST", u"PDT", u"AKST",
-                    u"AKDT", u"HST", u"HAST", u"HADT", u"SST", u"SDT", u"CHST"})
-    t = ReplaceFirst(t, zone, u" ");
+  {
+    WordReplacer r(t);
+    for (auto zone : {u"AST", u"EST", u"EDT", u"CST", u"CDT", u"MST", u"MDT", u"PST", u"PDT",
+                      u"AKST", u"AKDT", u"HST", u"HAST", u"HADT", u"SST", u"SDT", u"CHST"})
+      r.First(zone, u" ");
+  }
   RemoveSignsAndSmallWords(t);
   MarkSeparators(t, st.dotIsSeparator);
   KeepFirstOfTwo(t);
@@ -343,10 +396,11 @@ bool TDateHelper::ConvertDate(const std::u16string& s, TDate& aDate,
     if (LocateMonth(Copy(t, 1, d - 1)) > 0) t[static_cast<size_t>(d - 1)] = u'/';
     if (Pos(u".", t) == 3) t = rtl::ReplaceAll(t, u".", u"/");
   }
-  t = rtl::ReplaceAll(rtl::ReplaceAll(t, u", ", u"/"), u",", u"/");
+  ReplaceAllIn(t, u", ", u"/");
+  ReplaceAllIn(t, u",", u"/");
   const rtl::TStringList& separators = GetDateSeparators();
   for (int i = 0; i < separators.Count(); ++i)
-    if (separators[i] != u"/") t = rtl::ReplaceAll(t, separators[i], u"/");
+    if (separators[i] != u"/") ReplaceAllIn(t, separators[i], u"/");
   if (!Contains(t, u"/") && t.size() == 8 && Num(Copy(t, 1, 4), -1) > 1900)
     t = Copy(t, 1, 4) + u"/" + Copy(t, 5, 2) + u"/" + Copy(t, 7, 2);
 
@@ -374,7 +428,7 @@ bool TDateHelper::ConvertDate(const std::u16string& s, TDate& aDate,
     const ReadResult r = ReadWithFormat(f, parts, st.currentYear, read);
     if (r == ReadResult::NoSuchDay) return false;
     if (r == ReadResult::NotThisFormat) continue;
-    if (ProvesFormat(read, t, s, clockYear)) SetConfirmedDateFormat(f);
+    if (ProvesFormat(read, t, s, rtl::CurrentYear())) SetConfirmedDateFormat(f);
     aDate = read.date > 0 ? std::floor(read.date) + 780.0 / 1440.0 : read.date;
     return true;
   }
@@ -437,6 +491,11 @@ bool TDateHelper::TwoDatesTogether(const std::u16string& s, std::u16string& d1,
                                    std::u16string& d2) {
   d1.clear();
   d2.clear();
+  // Four words or none: most texts are told at once, without being split.
+  int count = 0;
+  for (size_t i = 0; i < s.size(); ++i)
+    if (s[i] != u' ' && (i == 0 || s[i - 1] == u' ')) ++count;
+  if (count != 4) return false;
   std::vector<std::u16string> words;
   std::u16string current;
   for (char16_t c : s) {
@@ -541,14 +600,29 @@ std::u16string TDateHelper::MonthToEnglish(const std::u16string& s) {
     for (const Step& step : steps) out.push_back(rtl::UpperCase(step.from));
     return out;
   }();
+  // A name is looked for only where the text may hold all of its characters.
+  static const std::vector<std::uint64_t> fromBits = [] {
+    std::vector<std::uint64_t> out;
+    for (const std::u16string& from : upperFrom) out.push_back(CharacterBits(from));
+    return out;
+  }();
+  // Every name holds an ASCII letter, which a text of digits and signs has not (an
+  // other character may have one as its upper case).
+  const bool letters = std::any_of(s.begin(), s.end(), [](char16_t c) {
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c >= 0x80;
+  });
+  if (!letters) return s;
   std::u16string t = s;
   std::u16string upper = rtl::UpperCase(t);
+  std::uint64_t present = CharacterBits(upper);
   for (size_t i = 0; i < std::size(steps); ++i) {
+    if ((fromBits[i] & ~present) != 0) continue;
     if (steps[i].unlessContains && Contains(upper, steps[i].unlessContains)) continue;
     const size_t at = upper.find(upperFrom[i]);
     if (at == std::u16string::npos) continue;
     t.replace(at, upperFrom[i].size(), steps[i].to);
     upper = rtl::UpperCase(t);
+    present = CharacterBits(upper);
   }
   return t;
 }
@@ -556,13 +630,27 @@ std::u16string TDateHelper::MonthToEnglish(const std::u16string& s) {
 int TDateHelper::LocateMonth(const std::u16string& s) {
   const std::u16string t = rtl::Trim(rtl::UpperCase(MonthToEnglish(s)));
   if (t.size() < 3) return 0;
+  // The names in upper case, made again only when the locale's names change.
+  struct UpperNames {
+    std::array<std::u16string, 12> shortNames, longNames;  // the locale's, as they were
+    std::array<std::array<std::u16string, 4>, 12> upper;
+  };
+  static UpperNames names;
   const rtl::TFormatSettings& fs = rtl::FormatSettings();
-  for (int m = 0; m < 12; ++m) {
-    for (const std::u16string* name : {&EnglishShortMonthNames[static_cast<size_t>(m)],
-                                       &EnglishMonthNames[static_cast<size_t>(m)],
-                                       &fs.ShortMonthNames[static_cast<size_t>(m)],
-                                       &fs.LongMonthNames[static_cast<size_t>(m)]})
-      if (rtl::StartsStr(t, rtl::UpperCase(*name))) return m + 1;
+  if (names.upper[0][0].empty() || !std::equal(names.shortNames.begin(), names.shortNames.end(),
+                                                fs.ShortMonthNames.begin()) ||
+      !std::equal(names.longNames.begin(), names.longNames.end(), fs.LongMonthNames.begin())) {
+    for (size_t m = 0; m < 12; ++m) {
+      names.shortNames[m] = fs.ShortMonthNames[m];
+      names.longNames[m] = fs.LongMonthNames[m];
+      names.upper[m] = {rtl::UpperCase(EnglishShortMonthNames[m]),
+                        rtl::UpperCase(EnglishMonthNames[m]), rtl::UpperCase(fs.ShortMonthNames[m]),
+                        rtl::UpperCase(fs.LongMonthNames[m])};
+    }
+  }
+  for (size_t m = 0; m < 12; ++m) {
+    for (const std::u16string& name : names.upper[m])
+      if (rtl::StartsStr(t, name)) return static_cast<int>(m) + 1;
   }
   return 0;
 }

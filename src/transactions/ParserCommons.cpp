@@ -1,6 +1,7 @@
 #include "transactions/ParserCommons.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "rtl/Numbers.h"
 #include "rtl/Strings.h"
@@ -191,9 +192,21 @@ std::u16string CleanText(const std::u16string& s) {
 }
 
 std::u16string CleanupMemoForPayee(const std::u16string& s) {
+  // The text is upper-cased once, and again only after a phrase was found in it.
+  static const std::vector<std::u16string> upperLeads = [] {
+    std::vector<std::u16string> out;
+    for (const char16_t* lead : kMemoLeadPhrases) out.push_back(rtl::UpperCase(lead));
+    return out;
+  }();
   std::u16string t = s;
-  for (const char16_t* lead : kMemoLeadPhrases) t = RemoveIgnoringCase(t, lead);
-  t = rtl::Trim(rtl::ReplaceAll(t, u"#", u" "));
+  std::u16string upper = rtl::UpperCase(t);
+  for (size_t k = 0; k < upperLeads.size(); ++k) {
+    if (upper.find(upperLeads[k]) == std::u16string::npos) continue;
+    t = RemoveIgnoringCase(t, kMemoLeadPhrases[k]);
+    upper = rtl::UpperCase(t);
+  }
+  rtl::ReplaceIn(t, u"#", u" ");
+  t = rtl::Trim(t);
   const int b = Pos(u" ", t);
   if (b >= 9 && TDateHelper::IsDate(Copy(t, 1, b - 1), false)) t = CopyFrom(t, b + 1);
   const int n = static_cast<int>(t.size());
@@ -227,9 +240,10 @@ std::u16string CleanupPayee(const std::u16string& s) {
 }
 
 std::u16string CleanUpCheck(const std::u16string& s) {
-  std::u16string t = rtl::RemoveAll(rtl::Trim(s), u"*");
-  t = RemoveIgnoringCase(t, u" T");
-  for (auto mark : {u"^", u"<", u">", u"|", u"\u2022"}) t = rtl::RemoveAll(t, mark);
+  std::u16string t = rtl::Trim(s);
+  rtl::ReplaceIn(t, u"*", u"");
+  if (t.find_first_of(u"Tt") != std::u16string::npos) t = RemoveIgnoringCase(t, u" T");
+  for (auto mark : {u"^", u"<", u">", u"|", u"\u2022"}) rtl::ReplaceIn(t, mark, u"");
   return rtl::Trim(t);
 }
 
@@ -237,7 +251,7 @@ std::u16string ExtractCheckFromMemo(const std::u16string& memo) {
   std::u16string m = rtl::UpperCase(memo);
   if (Pos(u" FOR CHE", m) > 0) return std::u16string();
   for (auto word : {u"NUMBER", u"NBR", u"NUM", u"NO", u".", u",", u"#", u":", u"-", u"/"})
-    m = rtl::ReplaceAll(m, word, u" ");
+    rtl::ReplaceIn(m, word, u" ");
   std::u16string result;
   for (const char16_t* word : kCheckWords) {
     const int p = Pos(word, m);

@@ -171,7 +171,12 @@ TEST(StringReplace, FirstAllAndIgnoringCase) {
   for (const auto& c : cases) {
     SCOPED_TRACE(ToUtf8(c.s));
     EXPECT_EQ(StringReplace(c.s, c.from, c.to, c.flags), c.expected);
+    std::u16string inPlace = c.s;
+    EXPECT_EQ(ReplaceIn(inPlace, c.from, c.to, c.flags), c.expected != c.s);
+    EXPECT_EQ(inPlace, c.expected);
   }
+  std::u16string same = u"abc";
+  EXPECT_TRUE(ReplaceIn(same, u"b", u"b"));  // found, though nothing changes
   EXPECT_EQ(RemoveAll(u"1,234,5", u","), u"12345");
   EXPECT_TRUE(StartsStr(u"AB", u"ABC"));
   EXPECT_FALSE(StartsStr(u"ABCD", u"ABC"));
