@@ -155,7 +155,8 @@ void BuildWords(TPage& page, TLine& L) {
   for (TTextElement* c : L.Texts) {
     // One classification of the final text: the piece is read again under the date rule
     // now in force, as the words made from it are.
-    c->SetValue(rtl::ReplaceAll(rtl::ReplaceAll(FixSpace(c->Value()), u"\u2013", u"-"), u"\u2014", u"-"));
+    c->SetValue(
+        rtl::ReplaceAll(rtl::ReplaceAll(FixSpace(c->Value()), u"\u2013", u"-"), u"\u2014", u"-"));
     if (w == nullptr) {
       w = NewWord(page, *c);
     } else {

@@ -99,12 +99,16 @@ bool Test(const SplitList& split, const std::u16string& v, bool exact, bool star
 // upper case is A to Z: without the characters the matcher ignores, upper case, "PAYMENT
 // S" kept apart from PAYMENTS, no blanks. Other texts go to the matcher's own.
 std::u16string Normalize(const std::u16string& value) {
-  static const std::u16string ignored = u"():/$*&\\|.=-#'`";
+  static const std::array<bool, 128> ignored = [] {
+    std::array<bool, 128> table{};
+    for (char16_t c : std::u16string_view(u"():/$*&\\|.=-#'`")) table[c] = true;
+    return table;
+  }();
   std::u16string v;
   v.reserve(value.size());
   for (char16_t c : value) {
     if (c >= 0x80) return TMatchHelper::NormalizeValue(value);
-    if (ignored.find(c) != std::u16string::npos) continue;
+    if (ignored[c]) continue;
     v.push_back(c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c);
   }
   if (v.size() > 5) {
@@ -137,7 +141,14 @@ constexpr size_t kSeenSlots = 4096;
 
 Seen& Remember(const std::u16string& value) {
   static std::vector<Seen> seen(kSeenSlots);
+  // The tests come in runs on the same value: the slot of the last one is tried first.
+  static Seen* last = nullptr;
+  if (last != nullptr && last->generation == generation && last->value.size() == value.size() &&
+      std::memcmp(last->value.data(), value.data(), value.size() * sizeof(char16_t)) == 0) {
+    return *last;
+  }
   Seen& slot = seen[std::hash<std::u16string>()(value) % kSeenSlots];
+  last = &slot;
   if (slot.generation != 0 && slot.value.size() == value.size() &&
       std::memcmp(slot.value.data(), value.data(), value.size() * sizeof(char16_t)) == 0) {
     if (slot.generation != generation) {
@@ -157,6 +168,10 @@ Seen& Remember(const std::u16string& value) {
 }  // namespace
 
 std::u16string keywords::Normalized(const std::u16string& value) { return Normalize(value); }
+
+bool keywords::MatchOnce(const std::u16string& value, List list, bool exact, bool start) {
+  return Test(Split(list.Text()), Normalize(value), exact, start);
+}
 
 bool keywords::Match(const std::u16string& value, List list, bool exact, bool start) {
   const SplitList& split = Split(list.Text());

@@ -23,6 +23,9 @@ class List {
 };
 
 bool Match(const std::u16string& value, List list, bool exact, bool start);
+// The same test for a value made for this one test (two words joined), which is neither
+// looked for among the values seen lately nor remembered.
+bool MatchOnce(const std::u16string& value, List list, bool exact, bool start);
 
 // The value as the tests compare it, the same as TMatchHelper::NormalizeValue.
 std::u16string Normalized(const std::u16string& value);

@@ -137,7 +137,7 @@ TLine* TCompleteTable::FindLine(TPage& page, TTextElement* first, int& ifirst) {
 
   first->SetYear(DefaultYear());
   int i = ifirst;
-  applog::log(u"first to line: " + first->Value());
+  if (applog::LogTarget() != nullptr) applog::log(u"first to line: " + first->Value());
   JoinMonthAndDay(page, first, i);
   if (first->isText()) refLeft = first->Left;
 
@@ -337,12 +337,13 @@ TLine* TCompleteTable::FindLine(TPage& page, TTextElement* first, int& ifirst) {
     }
     if (!H.empty() && H[0]->Left > q->Right() &&
         (L->Texts.empty() || L->Texts.front()->Left > q->Right())) {
-      applog::log(q->Value() + u" - skipping this because outside header and line boundaries");
+      if (applog::LogTarget() != nullptr)
+        applog::log(q->Value() + u" - skipping this because outside header and line boundaries");
       continue;
     }
     if (!HeaderFound() || amountFirst || q->FitsLineVertically(Header) || q->Left > Header.Right) {
       L->AddText(q);
-      applog::log(u"added to line: " + q->Value());
+      if (applog::LogTarget() != nullptr) applog::log(u"added to line: " + q->Value());
     }
   }
 

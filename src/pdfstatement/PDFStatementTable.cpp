@@ -1,6 +1,7 @@
 #include "pdfstatement/PDFStatementTable.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "pdfstatement/PDFStatementKeywords.h"
 #include "pdfstatement/PDFStatementParser.h"
@@ -17,6 +18,21 @@ enum class Mode { Exactly, StartsWith, Contains };
 
 bool Meets(const std::u16string& s, keywords::List list, Mode mode) {
   return keywords::Match(s, list, mode == Mode::Exactly, mode == Mode::StartsWith);
+}
+
+// The column tests are made on every header cell for every row, and their answers depend
+// on the word alone; they are kept (a bounded number of words).
+constexpr size_t kColumnWordsKept = 4096;
+
+template <typename Test>
+std::uint8_t Remembered(std::unordered_map<std::u16string, std::uint8_t>& memory,
+                        const std::u16string& word, Test test) {
+  const auto found = memory.find(word);
+  if (found != memory.end()) return found->second;
+  if (memory.size() >= kColumnWordsKept) memory.clear();
+  const std::uint8_t answer = static_cast<std::uint8_t>(test());
+  memory.emplace(word, answer);
+  return answer;
 }
 
 bool Overlaps(const TTextElement& e, const TTextElement& h) {
@@ -88,9 +104,12 @@ std::uint8_t TCompleteTable::HeaderTextMapPrecise(const std::u16string& s, bool 
 }
 
 std::uint8_t TCompleteTable::HeaderTextMap(const std::u16string& s) {
-  if (std::uint8_t kind = HeaderTextMapPrecise(s, true, true)) return kind;
-  if (std::uint8_t kind = HeaderTextMapPrecise(s, false, true)) return kind;
-  return HeaderTextMapPrecise(s, false, false);
+  static std::unordered_map<std::u16string, std::uint8_t> memory;
+  return Remembered(memory, s, [&s] {
+    if (std::uint8_t kind = HeaderTextMapPrecise(s, true, true)) return kind;
+    if (std::uint8_t kind = HeaderTextMapPrecise(s, false, true)) return kind;
+    return HeaderTextMapPrecise(s, false, false);
+  });
 }
 
 std::uint8_t TCompleteTable::HeaderMap() const {
@@ -119,14 +138,21 @@ bool TTextElement::FitsMemoColumn(const TCompleteTable& C) const {
 }
 
 bool TCompleteTable::IsDateColumn(const std::u16string& s) {
-  return (Meets(s, DateMatches, Mode::Exactly) || Meets(s, DateShortMatches, Mode::StartsWith) ||
-          Meets(s, DateStrictMatches, Mode::Contains)) &&
-         !Meets(s, ReferenceMatches, Mode::Contains) && !Meets(s, MemoMatches, Mode::Contains);
+  static std::unordered_map<std::u16string, std::uint8_t> memory;
+  return Remembered(memory, s, [&s] {
+    return (Meets(s, DateMatches, Mode::Exactly) || Meets(s, DateShortMatches, Mode::StartsWith) ||
+            Meets(s, DateStrictMatches, Mode::Contains)) &&
+           !Meets(s, ReferenceMatches, Mode::Contains) && !Meets(s, MemoMatches, Mode::Contains);
+  });
 }
 
 bool TCompleteTable::IsAmountColumn(const std::u16string& s) {
-  return Meets(s, AmountColumnMatches, Mode::Contains) && !Meets(s, MemoMatches, Mode::Contains) &&
-         !Meets(s, ReferenceMatches, Mode::Contains) && !IsDateColumn(s);
+  static std::unordered_map<std::u16string, std::uint8_t> memory;
+  return Remembered(memory, s, [&s] {
+    return Meets(s, AmountColumnMatches, Mode::Contains) &&
+           !Meets(s, MemoMatches, Mode::Contains) && !Meets(s, ReferenceMatches, Mode::Contains) &&
+           !IsDateColumn(s);
+  });
 }
 
 void TCompleteTable::AddDateToHeader(const TLine& line) {
@@ -240,7 +266,8 @@ void TCompleteTable::AdjustLineToHeader(TLine& line) {
       e->HeaderElement = h;
       ++count;
       start = j + 1;
-      applog::log(u"for " + h->Value() + u" found " + e->Value());
+      if (applog::LogTarget() != nullptr)
+        applog::log(u"for " + h->Value() + u" found " + e->Value());
       if (count > 1) multiple = true;
       if ((c.D || c.A) && e->Top > line.Top) e->Top = line.Top;
       if (c.hn != nullptr && (c.A || c.D) &&
@@ -250,7 +277,7 @@ void TCompleteTable::AdjustLineToHeader(TLine& line) {
       ++j;
     }
     if (count == 0) {
-      applog::log(u"inserting empty for " + h->Value());
+      if (applog::LogTarget() != nullptr) applog::log(u"inserting empty for " + h->Value());
       TTextElement* empty = NewCell(u"", line.Top, h->Left, maxH, 1);
       empty->HeaderElement = h;
       row.insert(row.begin() + static_cast<std::ptrdiff_t>(std::min(start, row.size())), empty);

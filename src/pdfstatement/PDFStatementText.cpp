@@ -1,9 +1,12 @@
 #include "pdfstatement/PDFStatementText.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <unordered_map>
+#include <vector>
 
 #include "pdfstatement/PDFStatementKeywords.h"
 #include "pdfstatement/StatementColumnMatches.h"
@@ -49,10 +52,37 @@ bool MayBeDate(const std::u16string& s) {
   return digit && (!onlyDigits || digits == 6 || digits == 8);
 }
 
+// An amount has a digit, and no letter that the amount recogniser keeps: it drops only
+// currency codes, sign markers (CR, DR, OD, DB, a final C or D), POS, KT and every R, so
+// a plain text with an F, I, J, L, M, Q, V, W, X or Y (either case) is no amount.
 bool MayBeAmount(const std::u16string& s) {
-  for (char16_t c : s)
-    if (rtl::IsDigit(c)) return true;
-  return false;
+  static const std::array<bool, 128> kept = [] {
+    std::array<bool, 128> table{};
+    for (char16_t c : std::u16string_view(u"FIJLMQVWXYfijlmqvwxy")) table[c] = true;
+    return table;
+  }();
+  bool digit = false, keptLetter = false;
+  for (char16_t c : s) {
+    if (rtl::IsDigit(c)) digit = true;
+    if (c >= 0x80) return digit || std::any_of(s.begin(), s.end(), rtl::IsDigit);
+    if (kept[c]) keptLetter = true;
+  }
+  const char16_t separator = rtl::FormatSettings().DecimalSeparator;
+  return digit && (!keptLetter || rtl::IsAsciiLetter(separator));
+}
+
+// The value is NIL once the keyword tests' normalisation has dropped blanks and signs
+// (a quick answer for the plain texts that are most words; others ask the tests).
+bool IsNil(const std::u16string& s) {
+  static const std::u16string_view ignored = u"():/$*&\\|.=-#'` ";
+  std::u16string normalized;
+  for (char16_t c : s) {
+    if (c >= 0x80) return keywords::Match(s, u"\"NIL\"", true, true);
+    if (ignored.find(c) != std::u16string_view::npos) continue;
+    if (normalized.size() == 3) return false;
+    normalized.push_back(c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c);
+  }
+  return normalized == u"NIL";
 }
 
 // The date and amount answers, while the date and number settings they depend on stay the
@@ -64,15 +94,50 @@ struct DateSettings {
   bool dots = false;
   int defaultYear = 0;
   int currentYear = 0;
-  int clockYear = 0;
   char16_t separator = 0;
   std::u16string preferred;
   bool operator==(const DateSettings&) const = default;
 };
 
+// The answers under one set of date settings. A statement switches between a few (the
+// dot rule is switched on at the start of every reading and off by the first date with a
+// slash), so the answers of several are kept.
+struct DateAnswers {
+  DateSettings settings;
+  std::unordered_map<std::u16string, bool> answers;
+  std::uint64_t used = 0;
+};
+constexpr size_t kDateSettingsKept = 4;
+
+// A date read as a date (a row's, the period's), which may confirm the order of day and
+// month, and everything the reading depends on. Rows repeat the dates of the rows before
+// them.
+struct DateRead {
+  std::u16string value;
+  int year = 0;
+  bool dots = false;
+  int defaultYear = 0;
+  int currentYear = 0;
+  int clockYear = 0;
+  char16_t separator = 0;
+  std::u16string preferred;
+  bool operator==(const DateRead&) const = default;
+};
+struct DateReadHash {
+  size_t operator()(const DateRead& r) const {
+    return std::hash<std::u16string>()(r.value) * 31 + static_cast<size_t>(r.year);
+  }
+};
+// What the reading gave: the date (0 for none) and the order it confirmed (empty for none).
+struct DateReadAnswer {
+  TDate date = 0;
+  std::u16string confirms;
+};
+
 struct Remembered {
-  DateSettings dateSettings;
-  std::unordered_map<std::u16string, bool> dates;
+  std::unordered_map<DateRead, DateReadAnswer, DateReadHash> reads;
+  std::vector<DateAnswers> dates;
+  std::uint64_t dateLookups = 0;
   char16_t decimalSeparator = 0;
   std::unordered_map<std::u16string, bool> amounts;
   std::unordered_map<std::u16string, bool> months;
@@ -87,20 +152,31 @@ bool IsDate(const std::u16string& s) {
   if (!MayBeDate(s)) return false;
   Remembered& m = Memory();
   DateSettings now{TDateHelper::IsDotConsideredAsSeparator(), DefaultYear(),
-                   TDateHelper::CurrentYear(), rtl::CurrentYear(),
-                   rtl::FormatSettings().DateSeparator, TDateHelper::PreferredDateFormat()};
-  if (!(now == m.dateSettings) || m.dates.size() >= kMaxRemembered) {
-    m.dates.clear();
-    m.dateSettings = std::move(now);
+                   TDateHelper::CurrentYear(), rtl::FormatSettings().DateSeparator,
+                   TDateHelper::PreferredDateFormat()};
+  DateAnswers* entry = nullptr;
+  for (DateAnswers& d : m.dates)
+    if (d.settings == now) entry = &d;
+  if (entry == nullptr) {
+    if (m.dates.size() < kDateSettingsKept) {
+      entry = &m.dates.emplace_back();
+    } else {
+      const auto older = [](const DateAnswers& a, const DateAnswers& b) { return a.used < b.used; };
+      entry = &*std::min_element(m.dates.begin(), m.dates.end(), older);
+      entry->answers.clear();
+    }
+    entry->settings = std::move(now);
   }
-  const auto found = m.dates.find(s);
-  if (found != m.dates.end()) return found->second;
+  entry->used = ++m.dateLookups;
+  if (entry->answers.size() >= kMaxRemembered) entry->answers.clear();
+  const auto found = entry->answers.find(s);
+  if (found != entry->answers.end()) return found->second;
   bool date = false;
   {
     TDateProbe probe;
     date = TDateHelper::IsDate(s, false);
   }
-  m.dates.emplace(s, date);
+  entry->answers.emplace(s, date);
   return date;
 }
 
@@ -114,8 +190,25 @@ bool HasMonth(const std::u16string& s) {
   return month;
 }
 
+// Digits with at most one point and a leading minus: the amount recogniser reads them
+// at once, faster than an answer is found again.
+bool PlainDecimal(const std::u16string& s) {
+  size_t i = !s.empty() && s[0] == u'-' ? 1 : 0;
+  if (i == s.size()) return false;
+  bool point = false;
+  for (; i < s.size(); ++i) {
+    if (s[i] == u'.' && !point) {
+      point = true;
+    } else if (!rtl::IsDigit(s[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
 bool IsAmount(const std::u16string& s) {
   if (!MayBeAmount(s)) return false;
+  if (PlainDecimal(s)) return TAmountHelper::isThisAmount(s);
   Remembered& m = Memory();
   const char16_t separator = rtl::FormatSettings().DecimalSeparator;
   if (separator != m.decimalSeparator || m.amounts.size() >= kMaxRemembered) {
@@ -139,14 +232,10 @@ int Share(int width, int part, int whole) {
 // starts with a double quote runs to the closing one and loses the quotes; no empty
 // words.
 std::vector<std::u16string> SplitWords(const std::u16string& s) {
-  rtl::TStringList list;
-  list.Delimiter = u' ';
-  list.QuoteChar = u'"';
-  list.StrictDelimiter = false;
-  list.SetDelimitedText(s);
-  std::vector<std::u16string> words;
-  for (int i = 0; i < list.Count(); ++i)
-    if (!list[i].empty()) words.push_back(list[i]);
+  std::vector<std::u16string> words = rtl::TStringList::SplitDelimited(s, u' ', u'"', false);
+  words.erase(std::remove_if(words.begin(), words.end(),
+                             [](const std::u16string& w) { return w.empty(); }),
+              words.end());
   return words;
 }
 
@@ -228,7 +317,9 @@ int RoundCoordinate(double units) {
 // TTextElement
 
 void TTextElement::ForgetClassifications() {
+  Memory().reads.clear();
   Memory().dates.clear();
+  Memory().dateLookups = 0;
   Memory().amounts.clear();
   Memory().months.clear();
 }
@@ -245,7 +336,10 @@ TTextElement::TTextElement(const std::u16string& aValue, int aTop, int aLeft, in
 }
 
 bool TTextElement::ClassifiesAsDate(const std::u16string& value) {
-  const std::u16string s = rtl::Trim(value);
+  return TrimmedClassifiesAsDate(rtl::Trim(value));
+}
+
+bool TTextElement::TrimmedClassifiesAsDate(const std::u16string& s) {
   const int dot = rtl::Pos(u".", s);
   const bool twoDots = dot > 0 && rtl::PosEx(u".", s, dot + 1) > 0;
   const size_t length = s.size();
@@ -256,12 +350,12 @@ bool TTextElement::ClassifiesAsDate(const std::u16string& value) {
 }
 
 void TTextElement::SetValue(const std::u16string& value) {
-  const std::u16string s = rtl::Trim(value);
+  std::u16string s = rtl::Trim(value);
   const int dot = rtl::Pos(u".", s);
   bool amount = false;
-  if (keywords::Match(s, u"\"NIL\"", true, true)) {
+  if (IsNil(s)) {
     ElementType = tenumber;
-  } else if (ClassifiesAsDate(s)) {
+  } else if (TrimmedClassifiesAsDate(s)) {
     ElementType = tedate;
     if (Contains(s, u'/')) TDateHelper::ConsiderDotAsSeparator(false);
   } else if (IsAmount(s) || IsAmount(rtl::CopyFrom(s, 2))) {
@@ -278,7 +372,7 @@ void TTextElement::SetValue(const std::u16string& value) {
     TDateHelper::ConsiderDotAsSeparator(false);
   }
   FDotDate = ElementType == tedate && dot > 0 && TDateHelper::IsDotConsideredAsSeparator();
-  FValue = s;
+  FValue = std::move(s);
   FIsAmount = -1;
 }
 
@@ -299,14 +393,36 @@ TDate TTextElement::DateValue() const {
 }
 
 TDate TTextElement::RowDate() const {
-  TDate date = 0;
   // A number with a decimal dot met after this date was classified switches the rule off
   // for the dates to come, not for this one.
   const bool restore = FDotDate && !TDateHelper::IsDotConsideredAsSeparator();
+  Remembered& m = Memory();
+  DateRead read{FValue,
+                FYear,
+                restore || TDateHelper::IsDotConsideredAsSeparator(),
+                DefaultYear(),
+                TDateHelper::CurrentYear(),
+                rtl::CurrentYear(),
+                rtl::FormatSettings().DateSeparator,
+                TDateHelper::PreferredDateFormat()};
+  const auto found = m.reads.find(read);
+  if (found != m.reads.end()) {
+    if (!found->second.confirms.empty())
+      TDateHelper::SetConfirmedDateFormat(found->second.confirms);
+    return found->second.date;
+  }
+  // The order the reading confirms, if any, shows against an empty one.
+  const std::u16string confirmed = TDateHelper::ConfirmedDateFormat();
+  TDateHelper::SetConfirmedDateFormat(u"");
+  TDate date = 0;
   if (restore) TDateHelper::ConsiderDotAsSeparator(true);
   const bool converted = TDateHelper::ConvertDate(FValue, date, FYear);
   if (restore) TDateHelper::ConsiderDotAsSeparator(false);
-  return converted ? date : 0;
+  DateReadAnswer answer{converted ? date : 0, TDateHelper::ConfirmedDateFormat()};
+  if (answer.confirms.empty()) TDateHelper::SetConfirmedDateFormat(confirmed);
+  if (m.reads.size() >= kMaxRemembered) m.reads.clear();
+  m.reads.emplace(std::move(read), answer);
+  return answer.date;
 }
 
 bool TTextElement::isWholeNumber() const {

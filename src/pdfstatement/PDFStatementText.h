@@ -165,6 +165,8 @@ class TTextElement {
   static bool TextOnlyOnLine(const TTextElement* tfirst, int tindex, TPage& page);
 
  private:
+  static bool TrimmedClassifiesAsDate(const std::u16string& s);
+
   std::u16string FValue;
   int FYear = 0;
   bool FIsArtificial = false;

@@ -167,15 +167,20 @@ bool ThirdGroup(const Columns& c) {
 }
 
 // Reads the dates of the table's rows, so that those whose day cannot be a month confirm
-// the order of day and month before any date is kept.
-void ConfirmDateOrder(const TCompleteTable& table, const Columns& c) {
+// the order of day and month before any date is kept. Returns the date of every row (0
+// without one), which stays what a row's date reads as while the preferred order stays.
+std::vector<TDate> ConfirmDateOrder(const TCompleteTable& table, const Columns& c) {
+  std::vector<TDate> dates;
+  dates.reserve(table.Lines.size());
   for (const TLine* row : table.Lines) {
-    if (const TTextElement* e = Cell(*row, c.DateCol)) e->RowDate();
+    const TTextElement* e = Cell(*row, c.DateCol);
+    dates.push_back(e != nullptr ? e->RowDate() : 0);
     for (const int column : {SecondGroup(c) ? c.DateCol2 : kNone, ThirdGroup(c) ? c.DateCol3 : kNone}) {
       TDate d = 0;
       if (const TTextElement* e = Cell(*row, column)) TDateHelper::ConvertDate(e->Value(), d, 0);
     }
   }
+  return dates;
 }
 
 // The same day and month in another year; 29 February becomes 28 February in a year
@@ -257,13 +262,16 @@ void TPDFStatementParser::TablesToTransactions(TParsedTransactionList& transacti
   // The dates of the rows that yield transactions, not words that only look like dates,
   // settle the order of day and month in which every date is then read.
   std::vector<Columns> columns(CompleteTables.size());
+  std::vector<std::vector<TDate>> rowDates(CompleteTables.size());
   for (size_t k = 0; k < CompleteTables.size(); ++k) {
     const TCompleteTable& table = *CompleteTables[k];
     if (table.skip) continue;
     ColumnMapper(table.Header.Texts).Map(columns[k], table.checks);
-    ConfirmDateOrder(table, columns[k]);
+    rowDates[k] = ConfirmDateOrder(table, columns[k]);
   }
-  if (TDateHelper::RescanNeeded()) TDateHelper::SetConfirmedAsPreferredDateFormat();
+  // Read again only in the order now preferred.
+  const bool reread = TDateHelper::RescanNeeded();
+  if (reread) TDateHelper::SetConfirmedAsPreferredDateFormat();
   const int bank = BankCode();
   const int statement = StatementType();
 
@@ -327,7 +335,8 @@ void TPDFStatementParser::TablesToTransactions(TParsedTransactionList& transacti
     };
 
     TParsedTransaction* LastKeptTransaction = nullptr;
-    for (const TLine* row : table.Lines) {
+    for (size_t r = 0; r < table.Lines.size(); ++r) {
+      const TLine* row = table.Lines[r];
       if (Logging()) applog::log(u"line" + std::u16string(35, u'='));
       std::unique_ptr<TParsedTransaction> T = NewTransaction();
       std::unique_ptr<TParsedTransaction> T2, T3;
@@ -339,7 +348,7 @@ void TPDFStatementParser::TablesToTransactions(TParsedTransactionList& transacti
         const std::u16string& value = e.Value();
         if (Logging()) applog::log(rtl::IntToStr(e.Left) + u" " + value);
         if (j == c.DateCol) {
-          const TDate date = e.RowDate();
+          const TDate date = reread ? e.RowDate() : rowDates[k][r];
           if (date > 0) {
             T->SetDate(date);
             LastRowDate = date;

@@ -435,13 +435,14 @@ TPDFStatementParser::Step TPDFStatementParser::JoinNeighbours(TPage& page, int i
   // Section title in two pieces.
   u = At(page, i + 1);
   if (u != nullptr && std::abs(t->Top - u->Top) < 2 &&
-      StartsWith(SectionCleanUp(t->Value() + u" " + u->Value()), SectionStartMatches())) {
+      keywords::MatchOnce(SectionCleanUp(t->Value() + u" " + u->Value()), SectionStartMatches(),
+                          false, true)) {
     words::Join(page, t, i + 1);
   }
   // Header word in two pieces.
   u = At(page, i + 1);
   if (u != nullptr && std::abs(t->Top - u->Top) < 2 &&
-      Is(t->Value() + u->Value(), SureHeaderMatches)) {
+      keywords::MatchOnce(t->Value() + u->Value(), SureHeaderMatches, true, true)) {
     words::Join(page, t, i + 1);
   }
   u = At(page, i + 1);
@@ -475,7 +476,7 @@ TPDFStatementParser::Step TPDFStatementParser::JoinNeighbours(TPage& page, int i
   }
   // Month name and number.
   u = At(page, i + 1);
-  if (u != nullptr && t->isText() && TDateHelper::HasMonth(t->Value()) && u->isWholeNumber()) {
+  if (u != nullptr && t->isText() && u->isWholeNumber() && TDateHelper::HasMonth(t->Value())) {
     t->SetValue(rtl::Trim(t->Value()) + u" " + rtl::Trim(u->Value()));
     t->Width = u->Right() - t->Left;
     words::Remove(page, i + 1);

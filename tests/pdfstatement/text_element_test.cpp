@@ -165,6 +165,24 @@ TEST_F(TextElementTest, DatesKnowTheirYear) {
   EXPECT_EQ(TTextElement(u"COFFEE").DateValue(), 0);
 }
 
+// The dates of rows confirm the order of day and month each time they are read, also when
+// a reading is remembered; testing or classifying a text confirms nothing.
+TEST_F(TextElementTest, RowDatesConfirmTheOrderOfDayAndMonth) {
+  const std::u16string start = TDateHelper::ConfirmedDateFormat();
+  TTextElement street(u"21 5TH");
+  TTextElement dayFirst(u"13/01/2024"), monthFirst(u"01/13/2024"), again(u"13/01/2024");
+  EXPECT_GT(dayFirst.DateValue(), 0);
+  EXPECT_EQ(TDateHelper::ConfirmedDateFormat(), start);
+  EXPECT_GT(dayFirst.RowDate(), 0);
+  EXPECT_EQ(TDateHelper::ConfirmedDateFormat(), u"d/m/y");
+  EXPECT_GT(monthFirst.RowDate(), 0);
+  EXPECT_EQ(TDateHelper::ConfirmedDateFormat(), u"m/d/y");
+  EXPECT_EQ(again.RowDate(), dayFirst.RowDate());
+  EXPECT_EQ(TDateHelper::ConfirmedDateFormat(), u"d/m/y");
+  EXPECT_EQ(TTextElement(u"04/05").RowDate(), TTextElement(u"04/05").DateValue());
+  EXPECT_EQ(TDateHelper::ConfirmedDateFormat(), u"d/m/y");  // a day below 13 proves nothing
+}
+
 TEST_F(TextElementTest, ExtractsTheLeadingDate) {
   struct Case {
     const char16_t* text;
