@@ -500,16 +500,8 @@ void TfmMain::edYearChange() {
 void TfmMain::AdjustYear(int newyear) {
   if (transactions.empty()) return;
   for (const auto& T : transactions) {
-    if (T->Date() == 0) continue;  // no date to move
-    int y = 0, m = 0, d = 0;
-    rtl::DecodeDate(T->Date(), y, m, d);
-    if (m == 0) continue;
-    // A 29 February goes to the 28th in a year without it.
-    d = std::min(d, rtl::DaysInMonth(newyear, m));
-    rtl::TDateTime moved = 0;
-    if (!rtl::TryEncodeDate(newyear, m, d, moved)) continue;
-    const double time = T->Date() - std::trunc(T->Date());
-    T->SetDate(moved + time);
+    TDate moved = 0;
+    if (TDateHelper::TryMoveToYear(T->Date(), newyear, moved)) T->SetDate(moved);
   }
   SetDefaultYear(newyear);
   ViewUpdate();

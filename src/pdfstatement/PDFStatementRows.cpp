@@ -22,19 +22,11 @@ using words::StartsWith;
 
 namespace {
 
-const char16_t* const kShortMonths =
-    u"\"JAN\",\"FEB\",\"MAR\",\"APR\",\"MAY\",\"JUN\",\"JUL\",\"AUG\",\"SEP\",\"OCT\",\"NOV\","
-    u"\"DEC\"";
 // Transaction codes that start the next row on statements of issuer 4.
 const char16_t* const kIssuer4Codes =
     u"\"VIS\",\"DD\",\"BP\",\"CR\",\"ATM\",\"TFR\",\"SO\",\"DR\"";
 
 int Length(const std::u16string& s) { return static_cast<int>(s.size()); }
-
-// Share of a width for `part` of `whole` characters, without overflow.
-int Share(int width, int part, int whole) {
-  return static_cast<int>(static_cast<std::int64_t>(width) * part / whole);
-}
 
 bool Overlaps(const TTextElement& a, const TTextElement& b) { return a.FitsElementVertically(b); }
 
@@ -49,22 +41,12 @@ TTextElement* SplitOffLeading(TPage& page, int i, TTextElement* q, const std::u1
                               const std::u16string& rest) {
   const int length = Length(q->Value());
   const int width =
-      Length(leading) > 0 && length > 0 ? Share(q->Width, Length(leading), length) : 1;
+      Length(leading) > 0 && length > 0 ? ShareOfWidth(q->Width, Length(leading), length) : 1;
   TTextElement* part = page.Arena().NewElement(leading, q->Top, q->Left, q->Height, width);
   words::Insert(page, i, part);
   q->SetValue(rest);
   q->Left += width;
   return part;
-}
-
-// A month name followed on its line by a day ("JAN" "5") is one word.
-void JoinMonthAndDay(TPage& page, TTextElement* e, int index) {
-  const TTextElement* next = At(page, index + 1);
-  if (!e->isText() || index >= Count(page) - 1 || next == nullptr) return;
-  if (rtl::StrToIntDef(next->Value(), 0) > 0 && next->Top == e->Top && Is(e->Value(), kShortMonths)) {
-    e->SetValue(e->Value() + u" " + next->Value());
-    words::Remove(page, index + 1);
-  }
 }
 
 enum class Sign { None, Plus, Minus };
@@ -94,7 +76,8 @@ TLine* TCompleteTable::FindLine(TPage& page, TTextElement* first, int& ifirst) {
     TTextElement* x = At(page, ifirst + 1);
     if (ifirst < Count(page) - 2 && x != nullptr && x->isText() && x->ExtractDate(sdate, smemo)) {
       L->AddText(NewCell(sdate, x->Top, x->Left, x->Height, 1));
-      const int shift = smemo.empty() ? x->Width - 1 : Share(x->Width, Length(sdate) + 1, Length(smemo));
+      const int shift = smemo.empty() ? x->Width - 1
+                                      : ShareOfWidth(x->Width, Length(sdate) + 1, Length(smemo));
       x->SetValue(smemo);
       if (H.size() > 2 && Contains(H[1]->Value(), DateStrictMatches)) {
         x->Left = H[2]->Left;
@@ -107,7 +90,8 @@ TLine* TCompleteTable::FindLine(TPage& page, TTextElement* first, int& ifirst) {
     }
   } else if (first->isText() && first->ExtractDate(sdate, smemo)) {
     const int length = Length(first->Value());
-    const int dw = Length(sdate) > 0 && length > 0 ? Share(first->Width, Length(sdate), length) : 1;
+    const int dw =
+        Length(sdate) > 0 && length > 0 ? ShareOfWidth(first->Width, Length(sdate), length) : 1;
     const int memoWidth = std::max(first->Width - dw - 1, 1);
     words::Insert(page, ifirst + 1,
                   page.Arena().NewElement(smemo, first->Top, first->Left + dw, first->Height,
@@ -138,7 +122,7 @@ TLine* TCompleteTable::FindLine(TPage& page, TTextElement* first, int& ifirst) {
   first->SetYear(DefaultYear());
   int i = ifirst;
   if (applog::LogTarget() != nullptr) applog::log(u"first to line: " + first->Value());
-  JoinMonthAndDay(page, first, i);
+  words::JoinMonthAndDay(page, first, i, true);
   if (first->isText()) refLeft = first->Left;
 
   // Some headers put the amount before the description.
@@ -257,7 +241,7 @@ TLine* TCompleteTable::FindLine(TPage& page, TTextElement* first, int& ifirst) {
     std::u16string samount;
     if (q->isText() && q->ExtractAmount(samount, smemo))
       q = SplitOffLeading(page, i, q, samount, smemo);
-    JoinMonthAndDay(page, q, i);
+    words::JoinMonthAndDay(page, q, i, true);
 
     // Where the row ends.
     if (q->Top >= L->Bottom) {
@@ -456,15 +440,15 @@ void TCompleteTable::BreakLine(TTextElement* t, int tindex, TPage& page) {
         !TTextElement::CheckIfNumber(word)) {
       break;
     }
-    const int w = Share(W, Length(word), n);
+    const int w = ShareOfWidth(W, Length(word), n);
     words::Insert(page, tindex + 1,
                   page.Arena().NewElement(word, t->Top, t->Right() - w, t->Height, w));
     r -= Length(word) + 1;
-    t->Width = Share(W, r, n);
+    t->Width = ShareOfWidth(W, r, n);
     parts.pop_back();
   }
   std::u16string rest;
   for (const std::u16string& part : parts) rest += (rest.empty() ? u"" : u" ") + part;
   t->SetValue(rest);
-  t->Width = Share(W, Length(t->Value()), n);
+  t->Width = ShareOfWidth(W, Length(t->Value()), n);
 }

@@ -222,12 +222,6 @@ bool IsAmount(const std::u16string& s) {
   return amount;
 }
 
-// Integer division of a share of a width, without overflow for any width and count.
-int Share(int width, int part, int whole) {
-  if (whole <= 0) return 0;
-  return static_cast<int>(static_cast<std::int64_t>(width) * part / whole);
-}
-
 // The words of a text: runs of blanks and control characters separate, a word that
 // starts with a double quote runs to the closing one and loses the quotes; no empty
 // words.
@@ -246,7 +240,7 @@ void InsertWordsAfter(TTextElement* t, int tindex, TPage& page,
                       const std::vector<std::u16string>& words, int W, int n, Shrink shrink) {
   for (size_t k = words.size() - 1; k >= 1; --k) {
     const int w = static_cast<int>(words[k].size());
-    const int nw = Share(W, w, n);
+    const int nw = ShareOfWidth(W, w, n);
     TTextElement* piece = page.Arena().NewElement(words[k], t->Top, t->Right() - nw, t->Height, nw);
     page.Texts.insert(page.Texts.begin() + tindex + 1, piece);
     t->Width = shrink(w, nw);
@@ -297,6 +291,11 @@ int ColumnComparer(const TTextElement* a, const TTextElement* b) {
 }
 
 }  // namespace
+
+int ShareOfWidth(int width, int part, int whole) {
+  if (whole <= 0) return 0;
+  return static_cast<int>(static_cast<std::int64_t>(width) * part / whole);
+}
 
 int TruncCoordinate(double units) {
   if (std::isnan(units)) return 0;
@@ -557,7 +556,7 @@ void TTextElement::BreakIt(TTextElement* t, int tindex, TPage& page) {
   }
   InsertWordsAfter(t, tindex, page, words, W, n, [t](int, int nw) { return t->Width - nw; });
   t->SetValue(words[0]);
-  t->Width = Share(W, static_cast<int>(t->Value().size()), n);
+  t->Width = ShareOfWidth(W, static_cast<int>(t->Value().size()), n);
 }
 
 void TTextElement::BreakHeader(TTextElement* t, int tindex, TPage& page) {
@@ -584,10 +583,10 @@ void TTextElement::BreakHeader(TTextElement* t, int tindex, TPage& page) {
   int r = n;
   InsertWordsAfter(t, tindex, page, words, W, n, [&r, W, n](int w, int) {
     r = r - w - 1;
-    return Share(W, r, n);
+    return ShareOfWidth(W, r, n);
   });
   t->SetValue(words[0]);
-  t->Width = Share(W, static_cast<int>(t->Value().size()), n);
+  t->Width = ShareOfWidth(W, static_cast<int>(t->Value().size()), n);
 }
 
 namespace {

@@ -37,6 +37,9 @@ inline constexpr int kCoordinateLimit = 100000000;
 int TruncCoordinate(double units);
 // Rounded to the nearest whole number, halves to even, then as TruncCoordinate.
 int RoundCoordinate(double units);
+// The share of a width that `part` of `whole` characters take (integer division, 0 for no
+// characters), without overflow for any width and count.
+int ShareOfWidth(int width, int part, int whole);
 
 // Date reads that only test a text (is it a date, does a date start it, do two words make
 // one) keep the order of day and month that the date recogniser has confirmed: a

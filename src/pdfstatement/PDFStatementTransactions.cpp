@@ -183,30 +183,6 @@ std::vector<TDate> ConfirmDateOrder(const TCompleteTable& table, const Columns& 
   return dates;
 }
 
-// The same day and month in another year; 29 February becomes 28 February in a year
-// without it.
-TDate InYear(TDate date, int year) {
-  int y = 0, m = 0, d = 0;
-  rtl::DecodeDate(date, y, m, d);
-  if (m == 0) return date;
-  d = std::min(d, rtl::DaysInMonth(year, m));
-  TDate moved = 0;
-  if (!rtl::TryEncodeDate(year, m, d, moved)) return date;
-  return moved + (date - std::floor(date));
-}
-
-int MonthOf(TDate date) {
-  int y = 0, m = 0, d = 0;
-  rtl::DecodeDate(date, y, m, d);
-  return m;
-}
-
-int YearOf(TDate date) {
-  int y = 0, m = 0, d = 0;
-  rtl::DecodeDate(date, y, m, d);
-  return y;
-}
-
 void AppendMemo(TParsedTransaction& T, const std::u16string& text) {
   T.SetRawMemo(T.RawMemo().empty() ? text : T.RawMemo() + u" " + text);
 }
@@ -452,18 +428,18 @@ void TPDFStatementParser::TablesToTransactions(TParsedTransactionList& transacti
       } else {
         if (T->TransactionType() == 1) T->SetAmount(-std::fabs(T->Amount()));
         if (T->TransactionType() == 2) T->SetAmount(std::fabs(T->Amount()));
-        if (!T->TransType().empty()) {
-          T->SetRawMemo(rtl::Trim(T->RawMemo() + u" " + T->TransType()));
-          T->SetTransType(u"");
-        }
+        FinishMemo(*T);
         if (table.fromdate > 0 && table.todate > 0) {
-          if (MonthOf(table.fromdate) <= MonthOf(T->Date()))
-            T->SetDate(InYear(T->Date(), YearOf(table.fromdate)));
-          if (MonthOf(table.todate) >= MonthOf(T->Date()))
-            T->SetDate(InYear(T->Date(), YearOf(table.todate)));
+          TDate moved = 0;
+          if (rtl::MonthOf(table.fromdate) <= rtl::MonthOf(T->Date())) {
+            TDateHelper::TryMoveToYear(T->Date(), rtl::YearOf(table.fromdate), moved);
+            T->SetDate(moved);
+          }
+          if (rtl::MonthOf(table.todate) >= rtl::MonthOf(T->Date())) {
+            TDateHelper::TryMoveToYear(T->Date(), rtl::YearOf(table.todate), moved);
+            T->SetDate(moved);
+          }
         }
-        if (T->RawMemo().empty() && !T->CheckNum().empty())
-          T->SetRawMemo(u"Check #" + T->CheckNum());
         T->SetRawMemo(T->RawMemo());
         LastKeptTransaction = T.get();
         repeats.Add(T.get());

@@ -8,6 +8,7 @@
 #include "pdfstatement/PDFStatementWords.h"
 #include "pdfstatement/StatementColumnMatches.h"
 #include "rtl/Clock.h"
+#include "rtl/DateTime.h"
 #include "rtl/Numbers.h"
 #include "rtl/Strings.h"
 #include "transactions/DateHelper.h"
@@ -68,13 +69,13 @@ void words::Join(TPage& page, TTextElement* t, int uindex) {
 
 namespace {
 
-const std::u16string kMonthNames =
-    u"\"JAN\",\"FEB\",\"MAR\",\"APR\",\"MAY\",\"JUN\",\"JUL\",\"AUG\",\"SEP\",\"OCT\",\"NOV\","
-    u"\"DEC\",\"JANUARY\",\"FEBRUARY\",\"MARCH\",\"APRIL\",\"MAY\",\"JUNE\",\"JULY\",\"AUGUST\","
-    u"\"SEPTEMBER\",\"OCTOBER\",\"NOVEMBER\",\"DECEMBER\"";
 const std::u16string kShortMonthNames =
     u"\"JAN\",\"FEB\",\"MAR\",\"APR\",\"MAY\",\"JUN\",\"JUL\",\"AUG\",\"SEP\",\"OCT\",\"NOV\","
     u"\"DEC\"";
+const std::u16string kMonthNames =
+    kShortMonthNames +
+    u",\"JANUARY\",\"FEBRUARY\",\"MARCH\",\"APRIL\",\"MAY\",\"JUNE\",\"JULY\",\"AUGUST\","
+    u"\"SEPTEMBER\",\"OCTOBER\",\"NOVEMBER\",\"DECEMBER\"";
 
 // Words that belong together although the page prints them apart.
 struct WordPair {
@@ -118,12 +119,6 @@ bool OnlyDots(const std::u16string& s) {
   return true;
 }
 
-int YearOf(TDate date) {
-  int year = 0, month = 0, day = 0;
-  rtl::DecodeDate(date, year, month, day);
-  return year;
-}
-
 // Longest statement period, in days, that may cross into the next year.
 constexpr double kLongestPeriod = 366;
 
@@ -132,6 +127,14 @@ constexpr double kLongestPeriod = 366;
 constexpr long kWalkStepsPerElement = 1000;
 
 }  // namespace
+
+void words::JoinMonthAndDay(TPage& page, TTextElement* t, int index, bool anyPositiveDay) {
+  const TTextElement* u = At(page, index + 1);
+  if (u == nullptr || !t->isText() || u->Top != t->Top) return;
+  const int day = rtl::StrToIntDef(u->Value(), 0);
+  const bool isDay = anyPositiveDay ? day > 0 : u->Value().size() <= 2 && between(day, 1, 31);
+  if (isDay && Is(t->Value(), kShortMonthNames)) JoinWithoutWidth(page, t, index + 1);
+}
 
 // ---------------------------------------------------------------------------------------
 // Run and page opening
@@ -273,7 +276,7 @@ void TPDFStatementParser::SecondCleanUpPass(TPage& page) {
 void TPDFStatementParser::DateHeaderRule(const TTextElement* t) {
   if (!PeriodFound && StartsWith(t->Value(), DateMatches)) DateHeaderSeen = true;
   if (!DateHeaderSeen || !t->isDate()) return;
-  const int y = YearOf(t->DateValue());
+  const int y = rtl::YearOf(t->DateValue());
   const int c = rtl::CurrentYear();
   if (y != DefaultYear() && c - 5 < y && y <= c) {
     SetDefaultYear(y);
@@ -406,12 +409,7 @@ TPDFStatementParser::Step TPDFStatementParser::JoinNeighbours(TPage& page, int i
     if (u != nullptr && u->isWholeNumber() && u->AmountValue() > 2000 && u->AmountValue() < 2100)
       words::JoinWithoutWidth(page, t, i + 1);
   }
-  // Month and day.
-  u = At(page, i + 1);
-  if (u != nullptr && t->isText() && u->Top == t->Top && u->Value().size() <= 2 &&
-      between(rtl::StrToIntDef(u->Value(), 0), 1, 31) && Is(t->Value(), kShortMonthNames)) {
-    words::JoinWithoutWidth(page, t, i + 1);
-  }
+  words::JoinMonthAndDay(page, t, i, false);
   // Trailing minus.
   u = At(page, i + 1);
   if (u != nullptr && t->ElementType == tenumber && u->Value() == u"-") {
@@ -516,16 +514,16 @@ bool TPDFStatementParser::ApplyPeriod(TDate from, TDate to, Variant variant) {
   if (from > 0 && to > 0) {
     // A period that crosses into the next year (December to January) is kept as well, so
     // that the dates of both months get their own year.
-    if (YearOf(from) == YearOf(to) ||
-        (YearOf(to) == YearOf(from) + 1 && to >= from && to - from <= kLongestPeriod)) {
+    if (rtl::YearOf(from) == rtl::YearOf(to) ||
+        (rtl::YearOf(to) == rtl::YearOf(from) + 1 && to >= from && to - from <= kLongestPeriod)) {
       CurrentTable->fromdate = from;
       CurrentTable->todate = to;
     } else {
       CurrentTable->fromdate = 0;
       CurrentTable->todate = 0;
     }
-    if (YearOf(from) != YearOf(to)) {
-      const int y = YearOf(from);
+    if (rtl::YearOf(from) != rtl::YearOf(to)) {
+      const int y = rtl::YearOf(from);
       if (variant == Variant::A) {
         SetDefaultYear(y);
       } else if (y > 2000 && y < 2100 && y <= TDateHelper::CurrentYear() && y != DefaultYear()) {
@@ -537,7 +535,7 @@ bool TPDFStatementParser::ApplyPeriod(TDate from, TDate to, Variant variant) {
   if (from == 0) from = to;
   if (to == 0) to = from;
   if (from > to) from = to;
-  const int y = YearOf(from);
+  const int y = rtl::YearOf(from);
   if (from > 0 && y > 2000 && y < 2100 && y <= TDateHelper::CurrentYear() && y != DefaultYear()) {
     SetDefaultYear(y);
     PeriodFound = true;

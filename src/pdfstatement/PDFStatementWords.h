@@ -42,6 +42,10 @@ void Remove(TPage& page, const TTextElement* e);
 // width), u removed from the page.
 void Join(TPage& page, TTextElement* t, int uindex);
 void JoinWithoutWidth(TPage& page, TTextElement* t, int uindex);
+// A month abbreviation followed on its line by a day ("JAN" "5", t at index) becomes one
+// word "JAN 5". The walk takes a day of one or two digits from 1 to 31, row assembly any
+// positive number.
+void JoinMonthAndDay(TPage& page, TTextElement* t, int index, bool anyPositiveDay);
 
 // Sets the value only when it changes, so an unchanged word keeps its kind.
 void Assign(TTextElement* t, const std::u16string& value);

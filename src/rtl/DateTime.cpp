@@ -76,6 +76,18 @@ void DecodeDate(TDateTime dt, int& year, int& month, int& day) {
   CivilFromDays(static_cast<long long>(std::trunc(dt)) + kEpochOffset, year, month, day);
 }
 
+int YearOf(TDateTime dt) {
+  int year = 0, month = 0, day = 0;
+  DecodeDate(dt, year, month, day);
+  return year;
+}
+
+int MonthOf(TDateTime dt) {
+  int year = 0, month = 0, day = 0;
+  DecodeDate(dt, year, month, day);
+  return month;
+}
+
 bool TryEncodeTime(int hour, int min, int sec, int msec, TDateTime& time) {
   if (hour < 0 || hour > 23 || min < 0 || min > 59 || sec < 0 || sec > 59 || msec < 0 ||
       msec > 999)

@@ -18,6 +18,9 @@ int DaysInMonth(int year, int month);  // 0 for a month outside 1..12
 bool TryEncodeDate(int year, int month, int day, TDateTime& date);
 // Year, month and day of the date part; all 0 for a value outside the years 1..9999.
 void DecodeDate(TDateTime dt, int& year, int& month, int& day);
+// The year and the month (1 to 12) of a date; 0 for a value outside the calendar.
+int YearOf(TDateTime dt);
+int MonthOf(TDateTime dt);
 // Fraction of a day; false for values out of range.
 bool TryEncodeTime(int hour, int min, int sec, int msec, TDateTime& time);
 TDateTime EncodeTime(int hour, int min, int sec, int msec);  // 0 when out of range

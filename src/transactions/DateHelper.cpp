@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "rtl/Clock.h"
+#include "rtl/DateTime.h"
 #include "rtl/FormatSettings.h"
 #include "rtl/Numbers.h"
 #include "rtl/Strings.h"
@@ -719,6 +720,19 @@ void TDateHelper::SetConfirmedAsPreferredDateFormat() { State().preferred = Stat
 int TDateHelper::CurrentYear() { return State().currentYear; }
 void TDateHelper::SetCurrentYear(int y) { State().currentYear = y; }
 void TDateHelper::InitCurrentYear() { State().currentYear = rtl::CurrentYear(); }
+
+bool TDateHelper::TryMoveToYear(TDate date, int year, TDate& moved) {
+  moved = date;
+  int y = 0, m = 0, d = 0;
+  rtl::DecodeDate(date, y, m, d);
+  TDate day = 0;
+  if (date == 0 || m == 0 ||
+      !rtl::TryEncodeDate(year, m, std::min(d, rtl::DaysInMonth(year, m)), day)) {
+    return false;
+  }
+  moved = day + (date - std::trunc(date));
+  return true;
+}
 
 bool TDateHelper::IsDotConsideredAsSeparator() { return State().dotIsSeparator; }
 

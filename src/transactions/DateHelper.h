@@ -60,6 +60,11 @@ class TDateHelper {
   static bool IsDotConsideredAsSeparator();
   static void ConsiderDotAsSeparator(bool value);
 
+  // The same day and month in another year, with its time of day; 29 February becomes
+  // 28 February in a year without it. False (and `moved` the date as it is) for no date
+  // (0) and a date that cannot be moved.
+  static bool TryMoveToYear(TDate date, int year, TDate& moved);
+
   // Starts the module state again from the clock and the format settings, as at
   // program start (current year, DefaultYear, preferred format, cached lists).
   static void ResetState();

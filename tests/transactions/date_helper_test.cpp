@@ -99,6 +99,29 @@ TEST_F(DateHelperTest, TwentyNinthOfFebruaryInACommonYearIsNotReadInAnotherOrder
   ExpectDates(cases);
 }
 
+// The window's year box and the statement period move dates into another year alike.
+TEST_F(DateHelperTest, MoveToYearKeepsDayMonthAndTime) {
+  struct Case {
+    TDate date;
+    int year;
+    bool moved;
+    TDate expected;
+  };
+  const Case cases[] = {
+      {Day(2024, 12, 5) + 0.5, 2023, true, Day(2023, 12, 5) + 0.5},
+      {Day(2024, 2, 29), 2023, true, Day(2023, 2, 28)},
+      {Day(2024, 2, 29), 2028, true, Day(2028, 2, 29)},
+      {0, 2023, false, 0},                        // no date
+      {Day(2024, 3, 1), 0, false, Day(2024, 3, 1)},  // no such year
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.year);
+    TDate moved = -1;
+    EXPECT_EQ(TDateHelper::TryMoveToYear(c.date, c.year, moved), c.moved);
+    EXPECT_EQ(moved, c.expected);
+  }
+}
+
 TEST_F(DateHelperTest, DotAsSeparatorCanBeTurnedOff) {
   TDateHelper::ConsiderDotAsSeparator(false);
   TDate date = 0;
