@@ -27,6 +27,25 @@ void CheckingHeader(Statement& s, int top) {
 
 class StatementWalkTest : public StatementTest {};
 
+// Date and description of a row.
+using Rows = std::vector<std::pair<std::u16string, std::u16string>>;
+
+// A statement with a period line and a checking table of one withdrawal per row (10.00,
+// 11.00, ...), read from a fresh date state.
+Lines RunWithPeriod(const std::u16string& period, const Rows& rows) {
+  TDateHelper::ResetState();
+  Statement s;
+  s.NewPage();
+  s.Line(250, {{1400, period}});
+  CheckingHeader(s, 880);
+  for (size_t k = 0; k < rows.size(); ++k) {
+    s.Line(945 + 54 * static_cast<int>(k),
+           {{kDate, rows[k].first}, {kDesc, rows[k].second},
+            {kOut, rtl::IntToStr(10 + static_cast<int>(k)) + u".00"}, {kBalance, u"900.00"}});
+  }
+  return s.Run();
+}
+
 TEST_F(StatementWalkTest, RowsUnderAHeaderWithWrappedDescriptions) {
   Statement s;
   s.NewPage();
@@ -190,24 +209,17 @@ TEST_F(StatementWalkTest, YearFromTheStatementPeriod) {
   };
   for (const PeriodCase& c : cases) {
     SCOPED_TRACE(c.label);
-    TDateHelper::ResetState();
-    Statement s;
-    s.NewPage();
-    s.Line(250, {{1400, c.period}});
-    CheckingHeader(s, 880);
-    for (size_t k = 0; k < c.dates.size(); ++k) {
-      s.Line(945 + 54 * static_cast<int>(k),
-             {{kDate, c.dates[k]}, {kDesc, u"ROW " + rtl::IntToStr(static_cast<int>(k) + 1)},
-              {kOut, rtl::IntToStr(10 + static_cast<int>(k)) + u".00"}, {kBalance, u"900.00"}});
-    }
-    EXPECT_EQ(s.Run(), c.expected);
+    Rows rows;
+    for (size_t k = 0; k < c.dates.size(); ++k)
+      rows.push_back({c.dates[k], u"ROW " + rtl::IntToStr(static_cast<int>(k) + 1)});
+    EXPECT_EQ(RunWithPeriod(c.period, rows), c.expected);
   }
 }
 
 struct DateOrderCase {
   const char* label;
   std::u16string period;
-  std::vector<std::pair<std::u16string, std::u16string>> rows;  // date and description
+  Rows rows;
   Lines expected;
 };
 
@@ -232,17 +244,7 @@ TEST_F(StatementWalkTest, DescriptionsDoNotDecideTheOrderOfDayAndMonth) {
   };
   for (const DateOrderCase& c : cases) {
     SCOPED_TRACE(c.label);
-    TDateHelper::ResetState();
-    Statement s;
-    s.NewPage();
-    s.Line(250, {{1400, c.period}});
-    CheckingHeader(s, 880);
-    for (size_t k = 0; k < c.rows.size(); ++k) {
-      s.Line(945 + 54 * static_cast<int>(k),
-             {{kDate, c.rows[k].first}, {kDesc, c.rows[k].second},
-              {kOut, rtl::IntToStr(10 + static_cast<int>(k)) + u".00"}, {kBalance, u"900.00"}});
-    }
-    EXPECT_EQ(s.Run(), c.expected);
+    EXPECT_EQ(RunWithPeriod(c.period, c.rows), c.expected);
   }
 }
 
