@@ -19,8 +19,6 @@ namespace pdfengine {
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 // 10^k in extended precision by repeated squaring; 1 / 10^-k for a negative k.
 long double Pow10L(int64_t k) {
   const bool negative = k < 0;
@@ -52,13 +50,13 @@ void PelmToFloatVar(const std::string& S, double& Value) {
     negative = true;
     ++i;
   }
-  for (; i < n && IsDigit(S[i]); ++i)
+  for (; i < n && ZEVIsDigit(S[i]); ++i)
     Value = static_cast<double>(static_cast<long double>(Value) * 10.0L + (S[i] - '0'));
   if (i < n && S[i] == '.') {
     ++i;
     double fraction = 0;
     int64_t digits = 0;
-    for (; i < n && IsDigit(S[i]); ++i) {
+    for (; i < n && ZEVIsDigit(S[i]); ++i) {
       // Beyond this many digits the fraction would overflow to infinity and the
       // number read as infinity or NaN; such digits cannot change a double anyway.
       if (digits >= kMaxFractionDigits) continue;
@@ -86,7 +84,7 @@ bool PelmIsFloat(const std::string& S) {
     if (c == '.') {
       if (dot) return false;
       dot = true;
-    } else if (!IsDigit(c) && c != '-') {
+    } else if (!ZEVIsDigit(c) && c != '-') {
       return false;
     }
   }
@@ -221,7 +219,7 @@ bool ParseInteger(const std::string& S, int Bits, int64_t& Result) {
   for (; i < n; ++i) {
     const char c = S[i];
     unsigned digit;
-    if (IsDigit(c))
+    if (ZEVIsDigit(c))
       digit = static_cast<unsigned>(c - '0');
     else if (hex && c >= 'a' && c <= 'f')
       digit = static_cast<unsigned>(c - 'a' + 10);
@@ -736,7 +734,7 @@ void ZEVParsePageRangeList(const std::string& RangeList, int32_t MinPage, int32_
   bool ok = true;
   std::string clean;
   for (char c : RangeList) {
-    if (IsDigit(c) || c == ',' || c == '-') {
+    if (ZEVIsDigit(c) || c == ',' || c == '-') {
       clean += c;
     } else if (FailOnBadChar) {
       ok = false;

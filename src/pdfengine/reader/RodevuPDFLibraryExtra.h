@@ -17,6 +17,31 @@
 
 namespace pdfengine {
 
+// ---- Characters of PDF syntax ----
+
+// NUL, TAB, LF, FF, CR and space.
+inline bool ZEVIsPDFWhite(char C) { return C == 0 || C == 9 || C == 10 || C == 12 || C == 13 || C == 32; }
+// The white bytes that are no end of line: NUL, TAB, FF and space (what may stand between
+// the stream keyword and its end of line).
+inline bool ZEVIsPDFBlank(char C) { return C == 0 || C == 9 || C == 12 || C == 32; }
+inline bool ZEVIsPDFDelimiter(char C) {
+  switch (C) {
+    case '(': case ')': case '<': case '>': case '[': case ']': case '{': case '}': case '/': case '%':
+      return true;
+    default:
+      return false;
+  }
+}
+inline bool ZEVIsDigit(char C) { return C >= '0' && C <= '9'; }
+inline bool ZEVIsOctalDigit(char C) { return C >= '0' && C <= '7'; }
+// 0 to 15 for a hexadecimal digit of either case, -1 for any other byte.
+inline int ZEVHexDigitValue(char C) {
+  if (C >= '0' && C <= '9') return C - '0';
+  if (C >= 'A' && C <= 'F') return C - 'A' + 10;
+  if (C >= 'a' && C <= 'f') return C - 'a' + 10;
+  return -1;
+}
+
 // ---- Shared array types ----
 using TZEVByteArray = std::vector<uint8_t>;
 using TZEVWordArray = std::vector<uint16_t>;

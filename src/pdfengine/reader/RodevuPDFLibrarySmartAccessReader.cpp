@@ -34,14 +34,6 @@ class TLoadGuard {
   bool FBusy;
 };
 
-bool IsBlank(int c) { return c == 0 || c == 9 || c == 12 || c == 32; }
-
-int64_t NumberAsInt64(const TPDFObject* Value) {
-  if (!Value || Value->SpyType != 'n') return 0;
-  int64_t result;
-  return ZEVTryRound(static_cast<const TPDFNumeric*>(Value)->AsDouble(), result) ? result : 0;
-}
-
 }  // namespace
 
 TRevuzIZOReader::TRevuzIZOReader(TZEVStream& InputStream) : FStream(&InputStream) {
@@ -208,7 +200,7 @@ TRevuzIZOReader::TObjectStreamIndex* TRevuzIZOReader::ObjectStream(int32_t Strea
         static_cast<const TPDFArray*>(parsed)->GetCount() >= 2 * index.Count) {
       const auto* items = static_cast<const TPDFArray*>(parsed);
       index.Numbers.reserve(static_cast<size_t>(2 * index.Count));
-      for (int64_t i = 0; i < 2 * index.Count; ++i) index.Numbers.push_back(NumberAsInt64(items->GetItem(static_cast<int32_t>(i))));
+      for (int64_t i = 0; i < 2 * index.Count; ++i) index.Numbers.push_back(ZEVNumberAsInt64(items->GetItem(static_cast<int32_t>(i)), 0));
       index.Valid = true;
     }
   }
@@ -260,7 +252,7 @@ bool TRevuzIZOReader::StreamBounds(std::string_view Content, const TPDFDictionar
   const size_t keyword = Content.find("stream", static_cast<size_t>(AfterDict - 1));
   if (keyword == npos) return false;
   int64_t d = static_cast<int64_t>(keyword) + 7;
-  while (IsBlank(at(d))) ++d;
+  while (at(d) >= 0 && ZEVIsPDFBlank(static_cast<char>(at(d)))) ++d;
   if (at(d) == '\r' && at(d + 1) == '\n')
     d += 2;
   else if (at(d) == '\r' || at(d) == '\n')
@@ -281,7 +273,7 @@ bool TRevuzIZOReader::StreamBounds(std::string_view Content, const TPDFDictionar
     while (p >= size - 20 && !startsAt(p, "endstream")) --p;
     if (p < size - 20) p = size - 21;
   }
-  if (IsBlank(at(p))) ++p;
+  if (at(p) >= 0 && ZEVIsPDFBlank(static_cast<char>(at(p)))) ++p;
   if (at(p) == 'n') --p;
   if (at(p) == '\r') ++p;
   if (at(p) == '\n') ++p;

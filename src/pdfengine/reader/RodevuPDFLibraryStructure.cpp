@@ -45,6 +45,12 @@ bool IsCommonName(std::string_view Name) {
   return kCommonNames.find(bracketed) != std::string_view::npos;
 }
 
+int64_t ZEVNumberAsInt64(const TPDFObject* Value, int64_t Default) {
+  if (!Value || Value->SpyType != 'n') return Default;
+  int64_t result;
+  return ZEVTryRound(static_cast<const TPDFNumeric*>(Value)->AsDouble(), result) ? result : Default;
+}
+
 // ---- TPDFObject ----
 
 void TPDFObject::Purge() { FOwner->RemoveObject(this); }
@@ -370,24 +376,22 @@ void TPDFDictionary::Clear() {
   FChanged = true;
 }
 
+TPDFDictionary* TPDFDictionary::OwnCopy(TPDFDictionary* Dict) const {
+  if (!Dict || Dict->FOwner == FOwner) return Dict;
+  TPDFObject* copy = FOwner->Decode(Dict->Output());
+  return copy->SpyType == 'D' ? static_cast<TPDFDictionary*>(copy) : nullptr;
+}
+
 void TPDFDictionary::Assign(TPDFDictionary* Dict) {
+  Dict = OwnCopy(Dict);
   if (!Dict) return;
-  if (Dict->FOwner != FOwner) {
-    TPDFObject* copy = FOwner->Decode(Dict->Output());
-    if (copy->SpyType != 'D') return;
-    Dict = static_cast<TPDFDictionary*>(copy);
-  }
   if (Dict != this) Entries = Dict->Entries;
   FChanged = true;
 }
 
 void TPDFDictionary::AddDict(TPDFDictionary* Dict) {
+  Dict = OwnCopy(Dict);
   if (!Dict) return;
-  if (Dict->FOwner != FOwner) {
-    TPDFObject* copy = FOwner->Decode(Dict->Output());
-    if (copy->SpyType != 'D') return;
-    Dict = static_cast<TPDFDictionary*>(copy);
-  }
   const std::vector<TPDFEntry> entries = Dict->Entries;
   for (const TPDFEntry& entry : entries) {
     if (entry.Key && FindIndexByKeyName(entry.Key->FValue) < 0) {

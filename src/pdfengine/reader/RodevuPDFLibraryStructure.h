@@ -240,6 +240,9 @@ class TPDFDictionary : public TPDFObject {
  private:
   // The value of Key with one reference resolved through Obj.
   TPDFObject* ResolvedValue(std::string_view Key) const;
+  // Dict itself when it belongs to this dictionary's structure, else a copy parsed from
+  // its text into that structure; nullptr when there is none.
+  TPDFDictionary* OwnCopy(TPDFDictionary* Dict) const;
 };
 
 class TPDFStream : public TPDFObject {
@@ -353,6 +356,10 @@ class TPDFStructure {
 
 // Whether Name is one of the keys that dictionaries of a structure share.
 bool IsCommonName(std::string_view Name);
+
+// A number object's value rounded (halves to even) to a 64-bit integer; Default for
+// anything that is not a number and for values that do not fit.
+int64_t ZEVNumberAsInt64(const TPDFObject* Value, int64_t Default);
 
 // ---- Rectangles ----
 

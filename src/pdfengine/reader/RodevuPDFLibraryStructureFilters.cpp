@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "pdfengine/reader/RodevuPDFLibraryExtra.h"
 #include "pdfengine/reader/RodevuPDFLibraryLimits.h"
 
 namespace pdfengine {
@@ -26,14 +27,6 @@ std::string RLEDecode(const std::string& S) {
   return out;
 }
 
-namespace {
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-}  // namespace
-
 std::string SODecodeHex(const std::string& S) {
   if (S.size() < 2 || S.front() != '<' || S.back() != '>') return {};
   std::string kept;
@@ -46,8 +39,8 @@ std::string SODecodeHex(const std::string& S) {
   if (kept.size() % 2) kept += '0';
   std::string out(kept.size() / 2, '\0');
   for (size_t k = 0; k < out.size(); ++k) {
-    const int high = HexValue(kept[2 * k]);
-    const int low = HexValue(kept[2 * k + 1]);
+    const int high = ZEVHexDigitValue(kept[2 * k]);
+    const int low = ZEVHexDigitValue(kept[2 * k + 1]);
     out[k] = high < 0 || low < 0 ? '\0' : static_cast<char>(high * 16 + low);
   }
   return out;

@@ -12,27 +12,6 @@ namespace pdfengine {
 
 namespace {
 
-bool IsWhite(char c) { return c == 0 || c == 9 || c == 10 || c == 12 || c == 13 || c == 32; }
-
-bool IsDelimiter(char c) {
-  switch (c) {
-    case '(': case ')': case '<': case '>': case '[': case ']': case '{': case '}': case '/': case '%':
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsOctal(char c) { return c >= '0' && c <= '7'; }
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 // An array that starts with a reference reserves room for one item per "R" up to its
 // closing bracket; beyond this many the hint only costs memory.
 constexpr int64_t kMaxReservedItems = 1 << 16;
@@ -46,12 +25,12 @@ class TObjectParser {
 
   void SkipWhitespace() {
     do {
-      while (P < N && IsWhite(At(P))) ++P;
+      while (P < N && ZEVIsPDFWhite(At(P))) ++P;
       while (P < N && At(P) == '%') {
         do ++P;
         while (P < N && At(P) != '\n' && At(P) != '\r');
       }
-    } while (P < N && (IsWhite(At(P)) || At(P) == '%'));
+    } while (P < N && (ZEVIsPDFWhite(At(P)) || At(P) == '%'));
   }
 
   // One value at P; nullptr for nothing (P unchanged then).
@@ -64,7 +43,7 @@ class TObjectParser {
     if (c == 't' && IsKeyword("true")) return Clean(FOwner.NewBoolean(true), 4);
     if (c == 'f' && IsKeyword("false")) return Clean(FOwner.NewBoolean(false), 5);
     if (c == 'n' && IsKeyword("null")) return Clean(FOwner.NewNull(), 4);
-    if (c == '-' || c == '.' || IsDigit(c)) return ReadNumberOrReference();
+    if (c == '-' || c == '.' || ZEVIsDigit(c)) return ReadNumberOrReference();
     if (remain >= 2 && c == '(') return ReadLiteralString();
     if (remain >= 2 && c == '<') return ReadHexString();
     if (remain >= 2 && c == '/') return ReadName();
@@ -88,7 +67,7 @@ class TObjectParser {
     if (remain < length || FSource.compare(static_cast<size_t>(P - 1), Word.size(), Word) != 0) return false;
     if (remain == length) return true;
     const char next = At(P + length);
-    return IsWhite(next) || IsDelimiter(next);
+    return ZEVIsPDFWhite(next) || ZEVIsPDFDelimiter(next);
   }
 
   TPDFObject* ReadDictionary() {
@@ -149,7 +128,7 @@ class TObjectParser {
       const char ch = At(c);
       if (ch == '.' && dots == 0) {
         ++dots;
-      } else if (IsDigit(ch)) {
+      } else if (ZEVIsDigit(ch)) {
       } else if (First && ch == 'E') {
         exponent = true;
       } else {
@@ -159,7 +138,7 @@ class TObjectParser {
     }
     if (exponent) {
       c = start + 1;
-      while (c <= N && (At(c) == '.' || IsDigit(At(c)) || At(c) == '-' || At(c) == 'E')) ++c;
+      while (c <= N && (At(c) == '.' || ZEVIsDigit(At(c)) || At(c) == '-' || At(c) == 'E')) ++c;
     }
     std::string token(FSource.substr(static_cast<size_t>(start - 1), static_cast<size_t>(c - start)));
     P = c;
@@ -178,7 +157,7 @@ class TObjectParser {
     const int64_t afterFirst = P;
     if (!hasDot) {
       SkipWhitespace();
-      if (P <= N && IsDigit(At(P))) {
+      if (P <= N && ZEVIsDigit(At(P))) {
         bool secondDot = false;
         const double second = ReadNumberToken(false, secondDot);
         SkipWhitespace();
@@ -229,13 +208,13 @@ class TObjectParser {
       const char ch = Body[k];
       if (ch == '\\' && k + 1 < n) {
         const char e = Body[k + 1];
-        if (IsOctal(e)) {
+        if (ZEVIsOctalDigit(e)) {
           int value = e - '0';
           size_t used = 2;
-          if (k + 2 < n && IsOctal(Body[k + 2])) {
+          if (k + 2 < n && ZEVIsOctalDigit(Body[k + 2])) {
             value = value * 8 + (Body[k + 2] - '0');
             ++used;
-            if (k + 3 < n && IsOctal(Body[k + 3])) {
+            if (k + 3 < n && ZEVIsOctalDigit(Body[k + 3])) {
               value = value * 8 + (Body[k + 3] - '0');
               ++used;
             }
@@ -284,12 +263,12 @@ class TObjectParser {
     digits.reserve(token.size());
     for (char ch : token) {
       if (ch >= 'a' && ch <= 'f') ch = static_cast<char>(ch - 32);
-      if (IsDigit(ch) || (ch >= 'A' && ch <= 'F')) digits += ch;
+      if (ZEVIsDigit(ch) || (ch >= 'A' && ch <= 'F')) digits += ch;
     }
     if (digits.size() % 2) digits += '0';
     std::string bytes(digits.size() / 2, '\0');
     for (size_t i = 0; i < bytes.size(); ++i)
-      bytes[i] = static_cast<char>(HexValue(digits[2 * i]) * 16 + HexValue(digits[2 * i + 1]));
+      bytes[i] = static_cast<char>(ZEVHexDigitValue(digits[2 * i]) * 16 + ZEVHexDigitValue(digits[2 * i + 1]));
     TPDFString* result = FOwner.NewString(bytes, TPDFStringMode::smHex);
     result->FChanged = false;
     return result;
@@ -297,15 +276,15 @@ class TObjectParser {
 
   TPDFObject* ReadName() {
     int64_t c = P + 1;
-    while (c <= N && !IsWhite(At(c)) && !IsDelimiter(At(c))) ++c;
+    while (c <= N && !ZEVIsPDFWhite(At(c)) && !ZEVIsPDFDelimiter(At(c))) ++c;
     const std::string_view raw = FSource.substr(static_cast<size_t>(P), static_cast<size_t>(c - P - 1));
     P = c;
     std::string name;
     name.reserve(raw.size());
     for (size_t i = 0; i < raw.size(); ++i) {
       if (raw[i] == '#' && i + 2 < raw.size()) {
-        const int high = HexValue(raw[i + 1]);
-        const int low = HexValue(raw[i + 2]);
+        const int high = ZEVHexDigitValue(raw[i + 1]);
+        const int low = ZEVHexDigitValue(raw[i + 2]);
         if (high >= 0 && low >= 0) {
           name += static_cast<char>(high * 16 + low);
           i += 2;
@@ -378,11 +357,11 @@ std::string TPDFStructure::DecodeString(std::string_view Source) const {
         continue;
       default: break;
     }
-    if (IsOctal(e)) {
+    if (ZEVIsOctalDigit(e)) {
       size_t digits = 1;
-      if (k + 3 < n && IsOctal(s[k + 2]) && IsOctal(s[k + 3]))
+      if (k + 3 < n && ZEVIsOctalDigit(s[k + 2]) && ZEVIsOctalDigit(s[k + 3]))
         digits = 3;
-      else if (k + 2 < n && IsOctal(s[k + 2]))
+      else if (k + 2 < n && ZEVIsOctalDigit(s[k + 2]))
         digits = 2;
       int value = 0;
       for (size_t d = 0; d < digits; ++d) value = value * 8 + (s[k + 1 + d] - '0');
@@ -410,8 +389,8 @@ std::string TPDFStructure::KillWhitespace(std::string_view OrigS) const {
   size_t i = 0;
   while (i < n) {
     const char c = s[i];
-    if (IsWhite(c)) {
-      while (i < n && IsWhite(s[i])) ++i;
+    if (ZEVIsPDFWhite(c)) {
+      while (i < n && ZEVIsPDFWhite(s[i])) ++i;
       newLine();
       continue;
     }
@@ -443,7 +422,7 @@ std::string TPDFStructure::KillWhitespace(std::string_view OrigS) const {
     if (c == '/') {
       newLine();
       size_t j = i + 1;
-      while (j < n && !IsWhite(s[j]) && std::string_view("(<>[]{/%").find(s[j]) == std::string_view::npos) ++j;
+      while (j < n && !ZEVIsPDFWhite(s[j]) && std::string_view("(<>[]{/%").find(s[j]) == std::string_view::npos) ++j;
       out.append(s, i, j - i);
       out += '\n';
       i = j;
@@ -488,7 +467,7 @@ std::string TPDFStructure::KillWhitespace(std::string_view OrigS) const {
     ++i;
   }
   size_t first = 0;
-  while (first < out.size() && IsWhite(out[first])) ++first;
+  while (first < out.size() && ZEVIsPDFWhite(out[first])) ++first;
   return out.substr(first);
 }
 

@@ -15,17 +15,7 @@ namespace {
 constexpr int64_t kAll = std::numeric_limits<int64_t>::max();
 constexpr size_t npos = std::string_view::npos;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 int64_t ToInt64(std::string_view S, int64_t Default) { return ZEVStrToInt64Def(std::string(S), Default); }
-
-// A number of a dictionary as a 64-bit integer; Default when it is not a number or
-// does not fit.
-int64_t NumberValue(const TPDFObject* Value, int64_t Default) {
-  if (!Value || Value->SpyType != 'n') return Default;
-  int64_t result;
-  return ZEVTryRound(static_cast<const TPDFNumeric*>(Value)->AsDouble(), result) ? result : Default;
-}
 
 // The lines of a text as a string list holds them: CR, LF or CR LF end a line, and a
 // final line break does not start an empty line.
@@ -174,11 +164,11 @@ TPDFXRefReader::TSectionOutcome TPDFXRefReader::ReadXRefTable(int64_t Start) {
     if (header.substr(0, 3).find('%') != npos || header.find("trailer") != npos) break;
     size_t i = 0;
     const auto skipOthers = [&] {
-      while (i < header.size() && !IsDigit(header[i])) ++i;
+      while (i < header.size() && !ZEVIsDigit(header[i])) ++i;
     };
     const auto digits = [&] {
       const size_t from = i;
-      while (i < header.size() && IsDigit(header[i])) ++i;
+      while (i < header.size() && ZEVIsDigit(header[i])) ++i;
       return header.substr(from, i - from);
     };
     skipOthers();
@@ -221,13 +211,13 @@ TPDFXRefReader::TSectionOutcome TPDFXRefReader::ReadXRefTable(int64_t Start) {
   if (parsed->SpyType != 'D') return outcome;
   const auto* trailer = static_cast<TPDFDictionary*>(parsed);
   if (FOnXRefTrailer) FOnXRefTrailer(trailer->Output());
-  const int64_t xrefStm = NumberValue(trailer->FindValueByKeyName("XRefStm", false), -1);
+  const int64_t xrefStm = ZEVNumberAsInt64(trailer->FindValueByKeyName("XRefStm", false), -1);
   if (xrefStm >= 0) {
     FHybrid = true;
     outcome.XRefStm = xrefStm;
   }
   const TPDFObject* prevValue = trailer->FindValueByKeyName("Prev", false);
-  const int64_t prev = NumberValue(prevValue, 0);
+  const int64_t prev = ZEVNumberAsInt64(prevValue, 0);
   if (prevValue && prevValue->SpyType == 'n' && prev == FLastStartPos) return outcome;
   if (prevValue && prevValue->SpyType == 'n') {
     FLastStartPos = prev;
@@ -258,7 +248,7 @@ TPDFXRefReader::TSectionOutcome TPDFXRefReader::ReadXRefStream(int64_t Start) {
   chopUntil(" ");
   while (!head.empty() && head.back() == ' ') head.pop_back();
   size_t digitsFrom = head.size();
-  while (digitsFrom > 1 && IsDigit(head[digitsFrom - 1])) --digitsFrom;
+  while (digitsFrom > 1 && ZEVIsDigit(head[digitsFrom - 1])) --digitsFrom;
   const int64_t ownNumber = ToInt64(std::string_view(head).substr(digitsFrom), 0);
 
   const TPDFObject* size = dict->FindValueByKeyName("Size", false);
@@ -268,11 +258,11 @@ TPDFXRefReader::TSectionOutcome TPDFXRefReader::ReadXRefStream(int64_t Start) {
   if (index && index->SpyType == 'A') {
     const auto* pairs = static_cast<const TPDFArray*>(index);
     for (int32_t i = 0; i + 1 < pairs->GetCount(); i += 2)
-      ranges.emplace_back(NumberValue(pairs->GetItem(i), 0), NumberValue(pairs->GetItem(i + 1), 0));
+      ranges.emplace_back(ZEVNumberAsInt64(pairs->GetItem(i), 0), ZEVNumberAsInt64(pairs->GetItem(i + 1), 0));
   } else {
-    ranges.emplace_back(0, NumberValue(size, 0));
+    ranges.emplace_back(0, ZEVNumberAsInt64(size, 0));
   }
-  const int64_t prev = NumberValue(dict->FindValueByKeyName("Prev", false), 0);
+  const int64_t prev = ZEVNumberAsInt64(dict->FindValueByKeyName("Prev", false), 0);
 
   int32_t widths[3] = {0, 0, 0};
   bool haveWidths = false;
@@ -296,7 +286,7 @@ TPDFXRefReader::TSectionOutcome TPDFXRefReader::ReadXRefStream(int64_t Start) {
   const size_t keyword = static_cast<size_t>(dictLength) <= text.size() ? text.find("stream", static_cast<size_t>(dictLength)) : npos;
   if (haveWidths && keyword != npos) {
     size_t p = keyword + 6;
-    while (p < text.size() && (text[p] == '\0' || text[p] == '\t' || text[p] == '\f' || text[p] == ' ')) ++p;
+    while (p < text.size() && ZEVIsPDFBlank(text[p])) ++p;
     if (p < text.size() && text[p] == '\r') {
       ++p;
       if (p < text.size() && text[p] == '\n') ++p;
@@ -307,7 +297,7 @@ TPDFXRefReader::TSectionOutcome TPDFXRefReader::ReadXRefStream(int64_t Start) {
   }
   const TPDFObject* length = dict->FindValueByKeyName("Length", false);
   if (dataPos >= 0 && length && length->SpyType == 'n') {
-    const int64_t count = std::max<int64_t>(NumberValue(length, 0), 0);
+    const int64_t count = std::max<int64_t>(ZEVNumberAsInt64(length, 0), 0);
     TPDFStream* stream = structure.NewStreamWithDict(std::string(ReadString(count, dataPos)), dict);
     const std::string decoded = stream->GetDecodedStream();
     const std::string_view data = decoded;
