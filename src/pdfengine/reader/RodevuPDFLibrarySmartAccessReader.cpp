@@ -34,7 +34,59 @@ class TLoadGuard {
   bool FBusy;
 };
 
+// Reads integers from Text, with white space and comments between them, handing each
+// to Take until Take returns false; the first token that is not an integer ends the
+// reading. Values beyond the 64-bit range saturate.
+template <typename TTake>
+void ReadIntegers(std::string_view Text, TTake&& Take) {
+  size_t i = 0;
+  for (;;) {
+    for (;;) {
+      while (i < Text.size() && ZEVIsPDFWhite(Text[i])) ++i;
+      if (i >= Text.size() || Text[i] != '%') break;
+      while (i < Text.size() && Text[i] != '\n' && Text[i] != '\r') ++i;
+    }
+    const bool negative = i < Text.size() && Text[i] == '-';
+    size_t j = negative ? i + 1 : i;
+    if (j >= Text.size() || !ZEVIsDigit(Text[j])) return;
+    int64_t value = 0;
+    for (; j < Text.size() && ZEVIsDigit(Text[j]); ++j) {
+      const int digit = Text[j] - '0';
+      value = value > (std::numeric_limits<int64_t>::max() - digit) / 10 ? std::numeric_limits<int64_t>::max()
+                                                                        : value * 10 + digit;
+    }
+    if (j < Text.size() && !ZEVIsPDFWhite(Text[j]) && !ZEVIsPDFDelimiter(Text[j])) return;
+    if (!Take(negative ? -value : value)) return;
+    i = j;
+  }
+}
+
 }  // namespace
+
+bool TRevuzIZOReader::ReadObjectStreamHeader(std::string_view Data, TObjectStreamIndex& Index) {
+  const auto size = static_cast<int64_t>(Data.size());
+  // Each pair takes at least four bytes ("1 0 " but the last blank): a count the header
+  // cannot hold is false, and no room is made for it.
+  if (Index.Count < 0 || Index.First < 0 || Index.First > size || 4 * Index.Count - 1 > Index.First) return false;
+  const auto wanted = 2 * static_cast<size_t>(Index.Count);
+  if (wanted == 0) return true;
+  Index.Numbers.reserve(wanted);
+  ReadIntegers(Data.substr(0, static_cast<size_t>(Index.First)), [&](int64_t Value) {
+    if (Index.Numbers.size() % 2 == 0) {
+      Index.Numbers.push_back(static_cast<int32_t>(std::clamp<int64_t>(Value, -1, std::numeric_limits<int32_t>::max())));
+    } else {
+      // An offset before the data or beyond it names no object (-1).
+      const bool outside = Value < 0 || Value > size - Index.First || Value > std::numeric_limits<int32_t>::max();
+      Index.Numbers.push_back(outside ? -1 : static_cast<int32_t>(Value));
+    }
+    return Index.Numbers.size() < wanted;
+  });
+  if (Index.Numbers.size() < wanted) {
+    Index.Numbers = {};
+    return false;
+  }
+  return true;
+}
 
 TRevuzIZOReader::TRevuzIZOReader(TZEVStream& InputStream) : FStream(&InputStream) {
   InputStream.SetPosition(0);
@@ -191,18 +243,7 @@ TRevuzIZOReader::TObjectStreamIndex* TRevuzIZOReader::ObjectStream(int32_t Strea
   if (dict->DictType() == "ObjStm" && n && n->SpyType == 'n' && first && first->SpyType == 'n') {
     index.Count = static_cast<const TPDFNumeric*>(n)->AsInteger();
     index.First = static_cast<const TPDFNumeric*>(first)->AsInteger();
-    TPDFStructure scratch;
-    const std::string_view data = stream->FStream;
-    const std::string header =
-        "[ " + std::string(data.substr(0, static_cast<size_t>(std::clamp<int64_t>(index.First, 0, static_cast<int64_t>(data.size()))))) + " ]";
-    const TPDFObject* parsed = scratch.Decode(header);
-    if (parsed->SpyType == 'A' && index.Count >= 0 &&
-        static_cast<const TPDFArray*>(parsed)->GetCount() >= 2 * index.Count) {
-      const auto* items = static_cast<const TPDFArray*>(parsed);
-      index.Numbers.reserve(static_cast<size_t>(2 * index.Count));
-      for (int64_t i = 0; i < 2 * index.Count; ++i) index.Numbers.push_back(ZEVNumberAsInt64(items->GetItem(static_cast<int32_t>(i)), 0));
-      index.Valid = true;
-    }
+    index.Valid = ReadObjectStreamHeader(stream->FStream, index);
   }
   return &FObjectStreamIndex.emplace(StreamObjectNum, std::move(index)).first->second;
 }
@@ -210,13 +251,14 @@ TRevuzIZOReader::TObjectStreamIndex* TRevuzIZOReader::ObjectStream(int32_t Strea
 std::string_view TRevuzIZOReader::ObjectSourceFromStreamView(int32_t StreamObjectNum, int32_t ObjNum, int32_t Index) {
   const TObjectStreamIndex* index = ObjectStream(StreamObjectNum);
   if (!index || !index->Valid || Index < 0 || Index >= index->Count) return {};
-  if (index->Numbers[2 * static_cast<size_t>(Index)] != ObjNum) return {};
+  const auto at = 2 * static_cast<size_t>(Index);
+  if (index->Numbers[at] != ObjNum || index->Numbers[at + 1] < 0) return {};
+  // Offsets were checked against the data when the header was read: no sum overflows.
   const std::string_view data = index->Stream->FStream;
   const auto size = static_cast<int64_t>(data.size());
-  const int64_t start = std::clamp<int64_t>(index->First + index->Numbers[2 * static_cast<size_t>(Index) + 1], 0, size);
+  const int64_t start = index->First + index->Numbers[at + 1];
   int64_t end = size;
-  if (Index + 1 < index->Count)
-    end = std::clamp<int64_t>(index->First + index->Numbers[2 * static_cast<size_t>(Index) + 3], 0, size);
+  if (Index + 1 < index->Count && index->Numbers[at + 3] >= 0) end = index->First + index->Numbers[at + 3];
   if (end <= start) return {};
   return data.substr(static_cast<size_t>(start), static_cast<size_t>(end - start));
 }

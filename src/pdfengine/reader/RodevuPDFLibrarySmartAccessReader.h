@@ -112,8 +112,13 @@ class TRevuzIZOReader {
     bool Valid = false;  // /Type /ObjStm, numeric /N and /First, a header of 2 × /N numbers
     int64_t First = 0;
     int64_t Count = 0;                // /N
-    std::vector<int64_t> Numbers;     // object number and offset, by turns
+    // Object number and offset, by turns; an offset outside the data is -1.
+    std::vector<int32_t> Numbers;
   };
+
+  // The 2 × /N numbers at the start of Data (its first /First bytes); false when they
+  // are not there.
+  static bool ReadObjectStreamHeader(std::string_view Data, TObjectStreamIndex& Index);
 
   void AnalyseFile();
   bool ReadHeader();

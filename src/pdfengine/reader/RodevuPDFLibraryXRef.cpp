@@ -304,6 +304,13 @@ TPDFXRefReader::TSectionOutcome TPDFXRefReader::ReadXRefStream(int64_t Start) {
     const auto entrySize = static_cast<size_t>(widths[0] + widths[1] + widths[2]);
     size_t at = 0;
     for (const auto& [first, count2] : ranges) {
+      if (first < 0 || first > kZEVMaxObjectNumber) {
+        // No entry of the range names an object, but its entries take their bytes, so
+        // the ranges after it read their own.
+        const auto whole = static_cast<int64_t>((data.size() - at) / entrySize);
+        at += static_cast<size_t>(std::clamp<int64_t>(count2, 0, whole)) * entrySize;
+        continue;
+      }
       for (int64_t i = 0; i < count2 && at + entrySize <= data.size(); ++i) {
         const int64_t j = first + i;
         const uint64_t type = widths[0] == 0 ? 1 : ReadValue(data, at, widths[0]);

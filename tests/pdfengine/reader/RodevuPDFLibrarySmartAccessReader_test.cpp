@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "QpdfOracle.h"
+#include "TestPdf.h"
 #include "pdfengine/reader/RodevuPDFLibraryLimits.h"
 #include "pdfengine/reader/RodevuPDFLibraryXRef.h"
 
@@ -557,6 +558,87 @@ TEST(ReaderIsStream, DelimitsStreamData) {
   // /Length 2 where "endstream" comes after seven bytes: the data runs up to it.
   EXPECT_TRUE(opened->reader.IsStream("<< /Length 2 >>\nstream\nhello\r\nendstream\nendobj", start, length));
   EXPECT_EQ(length, 7);
+}
+
+// ---- Hostile input: each file below once cost gigabytes or hours, or overflowed ----
+
+// A catalogue, a pages node and, as object 3, a page kept in object stream 10 after a
+// header of eight megabytes of pairs; the pairs name object 0 at the end of the page.
+std::string PageAfterLongHeader(const std::string& count = "") {
+  const std::string page = "<< /Type /Page /MediaBox [0 0 612 792] >>";
+  std::string header = "3 0 ";
+  const std::string pair = "0 " + std::to_string(page.size()) + " ";
+  while (header.size() < (8u << 20)) header += pair;
+  const std::string n = count.empty() ? std::to_string((header.size() - 4) / pair.size() + 1) : count;
+  TestPdf pdf;
+  pdf.Obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  pdf.Obj(2, "<< /Type /Pages /Count 1 /Kids [3 0 R] >>");
+  pdf.Obj(10, StreamBody("/Type /ObjStm /N " + n + " /First " + std::to_string(header.size()) + " /Filter /FlateDecode",
+                         Deflate(header + page)));
+  pdf.Compressed(3, 10, 0);
+  return pdf.WithXRefStream(11);
+}
+
+TEST(ReaderHostile, ObjectStreamHeadersAreReadAsNumbersOnly) {
+  Opened opened(PageAfterLongHeader());
+  const int64_t before = PeakMemoryMiB();
+  EXPECT_EQ(ObjectText(opened.reader, 3), "<<\n/Type /Page\n/MediaBox [ 0 0 612 792 ]\n>>\n");
+  // The header's 1.7 million pairs are read as numbers, not parsed into objects.
+  EXPECT_LT(PeakMemoryMiB() - before, 100);
+
+  // More pairs than /First bytes can hold: the stream has no objects.
+  Opened tooMany(PageAfterLongHeader("3000000"));
+  EXPECT_EQ(ObjectText(tooMany.reader, 3), "");
+}
+
+TEST(ReaderHostile, ObjectStreamOffsetsOutsideTheDataNameNoObject) {
+  const auto file = [](const std::string& header, const std::string& first) {
+    TestPdf pdf;
+    pdf.Obj(1, "<< /Type /Catalog >>");
+    pdf.Obj(10, StreamBody("/Type /ObjStm /N 3 /First " + first + " /Filter /FlateDecode",
+                           Deflate(header + "(three) (four) (five)")));
+    for (int n : {3, 4, 5}) pdf.Compressed(n, 10, n - 3);
+    return pdf.WithXRefStream(11);
+  };
+  const std::string header = "3 0 4 9223372036854774784 5 -8 ";
+  Opened offsets(file(header, std::to_string(header.size())));
+  EXPECT_EQ(ObjectText(offsets.reader, 3), "(three)");
+  EXPECT_EQ(ObjectText(offsets.reader, 4), "");
+  EXPECT_EQ(ObjectText(offsets.reader, 5), "");
+  // /First beyond the data: no object at all.
+  Opened first(file(header, "20000000"));
+  EXPECT_EQ(ObjectText(first.reader, 3), "");
+}
+
+// A cross-reference stream (/W [1 4 0]) with the given /Index over the given entries
+// (type and offset); objects 1 and 2 stand at offsets 9 and 40.
+std::string XRefStreamFile(const std::string& index, const std::vector<std::pair<int, int64_t>>& rows) {
+  std::string pdf = "%PDF-1.5\n1 0 obj\n<< /Type /Catalog >>\nendobj\n";
+  pdf.resize(40, '\n');
+  pdf += "2 0 obj\n(two)\nendobj\n";
+  std::string data;
+  for (const auto& [type, offset] : rows) {
+    data += static_cast<char>(type);
+    for (int shift = 24; shift >= 0; shift -= 8) data += static_cast<char>((offset >> shift) & 0xFF);
+  }
+  const size_t at = pdf.size();
+  return pdf + "3 0 obj\n" +
+         StreamBody("/Type /XRef /Size 3 /Root 1 0 R /W [1 4 0] /Index [" + index + "] /Filter /FlateDecode",
+                    Deflate(data)) +
+         "\nendobj\nstartxref\n" + std::to_string(at) + "\n%%EOF\n";
+}
+
+TEST(ReaderHostile, IndexRangesBeyondTheObjectNumbersKeepTheirBytes) {
+  // The first ranges name no object (the first would pass the 64-bit range); their
+  // entries are passed over, and the last range still reads its own two.
+  std::vector<std::pair<int, int64_t>> rows(1000000 + 2, {1, 12345});
+  rows.push_back({1, 9});
+  rows.push_back({1, 40});
+  Opened opened(XRefStreamFile("9223372036854000000 1000000 -1 2 1 2", rows));
+  ASSERT_EQ(opened.reader.FErrorCode, TRevuzIZOErrorCode::ecNone);
+  EXPECT_EQ(opened.reader.GetObjectCount(), 2);
+  EXPECT_EQ(ObjectText(opened.reader, 1), "<<\n/Type /Catalog\n>>\n");
+  EXPECT_EQ(ObjectText(opened.reader, 2), "(two)");
 }
 
 // ---- Optional: the shared corpus of public sample files ----
