@@ -25,7 +25,15 @@ constexpr int32_t kZEVMaxObjectNumber = 8388607;
 
 // Cross-reference sections read for one file (the /Prev chain and /XRefStm sections
 // together); files with more incremental updates than this do not occur in practice.
+// Sections beyond it are left unread and the newer ones stand, as a reader that stops
+// at a damaged /Prev keeps what it read.
 constexpr int32_t kZEVMaxXRefSections = 1000;
+
+// Cross-reference entries read for one file, over all its sections: a complete table of
+// the highest object numbers and one complete rewrite of it. Each entry costs work, and
+// a section of one-byte entries can claim millions of them from a few kilobytes; the
+// entries beyond the cap (the oldest sections') are left unread.
+constexpr int64_t kZEVMaxXRefEntries = int64_t{2} * (kZEVMaxObjectNumber + 1);
 
 // Objects loaded while loading another (a /Length in an object stream whose own
 // /Length is indirect, and so on); deeper chains yield nothing.

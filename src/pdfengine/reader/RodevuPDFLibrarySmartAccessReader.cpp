@@ -162,7 +162,9 @@ bool TRevuzIZOReader::ReadXRefWithOffset(int64_t Offset, int64_t Start) {
   MaxFileSize = static_cast<int64_t>(FData.size());
   FItemsReported = 0;
   XRefEntries.clear();
+  FOffsetListed.assign(static_cast<size_t>(MaxFileSize / 64 + 1), 0);
   const bool result = reader.ReadXRef(Start);
+  FOffsetListed = {};
   XRefEntries.resize(static_cast<size_t>(MaxObjectNumber) + 1);
   FHasXRefStream = reader.HasXRefStream();
   return result;
@@ -178,7 +180,17 @@ void TRevuzIZOReader::XRefItem(int32_t O, int64_t N, int32_t G, char T) {
     N = 0;
     G = 0;
   }
-  if (T == 'n') ObjectPosList.Add(N);
+  // Each offset is listed once: sections may repeat one offset millions of times, and
+  // the next offset after it is all that is asked of the list. A negative offset reads
+  // no text and delimits none.
+  if (T == 'n' && N >= 0) {
+    uint64_t& word = FOffsetListed[static_cast<size_t>(N / 64)];
+    const uint64_t bit = uint64_t{1} << (N % 64);
+    if (!(word & bit)) {
+      word |= bit;
+      ObjectPosList.Add(N);
+    }
+  }
   TPDFXRefEntry& entry = XRefEntries[static_cast<size_t>(O)];
   if (entry.O == O) return;  // the newest section's report wins (and entry 0 stays empty)
   entry = TPDFXRefEntry{O, N, G, T};

@@ -97,6 +97,7 @@ class TRevuzIZOReader {
   TObjStreamDecryptEvent FOnObjStreamDecrypt;
   bool FIsEncrypted = false;
   std::vector<TPDFXRefEntry> XRefEntries;
+  // The distinct offsets of in-use entries (of every section), sorted.
   TZEVSortedInt64List ObjectPosList;
   std::vector<TPDFDictionary*> PreviousTrailers;
   bool FHasXRefStream = false;
@@ -147,6 +148,8 @@ class TRevuzIZOReader {
   std::unordered_map<int32_t, TObjectStreamIndex> FObjectStreamIndex;
   std::unordered_set<int32_t> FLoading;
   int64_t FItemsReported = 0;
+  // While the sections are read: one bit per file offset, set once the offset is listed.
+  std::vector<uint64_t> FOffsetListed;
 };
 
 }  // namespace pdfengine

@@ -34,6 +34,29 @@ std::vector<std::string_view> SplitLines(std::string_view Text) {
   return lines;
 }
 
+// The bytes of a table's entries followed by "trailer" as a stop mark, read in place.
+class TMarkedEntries {
+ public:
+  explicit TMarkedEntries(std::string_view Bytes) : FBytes(Bytes) {}
+  std::string_view Bytes() const { return FBytes; }
+  // The byte at I; 0 beyond the mark.
+  char At(size_t I) const {
+    if (I < FBytes.size()) return FBytes[I];
+    I -= FBytes.size();
+    return I < kMark.size() ? kMark[I] : '\0';
+  }
+  // Up to Length bytes from At, fewer where the mark ends.
+  std::string Field(size_t From, size_t Length) const {
+    std::string out;
+    for (size_t i = From; i < From + Length && i < FBytes.size() + kMark.size(); ++i) out += At(i);
+    return out;
+  }
+
+ private:
+  static constexpr std::string_view kMark = "trailer";
+  std::string_view FBytes;
+};
+
 // Big-endian unsigned field of a cross-reference stream entry.
 uint64_t ReadValue(std::string_view Data, size_t& At, int32_t Width) {
   if (Width < 1 || Width > 8) return 0;
@@ -61,9 +84,11 @@ std::string_view TPDFXRefReader::ReadString(int64_t Count, int64_t Pos) const {
   return {FSource + at, static_cast<size_t>(std::min(Count, FMaxLength - at))};
 }
 
-void TPDFXRefReader::Item(int64_t O, int64_t N, int64_t G, char T) const {
-  if (O < 0 || O > kZEVMaxObjectNumber || !FOnXRefItem) return;
-  FOnXRefItem(static_cast<int32_t>(O), N, static_cast<int32_t>(G), T);
+bool TPDFXRefReader::Item(int64_t O, int64_t N, int64_t G, char T) {
+  if (EntriesFull()) return false;
+  ++FEntriesRead;
+  if (O >= 0 && O <= kZEVMaxObjectNumber && FOnXRefItem) FOnXRefItem(static_cast<int32_t>(O), N, static_cast<int32_t>(G), T);
+  return true;
 }
 
 int64_t TPDFXRefReader::FindXRefPos() {
@@ -104,7 +129,9 @@ bool TPDFXRefReader::ReadXRef(int64_t Start) {
   while (!pending.empty()) {
     const TPending next = pending.back();
     pending.pop_back();
-    if (FSectionsRead >= kZEVMaxXRefSections || !FVisited.insert(next.Start).second) {
+    // Sections beyond the cap are left unread: the newer ones read so far stand.
+    if (FSectionsRead >= kZEVMaxXRefSections) continue;
+    if (!FVisited.insert(next.Start).second) {
       if (next.Counts) result = false;
       continue;
     }
@@ -182,20 +209,16 @@ TPDFXRefReader::TSectionOutcome TPDFXRefReader::ReadXRefTable(int64_t Start) {
     const int64_t count = ToInt64(countText, -1);
     if (number < 0 || count <= 0) break;
 
-    // The entries, with a stop mark after the bytes a table of 20-byte entries takes.
-    std::string text(ReadString(count > kAll / 20 ? kAll : count * 20, pos));
-    const size_t realBytes = text.size();
-    text += "trailer";
-    const std::string_view t = text;
-    const auto field = [&](size_t at, size_t length) { return at < t.size() ? t.substr(at, length) : std::string_view(); };
-    if (number == 1 && ToInt64(field(0, 10), 0) == 0 && ToInt64(field(11, 5), 0) == 65535) number = 0;
+    // The entries: the bytes a table of 20-byte entries takes, and a stop mark after them.
+    const TMarkedEntries t(ReadString(count > kAll / 20 ? kAll : count * 20, pos));
+    if (number == 1 && ToInt64(t.Field(0, 10), 0) == 0 && ToInt64(t.Field(11, 5), 0) == 65535) number = 0;
     size_t k = 0;
     for (int64_t j = 0; j < count; ++j, ++number) {
-      if (k >= realBytes || field(k, 10).substr(0, 7) == "trailer") break;
+      if (k >= t.Bytes().size() || t.Field(k, 7) == "trailer") break;
       if (number > kZEVMaxObjectNumber) break;
-      Item(number, ToInt64(field(k, 10), 0), ToInt64(field(k + 11, 5), 0), k + 17 < t.size() ? t[k + 17] : '\0');
+      if (!Item(number, ToInt64(t.Field(k, 10), 0), ToInt64(t.Field(k + 11, 5), 0), t.At(k + 17))) break;
       k += 18;
-      while (k < t.size() && (t[k] == ' ' || t[k] == '\n' || t[k] == '\r')) ++k;
+      while (k < t.Bytes().size() && (t.At(k) == ' ' || t.At(k) == '\n' || t.At(k) == '\r')) ++k;
     }
     pos += static_cast<int64_t>(k);
   }
@@ -296,7 +319,7 @@ TPDFXRefReader::TSectionOutcome TPDFXRefReader::ReadXRefStream(int64_t Start) {
     }
   }
   const TPDFObject* length = dict->FindValueByKeyName("Length", false);
-  if (dataPos >= 0 && length && length->SpyType == 'n') {
+  if (dataPos >= 0 && length && length->SpyType == 'n' && !EntriesFull()) {
     const int64_t count = std::max<int64_t>(ZEVNumberAsInt64(length, 0), 0);
     TPDFStream* stream = structure.NewStreamWithDict(std::string(ReadString(count, dataPos)), dict);
     const std::string decoded = stream->GetDecodedStream();
@@ -311,7 +334,7 @@ TPDFXRefReader::TSectionOutcome TPDFXRefReader::ReadXRefStream(int64_t Start) {
         at += static_cast<size_t>(std::clamp<int64_t>(count2, 0, whole)) * entrySize;
         continue;
       }
-      for (int64_t i = 0; i < count2 && at + entrySize <= data.size(); ++i) {
+      for (int64_t i = 0; i < count2 && at + entrySize <= data.size() && !EntriesFull(); ++i) {
         const int64_t j = first + i;
         const uint64_t type = widths[0] == 0 ? 1 : ReadValue(data, at, widths[0]);
         const uint64_t f2 = ReadValue(data, at, widths[1]);

@@ -6,8 +6,9 @@
 // It is tolerant of the usual damage: offsets a few bytes before or after "xref" or in
 // a run of line feeds or NUL bytes, a first subsection numbered from 1, entries of 19
 // bytes, comments, an end marker cut short. It never loops: every section start is read
-// once per run, the chain is followed without recursion and the number of sections is
-// capped; entries stop where the table's text or the stream's data runs out.
+// once per run, the chain is followed without recursion and the numbers of sections and
+// of entries are capped (what lies beyond the cap is left unread, what was read stands);
+// entries stop where the table's text or the stream's data runs out.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "pdfengine/reader/RodevuPDFLibraryLimits.h"
 #include "pdfengine/reader/RodevuPDFLibraryPlatform.h"
 
 namespace pdfengine {
@@ -72,12 +74,16 @@ class TPDFXRefReader {
   TSectionOutcome ReadSection(int64_t Start);
   TSectionOutcome ReadXRefTable(int64_t Start);
   TSectionOutcome ReadXRefStream(int64_t Start);
-  void Item(int64_t O, int64_t N, int64_t G, char T) const;
+  // Reports one entry (numbers outside the object numbers are counted, not reported);
+  // false, reporting nothing, once the entries of one file reach their cap.
+  bool Item(int64_t O, int64_t N, int64_t G, char T);
+  bool EntriesFull() const { return FEntriesRead >= kZEVMaxXRefEntries; }
 
   std::string FOwnedSource;
   const char* FSource = nullptr;
   std::unordered_set<int64_t> FVisited;
   int32_t FSectionsRead = 0;
+  int64_t FEntriesRead = 0;
 };
 
 }  // namespace pdfengine

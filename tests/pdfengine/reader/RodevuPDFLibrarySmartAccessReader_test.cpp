@@ -433,16 +433,79 @@ std::string ChainOfSections(int count) {
 }
 
 TEST(TPDFXRefReaderReadXRef, ChainsAreCappedAndReadWithoutRecursion) {
-  const std::string fine = ChainOfSections(kZEVMaxXRefSections);
-  TPDFXRefReader ok(fine.data(), static_cast<int64_t>(fine.size()));
-  int trailers = 0;
-  ok.FOnXRefTrailer = [&](const std::string&) { ++trailers; };
-  EXPECT_TRUE(ok.ReadXRef(ok.FindXRefPos()));
-  EXPECT_EQ(trailers, kZEVMaxXRefSections);
+  for (const int count : {kZEVMaxXRefSections, kZEVMaxXRefSections + 1}) {
+    SCOPED_TRACE(count);
+    const std::string chain = ChainOfSections(count);
+    TPDFXRefReader xref(chain.data(), static_cast<int64_t>(chain.size()));
+    int trailers = 0;
+    xref.FOnXRefTrailer = [&](const std::string&) { ++trailers; };
+    // Beyond the cap the oldest sections are left unread; the ones read stand.
+    EXPECT_TRUE(xref.ReadXRef(xref.FindXRefPos()));
+    EXPECT_EQ(trailers, kZEVMaxXRefSections);
+  }
+  Opened opened(ChainOfSections(kZEVMaxXRefSections + 1));
+  EXPECT_EQ(opened.reader.FErrorCode, TRevuzIZOErrorCode::ecNone);
+  EXPECT_EQ(ObjectText(opened.reader, 1), "<<\n/Type /Catalog\n>>\n");
+}
 
-  const std::string tooMany = ChainOfSections(kZEVMaxXRefSections + 1);
-  TPDFXRefReader capped(tooMany.data(), static_cast<int64_t>(tooMany.size()));
-  EXPECT_FALSE(capped.ReadXRef(capped.FindXRefPos()));
+// Sections of cross-reference streams, each naming the one before and claiming Count
+// in-use objects at offset 0 in one byte each.
+std::string ChainOfWideSections(int sections, int64_t count) {
+  const std::string data = Deflate(std::string(static_cast<size_t>(count), '\1'));
+  std::string pdf = "%PDF-1.5\n1 0 obj\n<< /Type /Catalog >>\nendobj\n";
+  size_t prev = 0;
+  for (int i = 0; i < sections; ++i) {
+    const size_t at = pdf.size();
+    pdf += std::to_string(2 + i) + " 0 obj\n" +
+           StreamBody("/Type /XRef /Size " + std::to_string(count) + " /Root 1 0 R /W [1 0 0] /Filter /FlateDecode" +
+                          (prev ? " /Prev " + std::to_string(prev) : std::string()),
+                      data) +
+           "\nendobj\n";
+    prev = at;
+  }
+  return pdf + "startxref\n" + std::to_string(prev) + "\n%%EOF\n";
+}
+
+TEST(TPDFXRefReaderReadXRef, EntriesOfAllSectionsAreCapped) {
+  const std::string chain = ChainOfWideSections(3, kZEVMaxObjectNumber);
+  TPDFXRefReader xref(chain.data(), static_cast<int64_t>(chain.size()));
+  int64_t entries = 0;
+  int trailers = 0;
+  xref.FOnXRefItem = [&](int32_t, int64_t, int32_t, char) { ++entries; };
+  xref.FOnXRefTrailer = [&](const std::string&) { ++trailers; };
+  EXPECT_TRUE(xref.ReadXRef(xref.FindXRefPos()));
+  EXPECT_EQ(entries, kZEVMaxXRefEntries);
+  EXPECT_EQ(trailers, 3);
+}
+
+// A table of 20,000 subsections, each announcing 99,999,999 entries and holding eight:
+// each subsection's entries are read in place, not copied with the rest of the file.
+TEST(ReaderHostile, TableSubsectionsAreReadInPlace) {
+  TestPdf pdf("%PDF-1.4\n");
+  pdf.Obj(1, "<< /Type /Catalog >>");
+  std::string table = pdf.Classic();
+  std::string subsections;
+  for (int i = 0; i < 20000; ++i) {
+    subsections += "8388600 99999999\n";
+    for (int e = 0; e < 8; ++e) subsections += "0000000009 00000 n \n";
+  }
+  table.insert(table.rfind("trailer"), subsections);
+  const auto start = std::chrono::steady_clock::now();
+  Opened opened(table);
+  EXPECT_EQ(opened.reader.FErrorCode, TRevuzIZOErrorCode::ecNone);
+  EXPECT_EQ(opened.reader.GetObjectCount(), kZEVMaxObjectNumber);
+  EXPECT_EQ(ObjectText(opened.reader, 1), "<<\n/Type /Catalog\n>>\n");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+}
+
+// Every section lists the same offsets again: the reader keeps each offset once.
+TEST(ReaderHostile, RepeatedOffsetsAreListedOnce) {
+  const auto start = std::chrono::steady_clock::now();
+  Opened opened(ChainOfWideSections(2, 1 << 20));
+  EXPECT_EQ(opened.reader.FErrorCode, TRevuzIZOErrorCode::ecNone);
+  EXPECT_EQ(opened.reader.GetObjectCount(), (1 << 20) - 1);
+  EXPECT_EQ(opened.reader.ObjectPosList.FValueCount, 1);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
 TEST(TPDFXRefReaderReadXRef, TableEntriesAndTheirTypes) {
