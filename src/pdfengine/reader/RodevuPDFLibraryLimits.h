@@ -35,6 +35,30 @@ constexpr int32_t kZEVMaxXRefSections = 1000;
 // entries beyond the cap (the oldest sections') are left unread.
 constexpr int64_t kZEVMaxXRefEntries = int64_t{2} * (kZEVMaxObjectNumber + 1);
 
+// Bytes after an object's offset searched for its "obj" keyword (and again after an
+// "endobj" met there, when the offset points into the end of the object before). qpdf
+// and PDFium expect "N G obj" right at the offset; this leaves room for offsets a little
+// off, while an offset that points elsewhere does not make a lookup search the file.
+constexpr int64_t kZEVMaxObjectHeaderSearch = 1024;
+
+// Values (objects of every kind) one parse makes: no object of a real document holds a
+// million (a page tree would need a million pages in one node), while a value costs
+// some 60 bytes against its two bytes of text, and an object stream can unpack
+// megabytes of text from a few kilobytes of file. Reading stops there, as at the end of
+// the text.
+constexpr int64_t kZEVMaxObjectValues = int64_t{1} << 20;
+
+// Values the reader keeps parsed in its own structure (about half a gigabyte): objects
+// are parsed once per offset, and a document needs a few values per object, so only a
+// file built to multiply values reaches it. Objects not kept by then are not read.
+constexpr int64_t kZEVMaxKeptValues = int64_t{1} << 23;
+
+// Decoded object-stream bytes the reader keeps, so that the objects of one stream are
+// not decoded once each; real object streams hold a few hundred kilobytes. Beyond it the
+// least recently used streams are let go (the newest stays, whatever its size) and
+// decoded again when asked for.
+constexpr int64_t kZEVMaxKeptObjectStreamBytes = int64_t{32} << 20;
+
 // Objects loaded while loading another (a /Length in an object stream whose own
 // /Length is indirect, and so on); deeper chains yield nothing.
 constexpr int32_t kZEVMaxObjectLoadDepth = 32;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 
 #include "pdfengine/crypt/RodevuPDFLibraryDigest.h"
 #include "pdfengine/reader/RodevuPDFLibraryExtra.h"
@@ -65,9 +66,12 @@ void ReadIntegers(std::string_view Text, TTake&& Take) {
 
 bool TRevuzIZOReader::ReadObjectStreamHeader(std::string_view Data, TObjectStreamIndex& Index) {
   const auto size = static_cast<int64_t>(Data.size());
-  // Each pair takes at least four bytes ("1 0 " but the last blank): a count the header
-  // cannot hold is false, and no room is made for it.
-  if (Index.Count < 0 || Index.First < 0 || Index.First > size || 4 * Index.Count - 1 > Index.First) return false;
+  // Each pair takes at least four bytes ("1 0 " but the last blank), and a stream holds
+  // no more objects than there are object numbers: a count beyond either is false, and
+  // no room is made for it.
+  if (Index.Count < 0 || Index.Count > kZEVMaxObjectNumber || Index.First < 0 || Index.First > size ||
+      4 * Index.Count - 1 > Index.First)
+    return false;
   const auto wanted = 2 * static_cast<size_t>(Index.Count);
   if (wanted == 0) return true;
   Index.Numbers.reserve(wanted);
@@ -211,72 +215,106 @@ std::string_view TRevuzIZOReader::FileSlice(int64_t Offset, int64_t Length) cons
 
 // ---- Object texts ----
 
-std::string_view TRevuzIZOReader::ObjectSourceView(int32_t ObjectNumber) {
-  if (ObjectNumber < 1 || static_cast<size_t>(ObjectNumber) >= XRefEntries.size()) return {};
-  const TPDFXRefEntry entry = XRefEntries[static_cast<size_t>(ObjectNumber)];
-  if (entry.T == 'f') return {};
-  if (entry.T == 'c') {
-    if (entry.N < 0 || entry.N > std::numeric_limits<int32_t>::max()) return {};
-    return ObjectSourceFromStreamView(static_cast<int32_t>(entry.N), ObjectNumber, entry.G);
-  }
-  const int64_t next = ObjectPosList.GetNextNum(entry.N);
-  std::string_view text = next > entry.N ? FileSlice(entry.N, next - entry.N)
-                                         : FileSlice(entry.N, std::numeric_limits<int64_t>::max());
+std::string_view TRevuzIZOReader::FileObjectText(int64_t Offset) const {
+  const int64_t next = ObjectPosList.GetNextNum(Offset);
+  std::string_view text = next > Offset ? FileSlice(Offset, next - Offset)
+                                        : FileSlice(Offset, std::numeric_limits<int64_t>::max());
+  // "obj" is looked for near the offset only: an offset that points elsewhere must not
+  // make every lookup of the object search the file.
+  const auto findObj = [&] { return text.substr(0, kZEVMaxObjectHeaderSearch).find("obj"); };
+  size_t obj = findObj();
   // An offset into the end of the previous object: its "endobj" comes first.
-  size_t obj = text.find("obj");
   if (obj != npos && obj >= 3 && text.substr(obj - 3, 3) == "end") {
     text.remove_prefix(obj + 3);
-    obj = text.find("obj");
+    obj = findObj();
   }
   if (obj == npos) return {};
   return text.substr(obj + 3);
 }
 
-std::string TRevuzIZOReader::GetObjectSource(int32_t ObjectNumber) {
-  return std::string(ObjectSourceView(ObjectNumber));
+TRevuzIZOReader::TObjectSource TRevuzIZOReader::ObjectSource(int32_t ObjectNumber) {
+  if (ObjectNumber < 1 || static_cast<size_t>(ObjectNumber) >= XRefEntries.size()) return {};
+  const TPDFXRefEntry entry = XRefEntries[static_cast<size_t>(ObjectNumber)];
+  if (entry.T == 'f') return {};
+  if (entry.T == 'c') {
+    if (entry.N < 0 || entry.N > std::numeric_limits<int32_t>::max()) return {};
+    return ObjectSourceFromStream(static_cast<int32_t>(entry.N), ObjectNumber, entry.G);
+  }
+  return {FileObjectText(entry.N), nullptr};
 }
 
-TRevuzIZOReader::TObjectStreamIndex* TRevuzIZOReader::ObjectStream(int32_t StreamObjectNum) {
-  const auto known = FObjectStreamIndex.find(StreamObjectNum);
-  if (known != FObjectStreamIndex.end()) return &known->second;
-  TPDFObject* object = GetObject(StreamObjectNum, nullptr);
-  if (!object || object->SpyType != 'S') return nullptr;
-  auto* stream = static_cast<TPDFStream*>(object);
-  FObjectStreams.push_back(stream);
-  FObjectStreamNumbers.push_back(StreamObjectNum);
-  if (FIsEncrypted && FOnObjStreamDecrypt) FOnObjStreamDecrypt(StreamObjectNum, stream);
-  stream->SetTo(stream->GetDecodedStream(), false);
+std::string TRevuzIZOReader::GetObjectSource(int32_t ObjectNumber) { return std::string(ObjectSource(ObjectNumber).Text); }
 
-  TObjectStreamIndex index;
-  index.Stream = stream;
+TRevuzIZOReader::TObjectStreamIndex* TRevuzIZOReader::ObjectStream(int32_t StreamObjectNum) {
+  TObjectStreamIndex& index = FObjectStreamIndex[StreamObjectNum];
+  if (index.Data) {
+    FObjectStreamUse.splice(FObjectStreamUse.begin(), FObjectStreamUse, index.Use);
+    return &index;
+  }
+  if (index.Missing) return nullptr;
+  // The stream is read anew from the file for each decoding (the first, or again after
+  // it was let go), so the decryption event always gets the stored bytes.
+  TPDFStructure scratch;
+  bool busy = false;
+  TPDFObject* object = LoadObject(StreamObjectNum, scratch, busy);
+  if (!object || object->SpyType != 'S') {
+    index.Missing = !busy;  // asked for while it loads: it may be had later
+    return nullptr;
+  }
+  auto* stream = static_cast<TPDFStream*>(object);
+  if (FIsEncrypted && FOnObjStreamDecrypt) FOnObjStreamDecrypt(StreamObjectNum, stream);
+  index.Data = std::make_shared<const std::string>(stream->GetDecodedStream());
+  ++FObjectStreamDecodings;
+
   const TPDFDictionary* dict = stream->FDictionary;
   const TPDFObject* n = dict->FindValueByKeyName("N", false);
   const TPDFObject* first = dict->FindValueByKeyName("First", false);
+  index.Valid = false;
+  index.Numbers = {};
   if (dict->DictType() == "ObjStm" && n && n->SpyType == 'n' && first && first->SpyType == 'n') {
     index.Count = static_cast<const TPDFNumeric*>(n)->AsInteger();
     index.First = static_cast<const TPDFNumeric*>(first)->AsInteger();
-    index.Valid = ReadObjectStreamHeader(stream->FStream, index);
+    index.Valid = ReadObjectStreamHeader(*index.Data, index);
   }
-  return &FObjectStreamIndex.emplace(StreamObjectNum, std::move(index)).first->second;
+  index.Bytes = static_cast<int64_t>(index.Data->capacity() + index.Numbers.capacity() * sizeof(int32_t));
+  FObjectStreamBytes += index.Bytes;
+  FObjectStreamUse.push_front(StreamObjectNum);
+  index.Use = FObjectStreamUse.begin();
+  KeepObjectStreamsWithinBudget();
+  return &index;
 }
 
-std::string_view TRevuzIZOReader::ObjectSourceFromStreamView(int32_t StreamObjectNum, int32_t ObjNum, int32_t Index) {
+void TRevuzIZOReader::KeepObjectStreamsWithinBudget() {
+  // The stream used last stays, whatever its size; the others go, least recently used
+  // first, until the rest fits.
+  while (FObjectStreamBytes > kZEVMaxKeptObjectStreamBytes && FObjectStreamUse.size() > 1) {
+    TObjectStreamIndex& oldest = FObjectStreamIndex[FObjectStreamUse.back()];
+    FObjectStreamBytes -= oldest.Bytes;
+    oldest.Data.reset();
+    oldest.Numbers = {};
+    oldest.Bytes = 0;
+    FObjectStreamUse.pop_back();
+  }
+}
+
+TRevuzIZOReader::TObjectSource TRevuzIZOReader::ObjectSourceFromStream(int32_t StreamObjectNum, int32_t ObjNum,
+                                                                       int32_t Index) {
   const TObjectStreamIndex* index = ObjectStream(StreamObjectNum);
   if (!index || !index->Valid || Index < 0 || Index >= index->Count) return {};
   const auto at = 2 * static_cast<size_t>(Index);
   if (index->Numbers[at] != ObjNum || index->Numbers[at + 1] < 0) return {};
   // Offsets were checked against the data when the header was read: no sum overflows.
-  const std::string_view data = index->Stream->FStream;
+  const std::string_view data = *index->Data;
   const auto size = static_cast<int64_t>(data.size());
   const int64_t start = index->First + index->Numbers[at + 1];
   int64_t end = size;
   if (Index + 1 < index->Count && index->Numbers[at + 3] >= 0) end = index->First + index->Numbers[at + 3];
   if (end <= start) return {};
-  return data.substr(static_cast<size_t>(start), static_cast<size_t>(end - start));
+  return {data.substr(static_cast<size_t>(start), static_cast<size_t>(end - start)), index->Data};
 }
 
 std::string TRevuzIZOReader::GetObjectSourceFromStream(int32_t StreamObjectNum, int32_t ObjNum, int32_t Index) {
-  return std::string(ObjectSourceFromStreamView(StreamObjectNum, ObjNum, Index));
+  return std::string(ObjectSourceFromStream(StreamObjectNum, ObjNum, Index).Text);
 }
 
 // ---- Streams ----
@@ -350,31 +388,57 @@ TPDFObject* TRevuzIZOReader::GetObject(int32_t ObjectNumber, TPDFStructure* Stru
   return Structure ? GetRawObject(ObjectNumber, Structure) : GetCachedObject(ObjectNumber);
 }
 
-TPDFObject* TRevuzIZOReader::GetRawObject(int32_t ObjectNumber, TPDFStructure* Structure) {
+int64_t TRevuzIZOReader::SourceOffset(int32_t ObjectNumber) const {
+  if (ObjectNumber < 1 || static_cast<size_t>(ObjectNumber) >= XRefEntries.size()) return -1;
+  const TPDFXRefEntry& entry = XRefEntries[static_cast<size_t>(ObjectNumber)];
+  return entry.T == 'f' || entry.T == 'c' ? -1 : entry.N;
+}
+
+TPDFObject* TRevuzIZOReader::LoadObject(int32_t ObjectNumber, TPDFStructure& Target, bool& Busy) {
   const TLoadGuard guard(FLoading, ObjectNumber);
-  if (guard.Busy()) return nullptr;
-  const std::string_view source = ObjectSourceView(ObjectNumber);
-  if (source.empty()) return nullptr;
-  TPDFStructure& target = Structure ? *Structure : *FStructure;
+  Busy = guard.Busy();
+  if (Busy) return nullptr;
+  // The source stays alive while it is parsed, also when loading the /Length of a
+  // stream lets the decoded data of its object stream go.
+  const TObjectSource source = ObjectSource(ObjectNumber);
+  if (source.Text.empty()) return nullptr;
   int64_t length = 0;
-  TPDFObject* parsed = target.DecodeWithLength(source, length, 1);
+  TPDFObject* parsed = Target.DecodeWithLength(source.Text, length, 1);
   if (parsed->SpyType != 'D') return parsed;
   auto* dict = static_cast<TPDFDictionary*>(parsed);
-  // The dictionary's text ended where the parse stopped; the /Length it names may have
-  // to be loaded first, which can replace the view's object stream data only for other
-  // streams, so the view stays valid.
   int64_t start = 0, count = 0;
-  if (!StreamBounds(source, *dict, 1 + length, start, count)) return dict;
-  return target.NewStreamWithDict(std::string(source.substr(static_cast<size_t>(start - 1), static_cast<size_t>(count))), dict);
+  if (!StreamBounds(source.Text, *dict, 1 + length, start, count)) return dict;
+  return Target.NewStreamWithDict(std::string(source.Text.substr(static_cast<size_t>(start - 1), static_cast<size_t>(count))),
+                                  dict);
+}
+
+TPDFObject* TRevuzIZOReader::GetRawObject(int32_t ObjectNumber, TPDFStructure* Structure) {
+  if (!Structure) return GetCachedObject(ObjectNumber);
+  // An offset known to hold no object is not searched again.
+  const auto atOffset = FObjectsAtOffset.find(SourceOffset(ObjectNumber));
+  if (atOffset != FObjectsAtOffset.end() && !atOffset->second) return nullptr;
+  bool busy = false;
+  return LoadObject(ObjectNumber, *Structure, busy);
 }
 
 TPDFObject* TRevuzIZOReader::GetCachedObject(int32_t ObjectNumber) {
+  if (ObjectNumber < 1 || static_cast<size_t>(ObjectNumber) >= XRefEntries.size()) return nullptr;
   const auto known = FObjectCache.find(ObjectNumber);
   if (known != FObjectCache.end()) return known->second;
-  // An object that cannot be had now (none there, or asked for while it loads) is not
-  // remembered: it costs nothing to ask again, and it may be had later.
-  TPDFObject* object = GetRawObject(ObjectNumber, nullptr);
-  if (object) FObjectCache.emplace(ObjectNumber, object);
+  // Numbers whose entries give one offset share the object parsed there, so an offset
+  // named by many entries is parsed (or found empty) once.
+  const int64_t offset = SourceOffset(ObjectNumber);
+  const auto atOffset = FObjectsAtOffset.find(offset);
+  if (atOffset != FObjectsAtOffset.end()) return FObjectCache.emplace(ObjectNumber, atOffset->second).first->second;
+  // Beyond the budget nothing more is kept; what was handed out stays valid.
+  if (FStructure->GetObjectCount() >= kZEVMaxKeptValues) return nullptr;
+  bool busy = false;
+  TPDFObject* object = LoadObject(ObjectNumber, *FStructure, busy);
+  // An object asked for while it loads may be had later; any other answer, also none,
+  // is remembered.
+  if (busy) return nullptr;
+  FObjectCache.emplace(ObjectNumber, object);
+  if (offset >= 0) FObjectsAtOffset.emplace(offset, object);
   return object;
 }
 

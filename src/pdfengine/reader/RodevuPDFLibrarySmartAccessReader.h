@@ -1,9 +1,12 @@
 // The reader of one PDF file: header, cross-reference data and trailers, and objects on
-// demand, parsed from the file's bytes (read whole once) or from object streams
-// (decoded once and kept). Objects asked for without a structure are parsed once and
-// kept by number for the reader's life: callers hold on to them (the catalogue, page-tree
-// nodes), and keeping them bounds memory by the file rather than by the number of
-// lookups.
+// demand, parsed from the file's bytes (read whole once) or from object streams.
+// Objects asked for without a structure are parsed once and kept for the reader's life:
+// callers hold on to them (the catalogue, page-tree nodes). They are kept by number and
+// by the offset they were parsed at, so entries that share an offset share one object,
+// and a number or offset that holds no object is not searched again; memory is bounded
+// by the file rather than by the number of lookups, and in all by kZEVMaxKeptValues.
+// Decoded object streams are kept up to kZEVMaxKeptObjectStreamBytes (the least
+// recently used go first and are decoded again when needed).
 //
 // Opening never raises: FErrorCode tells whether the header and the cross-reference data
 // could be read. Objects are identified by number alone; generation numbers are not
@@ -14,6 +17,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -56,7 +60,9 @@ class TRevuzIZOReader {
   // With a Structure, a fresh parse into it (not cached); with nullptr, the cached
   // object (parsed into the reader's own structure once, valid until the reader goes).
   TPDFObject* GetObject(int32_t ObjectNumber, TPDFStructure* Structure);
-  // nullptr when the object has no source text.
+  // nullptr when the object has no source text. Without a Structure, the cached object
+  // (a fresh object of the reader's own structure on every call would grow it without
+  // bound).
   TPDFObject* GetRawObject(int32_t ObjectNumber, TPDFStructure* Structure);
   TPDFObject* GetCachedObject(int32_t ObjectNumber);
   // The object's text after "obj" (or from its object stream); empty when none.
@@ -84,14 +90,17 @@ class TRevuzIZOReader {
 
   // The file's bytes.
   std::string_view FileData() const { return FData; }
+  // The object streams whose decoded data is kept now, the bytes they hold, and how often
+  // object streams were decoded.
+  int64_t KeptObjectStreams() const { return static_cast<int64_t>(FObjectStreamUse.size()); }
+  int64_t KeptObjectStreamBytes() const { return FObjectStreamBytes; }
+  int64_t ObjectStreamDecodings() const { return FObjectStreamDecodings; }
 
   std::string FVersion;
   TZEVStream* FStream;
   std::unique_ptr<TPDFStructure> FStructure = std::make_unique<TPDFStructure>();
   TPDFDictionary* FTrailerDict = nullptr;
   TRevuzIZOErrorCode FErrorCode = TRevuzIZOErrorCode::ecNone;
-  std::vector<TPDFStream*> FObjectStreams;
-  std::vector<int32_t> FObjectStreamNumbers;
   int64_t FLastXRefPos = 0;
   TNotifyEvent FOnIDChange;
   TObjStreamDecryptEvent FOnObjStreamDecrypt;
@@ -107,14 +116,22 @@ class TRevuzIZOReader {
   int64_t MaxFileSize = 0;
 
  private:
-  // An object stream's header, read once.
+  // An object stream's decoded data and header, while they are kept.
   struct TObjectStreamIndex {
-    TPDFStream* Stream = nullptr;
-    bool Valid = false;  // /Type /ObjStm, numeric /N and /First, a header of 2 × /N numbers
+    std::shared_ptr<const std::string> Data;  // nullptr while not decoded (or let go)
+    bool Missing = false;  // the object is no stream
+    bool Valid = false;    // /Type /ObjStm, numeric /N and /First, a header of 2 × /N numbers
     int64_t First = 0;
-    int64_t Count = 0;                // /N
+    int64_t Count = 0;  // /N
     // Object number and offset, by turns; an offset outside the data is -1.
     std::vector<int32_t> Numbers;
+    int64_t Bytes = 0;                  // what Data and Numbers hold
+    std::list<int32_t>::iterator Use;  // in FObjectStreamUse while kept
+  };
+  // An object's text and what keeps it alive (the decoded data of its object stream).
+  struct TObjectSource {
+    std::string_view Text;
+    std::shared_ptr<const std::string> Keep;
   };
 
   // The 2 × /N numbers at the start of Data (its first /First bytes); false when they
@@ -128,11 +145,20 @@ class TRevuzIZOReader {
   void XRefItem(int32_t O, int64_t N, int32_t G, char T);
   void XRefTrailer(const std::string& Trailer);
 
-  // The object's text as a view of the file or of a decoded object stream; valid
-  // until the next object is loaded.
-  std::string_view ObjectSourceView(int32_t ObjectNumber);
-  std::string_view ObjectSourceFromStreamView(int32_t StreamObjectNum, int32_t ObjNum, int32_t Index);
+  // The object's text: a view of the file, or of the decoded data of its object stream.
+  TObjectSource ObjectSource(int32_t ObjectNumber);
+  // The text after the "obj" near Offset, up to the next listed offset.
+  std::string_view FileObjectText(int64_t Offset) const;
+  TObjectSource ObjectSourceFromStream(int32_t StreamObjectNum, int32_t ObjNum, int32_t Index);
+  // The object stream decoded and indexed (again, when it was let go); nullptr when the
+  // object is no stream.
   TObjectStreamIndex* ObjectStream(int32_t StreamObjectNum);
+  void KeepObjectStreamsWithinBudget();
+  // The file offset the object's text is cut at; -1 for free and compressed entries.
+  int64_t SourceOffset(int32_t ObjectNumber) const;
+  // The object parsed into Target; nullptr without source text, and with Busy set when
+  // the object is being loaded already.
+  TPDFObject* LoadObject(int32_t ObjectNumber, TPDFStructure& Target, bool& Busy);
   // IsStream for a dictionary already parsed from Content, which ended before the
   // 1-based position AfterDict.
   bool StreamBounds(std::string_view Content, const TPDFDictionary& Dict, int64_t AfterDict, int64_t& SStart,
@@ -144,8 +170,14 @@ class TRevuzIZOReader {
   std::vector<TPDFDictionary*> SearchedTrailers() const;
 
   std::string FData;
+  // Objects by number and by the offset they were parsed at (nullptr: none there).
   std::unordered_map<int32_t, TPDFObject*> FObjectCache;
+  std::unordered_map<int64_t, TPDFObject*> FObjectsAtOffset;
   std::unordered_map<int32_t, TObjectStreamIndex> FObjectStreamIndex;
+  // The object streams whose data is kept, most recently used first, and their bytes.
+  std::list<int32_t> FObjectStreamUse;
+  int64_t FObjectStreamBytes = 0;
+  int64_t FObjectStreamDecodings = 0;
   std::unordered_set<int32_t> FLoading;
   int64_t FItemsReported = 0;
   // While the sections are read: one bit per file offset, set once the offset is listed.

@@ -35,7 +35,8 @@ class TObjectParser {
 
   // One value at P; nullptr for nothing (P unchanged then).
   TPDFObject* ReadValue() {
-    if (P < 1 || P > N) return nullptr;
+    if (P < 1 || P > N || FValues >= kZEVMaxObjectValues) return nullptr;
+    ++FValues;
     const int64_t remain = N - P + 1;
     const char c = At(P);
     if (remain >= 4 && c == '<' && At(P + 1) == '<') return ReadDictionary();
@@ -303,6 +304,7 @@ class TObjectParser {
   int64_t N;
   int64_t P;
   int FDepth = 0;
+  int64_t FValues = 0;  // values read (or tried) so far
 };
 
 }  // namespace

@@ -575,9 +575,12 @@ TEST(ReaderCache, ObjectStreamsAreDecodedOnceAndKept) {
   reader.FIsEncrypted = true;  // the event fires only for protected files
   for (int n = 2; n <= 10; ++n) EXPECT_NE(reader.GetObject(n, nullptr), nullptr) << n;
   EXPECT_EQ(decrypts, 1);
-  ASSERT_EQ(reader.FObjectStreams.size(), 1u);
-  EXPECT_EQ(reader.FObjectStreamNumbers[0], 1);
-  EXPECT_EQ(reader.FObjectStreams[0]->FDictionary->FindValueByKeyName("Filter", false), nullptr);
+  EXPECT_EQ(reader.ObjectStreamDecodings(), 1);
+  EXPECT_GT(reader.KeptObjectStreamBytes(), 0);
+  // The decoded data is kept beside the stream object, which stays as stored.
+  const TPDFObject* stream = reader.GetObject(1, nullptr);
+  ASSERT_EQ(stream->SpyType, 'S');
+  EXPECT_NE(static_cast<const TPDFStream*>(stream)->FDictionary->FindValueByKeyName("Filter", false), nullptr);
   EXPECT_EQ(reader.GetObjectSourceFromStream(1, 3, 1), reader.GetObjectSource(3));
   EXPECT_EQ(reader.GetObjectSourceFromStream(1, 4, 1), "");  // index 1 holds object 3
   EXPECT_EQ(reader.GetObjectPosition(3), -1);
@@ -702,6 +705,74 @@ TEST(ReaderHostile, IndexRangesBeyondTheObjectNumbersKeepTheirBytes) {
   EXPECT_EQ(opened.reader.GetObjectCount(), 2);
   EXPECT_EQ(ObjectText(opened.reader, 1), "<<\n/Type /Catalog\n>>\n");
   EXPECT_EQ(ObjectText(opened.reader, 2), "(two)");
+}
+
+// Entries of many numbers that give one offset share the object parsed there: a page
+// with a long array, named by 100 entries, is parsed once.
+TEST(ReaderHostile, NumbersSharingAnOffsetShareItsObject) {
+  std::string junk;
+  for (int i = 0; i < 100000; ++i) junk += "0 ";
+  TestPdf pdf("%PDF-1.4\n");
+  pdf.Obj(1, "<< /Type /Catalog >>");
+  const int64_t page = pdf.Size();
+  pdf.Obj(3, "<< /Type /Page /Junk [" + junk + "] >>");
+  for (int n = 4; n < 104; ++n) pdf.Entry(n, page);
+  Opened opened(pdf.Classic());
+  TRevuzIZOReader& reader = opened.reader;
+  TPDFObject* first = reader.GetObject(3, nullptr);
+  ASSERT_NE(first, nullptr);
+  const int32_t parsed = reader.FStructure->GetObjectCount();
+  for (int n = 4; n < 104; ++n) EXPECT_EQ(reader.GetObject(n, nullptr), first) << n;
+  EXPECT_EQ(reader.FStructure->GetObjectCount(), parsed);
+}
+
+// 2,000 entries that point into eight megabytes without "obj": each lookup searches near
+// the offset only, and a number or offset without an object is not searched again.
+TEST(ReaderHostile, LookupsOfMissingObjectsStayCheap) {
+  TestPdf pdf("%PDF-1.4\n");
+  pdf.Obj(1, "<< /Type /Catalog >>");
+  const int64_t junk = pdf.Size();
+  pdf.Raw("%" + std::string(8 << 20, 'x') + "\n");
+  for (int n = 2; n < 2002; ++n) pdf.Entry(n, junk);
+  Opened opened(pdf.Classic());
+  const auto start = std::chrono::steady_clock::now();
+  for (int round = 0; round < 5; ++round) {
+    for (int n = 2; n < 2002; ++n) {
+      EXPECT_EQ(opened.reader.GetObject(n, nullptr), nullptr);
+      TPDFStructure s;
+      EXPECT_EQ(opened.reader.GetObject(n, &s), nullptr);
+    }
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_EQ(ObjectText(opened.reader, 1), "<<\n/Type /Catalog\n>>\n");
+}
+
+// Object streams that unpack to 24 MiB each: their decoded data is kept up to the
+// budget, the least recently used let go and decoded again when asked for.
+TEST(ReaderHostile, DecodedObjectStreamsAreKeptWithinABudget) {
+  const int64_t padding = int64_t{24} << 20;
+  TestPdf pdf;
+  pdf.Obj(1, "<< /Type /Catalog >>");
+  for (int i = 0; i < 4; ++i) {
+    const std::string object = "(object " + std::to_string(i) + ")";
+    const std::string header = std::to_string(100 + i) + " 0 ";
+    pdf.Obj(10 + i, StreamBody("/Type /ObjStm /N 1 /First " + std::to_string(header.size()) + " /Filter /FlateDecode",
+                               Deflate(header + object + std::string(static_cast<size_t>(padding), ' '))));
+    pdf.Compressed(100 + i, 10 + i, 0);
+  }
+  Opened opened(pdf.WithXRefStream(20));
+  TRevuzIZOReader& reader = opened.reader;
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(ObjectText(reader, 100 + i), "(object " + std::to_string(i) + ")");
+    // Within the budget, or the one stream used last alone.
+    EXPECT_EQ(reader.KeptObjectStreams(), 1);
+  }
+  EXPECT_EQ(reader.ObjectStreamDecodings(), 4);
+  EXPECT_EQ(ObjectText(reader, 103), "(object 3)");  // still kept
+  EXPECT_EQ(reader.ObjectStreamDecodings(), 4);
+  EXPECT_EQ(ObjectText(reader, 100), "(object 0)");  // let go, decoded again
+  EXPECT_EQ(reader.ObjectStreamDecodings(), 5);
 }
 
 // ---- Optional: the shared corpus of public sample files ----

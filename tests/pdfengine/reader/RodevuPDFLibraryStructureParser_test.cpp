@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "pdfengine/reader/RodevuPDFLibraryLimits.h"
 #include "pdfengine/reader/RodevuPDFLibraryStructure.h"
 
 namespace pdfengine {
@@ -157,6 +158,18 @@ TEST(DecodeWithLength, NestingDeeperThanSixtyFourReadsAsNothing) {
   for (int i = 0; i < 100000; ++i) dicts += "<</A ";
   EXPECT_EQ(s.Decode(dicts)->SpyType, 'D');
   EXPECT_EQ(s.Decode(std::string(1000000, '['))->SpyType, 'A');
+}
+
+// One parse makes at most kZEVMaxObjectValues values: the rest of a longer text reads
+// as if the text ended there.
+TEST(DecodeWithLength, ValuesOfOneParseAreCapped) {
+  std::string text = "[";
+  for (int64_t i = 0; i < kZEVMaxObjectValues + 1000; ++i) text += "7 ";
+  TPDFStructure s;
+  TPDFObject* o = s.Decode(text + "]");
+  ASSERT_EQ(o->SpyType, 'A');
+  EXPECT_EQ(static_cast<TPDFArray*>(o)->GetCount(), kZEVMaxObjectValues - 1);  // the array is one of them
+  EXPECT_EQ(s.Decode("[7 7]")->Output(), "[ 7 7 ]");  // the next parse starts afresh
 }
 
 TEST(DecodeString, EscapesOfLiteralStringOperands) {
