@@ -12,7 +12,7 @@
 #include <fstream>
 #include <string>
 
-#include "pdfengine/reader/RodevuPDFLibrary.h"
+#include "pdfengine/document/RodevuPDFLibrary.h"
 #include "pdfengine/reader/RodevuPDFLibraryLimits.h"
 #include "pdfstatement/PDFExtractorRodevu.h"
 #include "rtl/Strings.h"

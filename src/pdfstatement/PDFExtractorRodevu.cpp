@@ -6,7 +6,7 @@
 #include <optional>
 #include <system_error>
 
-#include "pdfengine/reader/RodevuPDFLibrary.h"
+#include "pdfengine/document/RodevuPDFLibrary.h"
 #include "pdfstatement/PasswordPrompt.h"
 #include "rtl/Numbers.h"
 #include "rtl/Strings.h"

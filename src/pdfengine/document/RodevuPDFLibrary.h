@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "pdfengine/reader/RodevuPDFLibrarySmartAccess.h"
+#include "pdfengine/document/RodevuPDFLibrarySmartAccess.h"
 #include "pdfengine/text/RodevuPDFLibraryPicasso.h"
 
 namespace pdfengine {

@@ -1,4 +1,4 @@
-#include "pdfengine/reader/RodevuPDFLibrarySmartAccess.h"
+#include "pdfengine/document/RodevuPDFLibrarySmartAccess.h"
 
 #include <algorithm>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "pdfengine/reader/RodevuPDFLibrary.h"
+#include "pdfengine/document/RodevuPDFLibrary.h"
 
 #include <algorithm>
 #include <exception>

@@ -1,4 +1,4 @@
-#include "pdfengine/reader/RodevuPDFLibrarySmartAccess.h"
+#include "pdfengine/document/RodevuPDFLibrarySmartAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "FilterOracles.h"
+#include "../reader/FilterOracles.h"
 #include "pdfengine/crypt/RodevuPDFLibrarySmartAccessInfo.h"
 #include "pdfengine/text/RodevuPDFLibraryTextList.h"
 
@@ -19,7 +19,7 @@ namespace {
 using namespace testing_support;
 
 std::string PageTree(const std::string& name) {
-  return std::string(STAVRENE_TEST_DATA) + "/pdfengine/reader/pagetree/" + name + ".pdf";
+  return std::string(STAVRENE_TEST_DATA) + "/pdfengine/document/pagetree/" + name + ".pdf";
 }
 
 std::string ReaderFixture(const std::string& name) {
