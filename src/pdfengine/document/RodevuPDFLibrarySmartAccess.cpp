@@ -448,10 +448,10 @@ bool TRevuzIZODocument::RenderPage(TPDFIndRef* PageRef, const TZEVExtractionOpti
 
 std::unique_ptr<TPDFTextList> TRevuzIZODocument::GetPageTextList(TPDFIndRef* PageRef, int32_t Options,
                                                                  const TZEVExtractionOptions& ExtractOptions) {
-  if (Options != 3 && Options != 4) return nullptr;
+  if (Options != ptTextBlocks && Options != ptWords) return nullptr;
   std::unique_ptr<TPDFTextList> list;
   RenderPage(
-      PageRef, ExtractOptions, [&](TPDFTextFunnel& funnel) { funnel.SetSplitWords(Options == 4); },
+      PageRef, ExtractOptions, [&](TPDFTextFunnel& funnel) { funnel.SetSplitWords(Options == ptWords); },
       [&](TPDFTextFunnel& funnel) { list = funnel.GetTextList(); });
   return list;
 }
@@ -459,24 +459,24 @@ std::unique_ptr<TPDFTextList> TRevuzIZODocument::GetPageTextList(TPDFIndRef* Pag
 std::u16string TRevuzIZODocument::ExtractPageText(TPDFIndRef* PageRef, int32_t Options,
                                                   const TZEVExtractionOptions& ExtractOptions) {
   if (Options == 1) Options = 2;
-  // Options outside 3 to 8 are the engine's older plain-text extraction, which nothing
-  // here asks for.
-  if (Options < 3 || Options > 8) return {};
+  // Other options are the engine's older plain-text extraction, which nothing here asks
+  // for.
+  if (Options < ptTextBlocks || Options > ptRawText) return {};
   std::u16string text;
   RenderPage(
       PageRef, ExtractOptions,
       [&](TPDFTextFunnel& funnel) {
-        funnel.SetSplitWords(Options == 4 || Options == 6);
-        funnel.SetOutputWidths(Options == 5 || Options == 6);
-        if (Options == 7) {
+        funnel.SetSplitWords(Options == ptWords || Options == ptWordsWithWidths);
+        funnel.SetOutputWidths(Options == ptTextBlocksWithWidths || Options == ptWordsWithWidths);
+        if (Options == ptTextLines) {
           funnel.SetIgnoreFont(true);
           funnel.SetIgnoreColor(true);
           funnel.SetIgnoreBlocks(true);
           funnel.SetIgnoreDescenders(true);
         }
       },
-      // The funnel's page-text outputs (values with coordinates for 3 to 6, laid-out
-      // lines for 7, raw text for 8) come with the interpreter; until then the page
+      // The funnel's page-text outputs (values with coordinates, laid-out lines, raw
+      // text) come with the interpreter; until then the page
       // has no runs and its text is empty.
       [](TPDFTextFunnel&) {});
   return text;
@@ -488,7 +488,7 @@ TRevuzIZOLink::TRevuzIZOLink(TZEVStream& InputStream, const std::u16string& Pass
 
 TRevuzIZOLink::TRevuzIZOLink(const std::u16string& InputFile, const std::u16string& Password, bool ReadOnly) {
   if (!ZEVFileExists(InputFile)) {
-    FOpenProblem = "FileNotFound";
+    FOpenProblem = opFileNotFound;
     return;
   }
   try {
@@ -503,7 +503,7 @@ TRevuzIZOLink::TRevuzIZOLink(const std::u16string& InputFile, const std::u16stri
     FReadOnlyAccess = false;
   }
   if (!FInputStream) {
-    FOpenProblem = "CouldNotOpen";
+    FOpenProblem = opCouldNotOpen;
     return;
   }
   Open(*FInputStream, Password);
@@ -532,14 +532,14 @@ void TRevuzIZOLink::Open(TZEVStream& Stream, const std::u16string& Password) {
 void TRevuzIZOLink::OpenStream(TZEVStream& Stream, const std::u16string& Password) {
   FReader = std::make_unique<TRevuzIZOReader>(Stream);
   if (FReader->FErrorCode != TRevuzIZOErrorCode::ecNone) {
-    FOpenProblem = "BadStructure";
+    FOpenProblem = opBadStructure;
     return;
   }
   FInfo = std::make_unique<TRevuzIZOInfo>(FReader.get(), Password, false);
   bool okay = false;
   if (FInfo->FEncrypted == spEncrypted) {
     okay = FInfo->CheckPassword(Password);
-    if (!okay) FOpenProblem = "BadPassword";
+    if (!okay) FOpenProblem = opBadPassword;
   } else if (FInfo->FEncrypted == spDecrypted) {
     okay = true;
   }

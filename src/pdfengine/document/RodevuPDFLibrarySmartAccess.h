@@ -59,6 +59,25 @@ struct TZEVExtractionOptions {
   double VertScaleFactor = 0;
 };
 
+// What a page's text is made into, by the option number the facade passes on.
+enum TPageTextOutput : int32_t {
+  ptTextBlocks = 3,            // blocks with their corners
+  ptWords = 4,                 // the same, split into words
+  ptTextBlocksWithWidths = 5,  // blocks with their character widths
+  ptWordsWithWidths = 6,
+  ptTextLines = 7,             // laid-out lines
+  ptRawText = 8,
+};
+
+// Why a file did not open.
+enum TRevuzIZOOpenProblem : uint8_t {
+  opNone = 0,  // opened, or a protection the engine does not read
+  opFileNotFound,
+  opCouldNotOpen,
+  opBadStructure,
+  opBadPassword,
+};
+
 class TRevuzIZODocument {
  public:
   explicit TRevuzIZODocument(TRevuzIZOReader* Reader);
@@ -91,11 +110,11 @@ class TRevuzIZODocument {
   // The page's content streams decoded and joined; the local structure when Structure
   // is nullptr.
   std::string GetPageContents(TPDFIndRef* PageRef, TPDFStructure* Structure);
-  // The page's text blocks for Options 3 (blocks) or 4 (words); nullptr for other
+  // The page's text blocks for Options ptTextBlocks or ptWords; nullptr for other
   // options or a page without content. The caller owns the list.
   std::unique_ptr<TPDFTextList> GetPageTextList(TPDFIndRef* PageRef, int32_t Options,
                                                 const TZEVExtractionOptions& ExtractOptions);
-  // The page's text as one string (Options 3 to 8); empty otherwise.
+  // The page's text as one string (Options a TPageTextOutput); empty otherwise.
   std::u16string ExtractPageText(TPDFIndRef* PageRef, int32_t Options, const TZEVExtractionOptions& ExtractOptions);
 
   // ---- Objects ----
@@ -185,8 +204,7 @@ class TRevuzIZOLink {
   std::unique_ptr<TZEVStream> FInputStream;
   // A read-write request fell back to read-only.
   bool FReadOnlyAccess = false;
-  // Empty, "FileNotFound", "CouldNotOpen", "BadStructure" or "BadPassword".
-  std::string FOpenProblem;
+  TRevuzIZOOpenProblem FOpenProblem = opNone;
 
  private:
   // Steps from the reader on, over Stream; exceptions are the caller's.

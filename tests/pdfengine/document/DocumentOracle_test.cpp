@@ -66,7 +66,7 @@ std::map<int, std::pair<double, double>> PdfinfoSizes(const std::string& path, i
 bool ExpectAgreesWithOracles(const std::string& path) {
   SCOPED_TRACE(path);
   TRevuzIZOLink link(ZEVUTF8Decode(path), u"", true);
-  if (link.FOpenProblem == "BadPassword") return false;  // until protected files can be read
+  if (link.FOpenProblem == opBadPassword) return false;  // until protected files can be read
   if (!QpdfReadsCleanly(path)) return false;
   EXPECT_TRUE(link.FOkay);
   if (!link.FOkay) return true;

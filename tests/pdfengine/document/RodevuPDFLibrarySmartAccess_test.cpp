@@ -39,19 +39,19 @@ struct OpenCase {
   const char* name;
   std::string path;
   bool okay;
-  const char* problem;
+  TRevuzIZOOpenProblem problem;
 };
 
 TEST(LinkOpen, ProblemsByKindOfFile) {
   const std::filesystem::path text = TempFile("not_a_pdf.pdf");
   WriteFile(text, "Dear customer,\nthis is no PDF file.\n");
   const OpenCase cases[] = {
-      {"sound file", PageTree("two_nodes"), true, ""},
-      {"no such file", PageTree("no_such_file"), false, "FileNotFound"},
-      {"a folder", std::string(STAVRENE_TEST_DATA) + "/pdfengine", false, "FileNotFound"},
-      {"text named .pdf", text.string(), false, "BadStructure"},
-      {"protected, no password", PageTree("encrypted"), false, "BadPassword"},
-      {"protection without /V", PageTree("encrypt_unknown"), false, ""},
+      {"sound file", PageTree("two_nodes"), true, opNone},
+      {"no such file", PageTree("no_such_file"), false, opFileNotFound},
+      {"a folder", std::string(STAVRENE_TEST_DATA) + "/pdfengine", false, opFileNotFound},
+      {"text named .pdf", text.string(), false, opBadStructure},
+      {"protected, no password", PageTree("encrypted"), false, opBadPassword},
+      {"protection without /V", PageTree("encrypt_unknown"), false, opNone},
   };
   for (const OpenCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -72,7 +72,7 @@ TEST(LinkOpen, AFileOthersHoldLockedCannotBeOpened) {
     const auto holder = ZEVCreateFileStream(ZEVUTF8Decode(copy.string()), fmOpenRead | fmShareExclusive);
     const auto link = OpenLink(copy.string());
     EXPECT_FALSE(link->FOkay);
-    EXPECT_EQ(link->FOpenProblem, "CouldNotOpen");
+    EXPECT_EQ(link->FOpenProblem, opCouldNotOpen);
   }
   EXPECT_TRUE(OpenLink(copy.string())->FOkay);  // once the other holder let go
   std::filesystem::remove(copy);
@@ -82,7 +82,7 @@ TEST(LinkOpen, AProtectedFileIsNotOpenedWithAnyPassword) {
   for (const std::u16string password : {u"", u"secret", u"owner", u"wrong"}) {
     const auto link = OpenLink(PageTree("encrypted"), password);
     EXPECT_FALSE(link->FOkay);
-    EXPECT_EQ(link->FOpenProblem, "BadPassword");
+    EXPECT_EQ(link->FOpenProblem, opBadPassword);
   }
 }
 
