@@ -11,20 +11,15 @@ namespace {
 TRevuzIZOEncrypted ProtectionOf(TRevuzIZOReader& Reader) {
   if (!Reader.FIsEncrypted) return spDecrypted;
   const TPDFDictionary* encrypt = Reader.FindDict("Encrypt");
-  const TPDFObject* version = encrypt ? encrypt->FindValueByKeyName("V", false) : nullptr;
-  if (version && version->SpyType == 'I') version = Reader.GetObject(static_cast<const TPDFIndRef*>(version)->ObjNum, nullptr);
-  if (!version || version->SpyType != 'n' || static_cast<const TPDFNumeric*>(version)->AsInteger() == 0)
-    return spUnknownEncryption;
-  return spEncrypted;
+  const TPDFNumeric* version = encrypt ? encrypt->GetNumericFor("V", Reader.CachedLookup()) : nullptr;
+  return version && version->AsInteger() != 0 ? spEncrypted : spUnknownEncryption;
 }
 
 std::string FirstFileID(TRevuzIZOReader& Reader) {
   if (!Reader.FTrailerDict) return {};
-  const TPDFObject* ids = Reader.FTrailerDict->FindValueByKeyName("ID", false);
-  if (ids && ids->SpyType == 'I') ids = Reader.GetObject(static_cast<const TPDFIndRef*>(ids)->ObjNum, nullptr);
-  if (!ids || ids->SpyType != 'A') return {};
-  const TPDFObject* first = static_cast<const TPDFArray*>(ids)->GetItem(0);
-  return first && first->SpyType == 's' ? static_cast<const TPDFString*>(first)->AsString() : std::string();
+  const TPDFArray* ids = Reader.FTrailerDict->GetArrayFor("ID", Reader.CachedLookup());
+  const TPDFString* first = ids ? ToPDFString(ids->GetItem(0)) : nullptr;
+  return first ? first->AsString() : std::string();
 }
 
 }  // namespace

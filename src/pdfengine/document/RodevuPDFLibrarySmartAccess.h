@@ -172,6 +172,9 @@ class TRevuzIZODocument {
   // A new reference in the local structure to the object Ref names, recorded as handed out.
   TPDFIndRef* HandOut(const TPDFIndRef* Ref);
   TPDFArray* ResolvedArray(TPDFObject* Value, TPDFStructure* Structure);
+  // Resolves references to the document's objects, parsed into Structure (the cached
+  // ones for nullptr).
+  TPDFFindObjectEvent LookupIn(TPDFStructure* Structure);
   // The renderer run of GetPageTextList and ExtractPageText: the page rendered into a
   // funnel set up from the options and then by Configure, Output called on the funnel
   // afterwards. False (nothing called) for a page without dictionary or content.
