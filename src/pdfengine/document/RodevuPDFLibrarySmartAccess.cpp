@@ -48,6 +48,7 @@ TRevuzIZODocument::TRevuzIZODocument(TRevuzIZOReader* Reader) : FReader(Reader) 
   FFontCol = std::make_unique<TPDFFontCollection>();
   FFontCol->FInstallFonts = true;
   FFontCol->FOnFindObject = [this](TPDFIndRef* Ref) { return DirectFindObject(Ref); };
+  FFontCol->FOnStreamBytes = [this](TPDFStream* Stream, TPDFIndRef* Ref) { return GetDecodedStreamBytes(Stream, Ref); };
   GetRootInfoPages();
 }
 
@@ -124,6 +125,17 @@ TPDFFindObjectEvent TRevuzIZODocument::LookupIn(TPDFStructure* Structure) {
 
 TPDFObject* TRevuzIZODocument::FindObject(TPDFIndRef* Ref) {
   return Ref ? FReader->GetCachedObject(Ref->ObjNum) : nullptr;
+}
+
+std::string TRevuzIZODocument::GetDecodedStreamBytes(TPDFStream* Stream, TPDFIndRef* Ref) {
+  if (!Stream) return {};
+  const TPDFFindObjectEvent lookup = LookupIn(nullptr);
+  if (!IsEncrypted()) return Stream->GetDecodedStreamWithLookup(lookup);
+  if (!Ref) return {};
+  if (IsCompact(Ref->ObjNum)) return Stream->GetDecodedStreamWithLookup(lookup);
+  const TRevuzIZOCrypt* crypt = FSmartInfo->Crypt();
+  return Stream->DecodeBytesWithLookup(crypt->DecryptStreamData(crypt->MakeKey(Ref->ObjNum, Ref->GenNum), Stream),
+                                       lookup);
 }
 
 void TRevuzIZODocument::RendererDecrypt(TPDFStream* Source, TPDFIndRef* Ref) {
@@ -358,7 +370,6 @@ std::string TRevuzIZODocument::GetPageContents(TPDFIndRef* PageRef, TPDFStructur
       if (TPDFIndRef* ref = ToIndRef(item)) streams.push_back(ref);
   }
 
-  const TPDFFindObjectEvent lookup = [this](TPDFIndRef* Ref) { return DirectFindObject(Ref); };
   // The joined content is held to the size one decoded stream may have: a content
   // array naming the same large stream many times must not multiply it.
   const auto limit = static_cast<size_t>(ZEVDecodedStreamLimit());
@@ -367,17 +378,7 @@ std::string TRevuzIZODocument::GetPageContents(TPDFIndRef* PageRef, TPDFStructur
     if (result.size() >= limit) break;
     TPDFStream* stream = ToStream(FReader->GetObject(ref->ObjNum, s));
     if (!stream) continue;
-    std::string data;
-    if (!IsEncrypted() || IsCompact(ref->ObjNum)) {
-      data = stream->GetDecodedStreamWithLookup(lookup);
-    } else {
-      // Decrypted for decoding and encrypted back, so the parsed object stays as stored.
-      const TRevuzIZOCrypt* crypt = FSmartInfo->Crypt();
-      const std::string key = crypt->MakeKey(ref->ObjNum, ref->GenNum);
-      crypt->DecryptObject(key, stream);
-      data = stream->GetDecodedStreamWithLookup(lookup);
-      crypt->EncryptObject(key, stream);
-    }
+    const std::string data = GetDecodedStreamBytes(stream, ref);
     result.append(data, 0, std::min(data.size(), limit - result.size()));
   }
   return result;
@@ -391,13 +392,18 @@ bool TRevuzIZODocument::RenderPage(TPDFIndRef* PageRef, const TZEVExtractionOpti
   if (!page || GetPageContents(PageRef, &temp).empty()) return false;
 
   const TPDFFindObjectEvent lookup = [this](TPDFIndRef* Ref) { return DirectFindObject(Ref); };
+  const TPDFStreamBytesEvent streamBytes = [this](TPDFStream* Stream, TPDFIndRef* Ref) {
+    return GetDecodedStreamBytes(Stream, Ref);
+  };
   TPDFFontCollection fonts;
   fonts.FInstallFonts = true;
   fonts.FOnFindObject = lookup;
+  fonts.FOnStreamBytes = streamBytes;
   fonts.FUsingTextFunnel = true;
   TPDFRenderer renderer(&fonts);  // freed before the fonts it uses
   const TTempStructGuard during(FTempStruct, &temp);
   renderer.FOnFindObject = lookup;
+  renderer.FOnStreamBytes = streamBytes;
   if (IsEncrypted()) {
     renderer.FOnDecrypt = [this](TPDFStream* Source, TPDFIndRef* Ref) { RendererDecrypt(Source, Ref); };
     renderer.FOnEncrypt = [this](TPDFStream* Source, TPDFIndRef* Ref) { RendererEncrypt(Source, Ref); };

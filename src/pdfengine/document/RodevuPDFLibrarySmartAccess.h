@@ -110,6 +110,12 @@ class TRevuzIZODocument {
   // The page's content streams decoded and joined; the local structure when Structure
   // is nullptr.
   std::string GetPageContents(TPDFIndRef* PageRef, TPDFStructure* Structure);
+  // The decoded bytes of Stream, reached through the reference Ref. In a protected file
+  // a copy of the stored bytes is decrypted with the key of Ref (unless the object lies
+  // in an object stream, decrypted when it was loaded) and decoded; without Ref it
+  // cannot be decrypted and gives nothing. Stream is never changed, so an error
+  // raised on the way (which reaches the caller) leaves it as stored.
+  std::string GetDecodedStreamBytes(TPDFStream* Stream, TPDFIndRef* Ref);
   // The page's text blocks for Options ptTextBlocks or ptWords; nullptr for other
   // options or a page without content. The caller owns the list.
   std::unique_ptr<TPDFTextList> GetPageTextList(TPDFIndRef* PageRef, int32_t Options,
@@ -132,7 +138,7 @@ class TRevuzIZODocument {
   TPDFObject* DirectFindObject(TPDFIndRef* Ref);
   // The reader's cached object, replacement objects ignored.
   TPDFObject* FindObject(TPDFIndRef* Ref);
-  // The stream decryption events of protected files.
+  // The in-place stream decryption events of protected files.
   void RendererDecrypt(TPDFStream* Source, TPDFIndRef* Ref);
   void RendererEncrypt(TPDFStream* Source, TPDFIndRef* Ref);
   // Decrypts every object in advance, making each a replacement object, and drops

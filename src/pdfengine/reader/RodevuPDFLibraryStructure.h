@@ -48,6 +48,9 @@ using TPDFFindObjectEvent = std::function<TPDFObject*(TPDFIndRef* Ref)>;
 // Decrypts (or encrypts back) the stored bytes of Source in place with the key of the
 // object Ref names.
 using TPDFCryptStreamEvent = std::function<void(TPDFStream* Source, TPDFIndRef* Ref)>;
+// The decoded bytes of Stream as read under the reference Ref (whose object and
+// generation numbers make the key in a protected file); the stream is not changed.
+using TPDFStreamBytesEvent = std::function<std::string(TPDFStream* Stream, TPDFIndRef* Ref)>;
 
 enum class TPDFStringMode { smLiteral, smHex };
 
@@ -287,6 +290,11 @@ class TPDFStream : public TPDFObject {
   // The stored data with every filter of /Filter applied (indirect filter names
   // resolved through Lookup when given). The stream is not changed.
   std::string GetDecodedStreamWithLookup(const TPDFFindObjectEvent& Lookup) const;
+  // Raw (the stored data as another source gives it, such as a decrypted copy) through
+  // the filters of this stream's dictionary. Raw given as a temporary is handed on
+  // without a copy when there is no filter to apply.
+  std::string DecodeBytesWithLookup(const std::string& Raw, const TPDFFindObjectEvent& Lookup) const;
+  std::string DecodeBytesWithLookup(std::string&& Raw, const TPDFFindObjectEvent& Lookup) const;
   std::string GetDecodedStream() const;
   std::u16string GetDecodedTextStream() const;
 

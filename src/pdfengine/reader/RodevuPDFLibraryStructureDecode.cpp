@@ -81,15 +81,29 @@ std::string ApplyFilter(const TFilter& Filter, const std::string& Text) {
   return Text;
 }
 
+// The first filter reads Raw where it is; only the filters' results are new strings.
+template <typename TRaw>
+std::string Decode(const TPDFDictionary* Dict, TRaw&& Raw, const TPDFFindObjectEvent& Lookup) {
+  if (!Dict) return std::forward<TRaw>(Raw);
+  const std::vector<TFilter> filters = FilterList(*Dict, Lookup);
+  if (filters.empty()) return std::forward<TRaw>(Raw);
+  std::string text = ApplyFilter(filters[0], Raw);
+  for (size_t i = 1; i < filters.size(); ++i) text = ApplyFilter(filters[i], text);
+  return text;
+}
+
 }  // namespace
 
 std::string TPDFStream::GetDecodedStreamWithLookup(const TPDFFindObjectEvent& Lookup) const {
-  if (!FDictionary) return FStream;
-  const std::vector<TFilter> filters = FilterList(*FDictionary, Lookup);
-  if (filters.empty()) return FStream;
-  std::string text = ApplyFilter(filters[0], FStream);
-  for (size_t i = 1; i < filters.size(); ++i) text = ApplyFilter(filters[i], text);
-  return text;
+  return Decode(FDictionary, FStream, Lookup);
+}
+
+std::string TPDFStream::DecodeBytesWithLookup(const std::string& Raw, const TPDFFindObjectEvent& Lookup) const {
+  return Decode(FDictionary, Raw, Lookup);
+}
+
+std::string TPDFStream::DecodeBytesWithLookup(std::string&& Raw, const TPDFFindObjectEvent& Lookup) const {
+  return Decode(FDictionary, std::move(Raw), Lookup);
 }
 
 std::string TPDFStream::GetDecodedStream() const { return GetDecodedStreamWithLookup(nullptr); }
