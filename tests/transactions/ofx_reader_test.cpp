@@ -148,10 +148,11 @@ TEST_F(OFXReaderTest, InvestmentTransactionsAndSecurities) {
 }
 
 // Large files must read in time linear in their size: a security list of thousands of
-// entries, and thousands of statements without a transaction.
+// entries, and thousands of statements without a transaction. Each security key is
+// indexed once and looked up in the index, and the account list is walked a few times
+// over in all, not once per statement.
 TEST_F(OFXReaderTest, ManySecuritiesAreListedInLinearTime) {
   constexpr int n = 20000;
-  const auto start = std::chrono::steady_clock::now();
   std::u16string text =
       u"<OFX><INVSTMTMSGSRSV1><INVSTMTTRNRS><INVSTMTRS><CURDEF>USD<INVACCTFROM><BROKERID>b"
       u"<ACCTID>77</INVACCTFROM><INVTRANLIST><BUYSTOCK><INVBUY><INVTRAN><FITID>B1"
@@ -171,12 +172,11 @@ TEST_F(OFXReaderTest, ManySecuritiesAreListedInLinearTime) {
   buy.PopulateSecurityById();
   EXPECT_EQ(buy.SecurityName(), u"Fund 19999");
   EXPECT_EQ(buy.Ticker(), u"T19999");
-  EXPECT_LT(std::chrono::steady_clock::now() - start, kLinearBudget);
+  EXPECT_LE(ModelListWork().SecurityKeys, 3 * n);
 }
 
 TEST_F(OFXReaderTest, ManyEmptyStatementsAreDroppedInLinearTime) {
   constexpr int n = 50000;
-  const auto start = std::chrono::steady_clock::now();
   std::u16string text = u"<OFX><BANKMSGSRSV1>\n";
   for (int i = 0; i < n; ++i) {
     text += u"<STMTRS><BANKACCTFROM><ACCTID>A" + rtl::IntToStr(i) + u"</BANKACCTFROM></STMTRS>\n";
@@ -190,7 +190,7 @@ TEST_F(OFXReaderTest, ManyEmptyStatementsAreDroppedInLinearTime) {
   ASSERT_EQ(ParsedAccounts().Count(), 1);
   EXPECT_EQ(ParsedAccounts()[0]->AccountID(), u"KEPT");
   EXPECT_EQ(received[0]->Account(), ParsedAccounts()[0]);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, kLinearBudget);
+  EXPECT_LE(ModelListWork().AccountSlots, 5 * n);
 }
 
 TEST_F(OFXReaderTest, CardTransferTargetsSplitSubAccounts) {
