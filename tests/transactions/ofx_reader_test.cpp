@@ -210,19 +210,68 @@ TEST_F(OFXReaderTest, CardTransferTargetsSplitSubAccounts) {
   EXPECT_EQ(second->AccountType(), atCreditCard);
 }
 
-TEST_F(OFXReaderTest, BankTransferTargetsLeaveTheStatementAccountAlone) {
-  const std::u16string text =
-      u"<OFX><STMTRS><BANKACCTFROM><BANKID>111<BRANCHID>1<ACCTID>1000<ACCTTYPE>CHECKING"
-      u"</BANKACCTFROM><BANKTRANLIST><STMTTRN><TRNTYPE>XFER<TRNAMT>-50<FITID>X1"
-      u"<BANKACCTTO><BANKID>999<BRANCHID>9<ACCTID>2000<ACCTTYPE>SAVINGS</BANKACCTTO>"
-      u"<NAME>To savings</STMTTRN></BANKTRANLIST></STMTRS></OFX>";
-  ASSERT_EQ(Read(text), 1);
-  const TParsedAccount* A = received[0]->Account();
-  EXPECT_EQ(A->AccountID(), u"1000");
-  EXPECT_EQ(A->BankID(), u"111");
-  EXPECT_EQ(A->BranchID(), u"1");
-  EXPECT_EQ(A->AccountType(), atChequing);
-  EXPECT_EQ(received[0]->Payee(), u"To savings");
+// The account tags of a transfer target describe the other account. OFC files give
+// their own account before the statement, so it has no ID there.
+TEST_F(OFXReaderTest, TransferTargetsLeaveTheStatementAccountAlone) {
+  struct Case {
+    const char16_t* text;
+    const char16_t *id, *bank, *branch;
+    unsigned char type;
+  };
+  const std::vector<Case> cases = {
+      {u"<OFX><STMTRS><BANKACCTFROM><BANKID>111<BRANCHID>1<ACCTID>1000<ACCTTYPE>CHECKING"
+       u"</BANKACCTFROM><BANKTRANLIST><STMTTRN><TRNTYPE>XFER<TRNAMT>-50<FITID>X1"
+       u"<BANKACCTTO><BANKID>999<BRANCHID>9<ACCTID>2000<ACCTTYPE>SAVINGS</BANKACCTTO>"
+       u"<NAME>To savings</STMTTRN></BANKTRANLIST></STMTRS></OFX>",
+       u"1000", u"111", u"1", atChequing},
+      {u"<OFX><INVSTMTRS><INVACCTFROM><BROKERID>b<ACCTID>77</INVACCTFROM><INVTRANLIST>"
+       u"<STMTTRN><TRNAMT>-50<INVACCTTO><BROKERID>z<ACCTID>88<ACCTTYPE>CHECKING</INVACCTTO>"
+       u"<NAME>To savings</STMTTRN></INVTRANLIST></INVSTMTRS></OFX>",
+       u"77", u"", u"", atInvestment},
+      {u"<OFC><ACCTSTMT><ACCTFROM><BANKID>111<BRANCHID>1<ACCTID>1000<ACCTTYPE>0</ACCTFROM>"
+       u"<STMTRS><STMTTRN><TRNTYPE>3<DTPOSTED>20260105<TRNAMT>-50<FITID>X1<NAME>To savings"
+       u"<ACCTTO><BANKID>999<BRANCHID>9<ACCTID>2000<ACCTTYPE>SAVINGS</ACCTTO></STMTTRN>"
+       u"</STMTRS></ACCTSTMT></OFC>",
+       u"", u"", u"", atChequing},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(rtl::ToUtf8(c.text));
+    ParsedAccounts().Clear();
+    received.clear();
+    ASSERT_EQ(Read(c.text), 1);
+    const TParsedAccount* A = received[0]->Account();
+    EXPECT_EQ(A->AccountID(), c.id);
+    EXPECT_EQ(A->BankID(), c.bank);
+    EXPECT_EQ(A->BranchID(), c.branch);
+    EXPECT_EQ(A->AccountType(), c.type);
+    EXPECT_EQ(received[0]->Payee(), u"To savings");
+  }
+}
+
+// A transaction is kept when it was given a value; a currency rate that is not above 0
+// is not set, so it gives none.
+TEST_F(OFXReaderTest, TransactionsWithoutValuesAreDropped) {
+  struct Case {
+    const char16_t* transaction;
+    int kept;
+    double rate;
+  };
+  const std::vector<Case> cases = {
+      {u"<STMTTRN></STMTTRN>", 0, 0},
+      {u"<STMTTRN><CURRATE>0</STMTTRN>", 0, 0},
+      {u"<STMTTRN><CURRATE>-2</STMTTRN>", 0, 0},
+      {u"<STMTTRN><CURRATE>1.25</STMTTRN>", 1, 1.25},
+      {u"<STMTTRN><CURRATE>0<TRNAMT>-3</STMTTRN>", 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(rtl::ToUtf8(c.transaction));
+    ParsedAccounts().Clear();
+    received.clear();
+    ASSERT_EQ(Read(u"<OFX><STMTRS><ACCTID>1" + std::u16string(c.transaction) + u"</STMTRS></OFX>"), c.kept);
+    if (c.kept > 0) {
+      EXPECT_EQ(received[0]->Rate(), c.rate);
+    }
+  }
 }
 
 TEST_F(OFXReaderTest, EmptyStatementsLeaveNoAccountBehind) {
