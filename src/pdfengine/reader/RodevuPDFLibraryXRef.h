@@ -16,7 +16,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "pdfengine/reader/RodevuPDFLibraryLimits.h"
 #include "pdfengine/reader/RodevuPDFLibraryPlatform.h"
@@ -81,7 +81,14 @@ class TPDFXRefReader {
 
   std::string FOwnedSource;
   const char* FSource = nullptr;
-  std::unordered_set<int64_t> FVisited;
+  // Every section start read in one run: whether it was read, whether the /Prev chain
+  // that decides the result passed it, and the /Prev it names.
+  struct TVisit {
+    bool Read = false;
+    bool Counts = false;
+    int64_t Prev = 0;
+  };
+  std::unordered_map<int64_t, TVisit> FVisited;
   int32_t FSectionsRead = 0;
   int64_t FEntriesRead = 0;
 };
