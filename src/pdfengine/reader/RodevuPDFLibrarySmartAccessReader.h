@@ -9,8 +9,11 @@
 // recently used go first and are decoded again when needed).
 //
 // Opening never raises: FErrorCode tells whether the header and the cross-reference data
-// could be read. Objects are identified by number alone; generation numbers are not
-// compared. An object that is asked for while it is being loaded (a /Length naming its
+// could be read. Offsets count from the start of the file, or from the header when bytes
+// stand before it and the entries name their objects there. Objects are identified by
+// number alone; generation numbers are not compared. A compressed object is taken from
+// the pair of its object stream's header that its entry's index names, or, when that
+// pair names another object, from the first pair that names it. An object that is asked for while it is being loaded (a /Length naming its
 // own stream, an object stream listed inside itself) yields nothing, as does a chain of
 // such loads deeper than kZEVMaxObjectLoadDepth.
 #pragma once

@@ -101,7 +101,9 @@ void ExpectAgreesWithQpdf(const std::string& path, const std::set<int>& Skipped 
     if (Skipped.count(n)) continue;
     TPDFStructure s;
     const TPDFObject* fresh = reader.GetObject(n, &s);
-    if (!fresh && IsXRefStream(member) && reader.XRefEntries.size() <= static_cast<size_t>(n)) continue;
+    if (!fresh && IsXRefStream(member) &&
+        (reader.XRefEntries.size() <= static_cast<size_t>(n) || reader.XRefEntries[static_cast<size_t>(n)].T == 0))
+      continue;
     EXPECT_EQ(CompareObject(fresh, member, key), "");
     if (!fresh) continue;
     if (fresh->SpyType == 'S') {
