@@ -13,9 +13,10 @@
 // stand before it and the entries name their objects there. Objects are identified by
 // number alone; generation numbers are not compared. A compressed object is taken from
 // the pair of its object stream's header that its entry's index names, or, when that
-// pair names another object, from the first pair that names it. An object that is asked for while it is being loaded (a /Length naming its
-// own stream, an object stream listed inside itself) yields nothing, as does a chain of
-// such loads deeper than kZEVMaxObjectLoadDepth.
+// pair names another object, from the first pair that names it. An object that is asked
+// for while it is being loaded (a /Length naming its own stream, an object stream listed
+// inside itself) yields nothing, as does a chain of such loads deeper than
+// kZEVMaxObjectLoadDepth.
 #pragma once
 
 #include <cstdint>
