@@ -230,8 +230,10 @@ void TRodevuPDFLibraryCMapParser::ParseBuffer() {
       else if (token == "2")
         FCMap->FCMapType = cmapToUnicode;
     }
+    // The end of the data: a program cut short ends with its last complete token.
+    if (token.empty()) break;
     if (token == "usecmap") FUseCMapName = previous.empty() ? std::string() : previous.substr(1);
-    const bool last = token.empty() || token == "endcmap";
+    const bool last = token == "endcmap";
     if (token == "begincmap") {
       inCMap = true;
       section = TSection::None;

@@ -24,6 +24,8 @@ struct TPDFCMapEntry {
   uint16_t StartCode = 0;
   uint16_t EndCode = 0;
   TResultCodes ResultCodes;
+
+  bool operator==(const TPDFCMapEntry&) const = default;
 };
 using TPDFCMap = std::vector<TPDFCMapEntry>;
 
