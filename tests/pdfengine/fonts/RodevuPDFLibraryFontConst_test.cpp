@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -52,20 +54,20 @@ TEST(GetCharsetNames, NamesAndDefaultsOfEachVector) {
 }
 
 TEST(FontReaderTables, CFFStandardStringsAndMacGlyphOrder) {
-  const auto strings = GetCFFStandardStrings();
-  ASSERT_EQ(strings.size(), 391u);
-  EXPECT_STREQ(strings[0], ".notdef");
-  EXPECT_STREQ(strings[1], "space");
-  EXPECT_STREQ(strings[96], "exclamdown");
-  EXPECT_STREQ(strings[390], "Semibold");
-  const auto mac = GetMacGlyphNames();
-  ASSERT_EQ(mac.size(), 258u);
-  EXPECT_STREQ(mac[0], ".notdef");
-  EXPECT_STREQ(mac[2], "nonmarkingreturn");
-  EXPECT_STREQ(mac[3], "space");
-  EXPECT_STREQ(mac[257], "dcroat");
+  const struct {
+    std::span<const char* const> names;
+    size_t count;
+    std::vector<std::pair<size_t, std::string>> samples;
+  } tables[] = {
+      {GetCFFStandardStrings(), 391, {{0, ".notdef"}, {1, "space"}, {96, "exclamdown"}, {390, "Semibold"}}},
+      {GetMacGlyphNames(), 258, {{0, ".notdef"}, {2, "nonmarkingreturn"}, {3, "space"}, {257, "dcroat"}}},
+  };
+  for (const auto& t : tables) {
+    SCOPED_TRACE(t.count);
+    ASSERT_EQ(t.names.size(), t.count);
+    for (const auto& [index, name] : t.samples) EXPECT_EQ(t.names[index], name);
+  }
 }
-
 
 TEST(GetGlyphUnicode, TableAndCDigitsNames) {
   const std::vector<std::pair<std::string, uint16_t>> cases = {
