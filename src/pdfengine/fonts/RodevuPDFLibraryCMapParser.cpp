@@ -90,40 +90,39 @@ void TRodevuPDFLibraryCMapParser::AddCodespaceRange(const std::string& Start, co
   FCMap->AddCodespaceRange(start, end, static_cast<uint32_t>(std::max<int64_t>(size, 0)));
 }
 
+// The tests stop at the first that fails, so a destination is converted (and may raise)
+// only for an entry whose codes are sound.
 void TRodevuPDFLibraryCMapParser::AddBFRange(const std::string& Start, const std::string& End,
                                              const std::string& Destination) {
-  uint32_t start = 0, end = 0;
-  bool valid = Start.size() == End.size();
-  valid = HexToCardinal(Start, start) && valid;
-  valid = HexToCardinal(End, end) && valid;
+  NoteSingleByte(Start);
+  uint32_t start, end;
+  if (Start.size() != End.size() || !HexToCardinal(Start, start) || !HexToCardinal(End, end)) return;
   std::u16string units;
   if (IsHexToken(Destination)) {
     // Groups of four digits; fewer than four digits give no units, and digits beyond
     // the last full group are ignored.
     const size_t groups = (Destination.size() - 2) / 4;
-    for (size_t k = 0; k < groups && valid; ++k) {
+    for (size_t k = 0; k < groups; ++k) {
       const int32_t unit = ZEVStrToIntDef("$" + Destination.substr(1 + k * 4, 4), -1);
-      valid = unit >= 0;
+      if (unit < 0) return;
       units.push_back(static_cast<char16_t>(unit));
     }
   } else {
     uint32_t value;
-    valid = HexToCardinal(Destination, value) && valid;
+    if (!HexToCardinal(Destination, value)) return;
     units.push_back(static_cast<char16_t>(value & 0xFFFF));
   }
-  NoteSingleByte(Start);
-  if (valid) FCMap->AddBFRange(start, end, units);
+  FCMap->AddBFRange(start, end, units);
 }
 
 void TRodevuPDFLibraryCMapParser::AddCIDRange(const std::string& Start, const std::string& End,
                                               const std::string& CID) {
-  uint32_t start = 0, end = 0, cid = 0;
-  bool valid = Start.size() == End.size();
-  valid = HexToCardinal(Start, start) && valid;
-  valid = HexToCardinal(End, end) && valid;
-  valid = HexToCardinal(CID, cid) && valid;
   NoteSingleByte(Start);
-  if (valid) FCMap->AddCIDRange(start, end, cid);
+  uint32_t start, end, cid;
+  if (Start.size() != End.size() || !HexToCardinal(Start, start) || !HexToCardinal(End, end) ||
+      !HexToCardinal(CID, cid))
+    return;
+  FCMap->AddCIDRange(start, end, cid);
 }
 
 // A bfrange entry with an array destination: one element per code of the range. The

@@ -58,6 +58,7 @@ TEST(ParseCMap, SectionsAndLookups) {
       {"count reached", InCMap("2 beginbfchar <01> <0041> <02> <0042> <03> <0043> endbfchar"), 2, {0x42}},
       {"two-digit destination has no units", InCMap("1 beginbfchar <05> <41> endbfchar"), 5, {}},
       {"unequal start and end dropped", InCMap("1 beginbfrange <05> <0006> <0041> endbfrange"), 5, {}},
+      {"...without reading the destination", InCMap("1 beginbfrange <05> <0006> /space endbfrange"), 5, {}},
       {"decimal destination", InCMap("1 beginbfchar <05> 66 endbfchar"), 5, {0x42}},
       {"bad digits drop the entry", InCMap("2 beginbfchar <05> <00G1> <06> <0041> endbfchar"), 5, {}},
       {"...and the next entry is read", InCMap("2 beginbfchar <05> <00G1> <06> <0041> endbfchar"), 6, {0x41}},
