@@ -36,6 +36,16 @@ class TPDFFontCollection {
   TPDFFontCollection(const TPDFFontCollection&) = delete;
   TPDFFontCollection& operator=(const TPDFFontCollection&) = delete;
 
+  // Embedded font programs are read.
+  bool FInstallFonts = false;
+  // The collection serves text extraction.
+  bool FUsingTextFunnel = false;
+  // Resolves every indirect reference of a font.
+  TPDFFindObjectEvent FOnFindObject;
+  // Called around the reading of embedded font streams of protected files.
+  TPDFCryptStreamEvent FOnDecrypt;
+  TPDFCryptStreamEvent FOnEncrypt;
+
   // ---- The CMap list ----
   // A CMap's id is its index in the list; ids never change (the list only grows), and
   // the collection owns every CMap in it. Fonts keep the id (-1 for none).
@@ -69,16 +79,6 @@ class TPDFFontCollection {
   static void ConvertCMapWideBase(const TPDFCMap& Ranges, const TPDFCharsetWide& Base, TPDFCharsetWide& Result);
 
   std::vector<std::unique_ptr<TRodevuPDFLibraryCMap>> CMapList;
-
-  // Embedded font programs are read.
-  bool FInstallFonts = false;
-  // The collection serves text extraction.
-  bool FUsingTextFunnel = false;
-  // Resolves every indirect reference of a font.
-  TPDFFindObjectEvent FOnFindObject;
-  // Called around the reading of embedded font streams of protected files.
-  TPDFCryptStreamEvent FOnDecrypt;
-  TPDFCryptStreamEvent FOnEncrypt;
 
  private:
   // Parses the program in Buffer and registers it under Encoding.
