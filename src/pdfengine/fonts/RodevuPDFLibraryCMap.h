@@ -174,6 +174,22 @@ class TRodevuPDFLibraryCMapParser {
   int64_t FClosePosition = -1;
 };
 
+// The code ranges of a font's ToUnicode program, as the font collection reads them
+// (leniently, as text) for its records. The destination of a range for its first
+// code: one value per group of four hexadecimal digits; -1 where a destination was
+// missing or did not convert.
+using TResultCodes = std::vector<int32_t>;
+
+// Code c of the range maps to (v + c - StartCode) modulo 65536 for each value v.
+struct TPDFCMapEntry {
+  uint16_t StartCode = 0;
+  uint16_t EndCode = 0;
+  TResultCodes ResultCodes;
+
+  bool operator==(const TPDFCMapEntry&) const = default;
+};
+using TPDFCMap = std::vector<TPDFCMapEntry>;
+
 // The names of the predefined CMaps; the one at 1-based position p is resource 11000 + p.
 std::span<const char* const> PredefinedCMapNames();
 // 1-based position of a predefined CMap's name (exact match), 0 when it is not one.

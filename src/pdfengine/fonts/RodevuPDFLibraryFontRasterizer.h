@@ -1,33 +1,14 @@
 // The per-document cache of analysed fonts, as the direct-access document and the
-// interpreter set it up: the settings and events they give it, and the collection's list
-// of loaded CMaps with the ToUnicode ranges. Fonts are analysed once the interpreter
-// selects them, which it does not do yet; the font analysis fills this class in.
+// interpreter set it up. Only its outline stands here: the settings and events they
+// give it. Fonts are analysed once the interpreter selects them, which it does not do
+// yet; the font analysis fills this class in.
 #pragma once
 
-#include <cstdint>
-#include <memory>
-#include <string>
-#include <vector>
-
+#include "pdfengine/reader/RodevuPDFLibraryStructure.h"
 #include "pdfengine/fonts/RodevuPDFLibraryCMap.h"
 #include "pdfengine/fonts/RodevuPDFLibraryFontConst.h"
-#include "pdfengine/reader/RodevuPDFLibraryStructure.h"
 
 namespace pdfengine {
-
-// The destination of a ToUnicode range for its first code: one value per group of four
-// hexadecimal digits; -1 where a destination was missing or did not convert.
-using TResultCodes = std::vector<int32_t>;
-
-// Code c of the range maps to (v + c - StartCode) modulo 65536 for each value v.
-struct TPDFCMapEntry {
-  uint16_t StartCode = 0;
-  uint16_t EndCode = 0;
-  TResultCodes ResultCodes;
-
-  bool operator==(const TPDFCMapEntry&) const = default;
-};
-using TPDFCMap = std::vector<TPDFCMapEntry>;
 
 class TPDFFontCollection {
  public:
@@ -46,7 +27,7 @@ class TPDFFontCollection {
   TPDFCryptStreamEvent FOnDecrypt;
   TPDFCryptStreamEvent FOnEncrypt;
 
-  // ---- The CMap list ----
+  // ---- The CMap list, and the ToUnicode ranges of fonts ----
   // A CMap's id is its index in the list; ids never change (the list only grows), and
   // the collection owns every CMap in it. Fonts keep the id (-1 for none).
 
