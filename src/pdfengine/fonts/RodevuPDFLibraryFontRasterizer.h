@@ -55,6 +55,12 @@ class TPDFFontCollection {
   // last byte is dropped). False, CodeList untouched, for id -1 or no bytes.
   bool ResourceCMapCodeSplit(int32_t GIDToCIDMap, const std::string& Text, TVerorEDACodeList& CodeList) const;
 
+  // The decoded bytes of the stream a font dictionary names under Key (a ToUnicode
+  // program, an embedded encoding CMap), read through FOnStreamBytes with the reference
+  // it was reached through when that is set, else decoded by the stream itself with
+  // FOnFindObject. Empty when the value is no stream.
+  std::string CMapStreamBytes(TPDFDictionary* Font, std::string_view Key) const;
+
   // ---- ToUnicode ranges (steps of the font analysis) ----
 
   // The ranges of a ToUnicode program, read leniently as text: the first codespace

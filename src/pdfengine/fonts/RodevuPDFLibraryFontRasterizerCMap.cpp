@@ -194,6 +194,16 @@ int32_t TPDFFontCollection::GetCMAP(const std::string& Encoding) {
   return id;
 }
 
+std::string TPDFFontCollection::CMapStreamBytes(TPDFDictionary* Font, std::string_view Key) const {
+  if (!Font) return {};
+  TPDFObject* value = Font->FindValueByKeyName(Key, false);
+  TPDFIndRef* ref = ToIndRef(value);
+  if (ref) value = FOnFindObject ? FOnFindObject(ref) : ref->Obj();
+  TPDFStream* stream = ToStream(value);
+  if (!stream) return {};
+  return FOnStreamBytes ? FOnStreamBytes(stream, ref) : stream->GetDecodedStreamWithLookup(FOnFindObject);
+}
+
 bool TPDFFontCollection::ResourceCMapCodeSplit(int32_t GIDToCIDMap, const std::string& Text,
                                                TVerorEDACodeList& CodeList) const {
   if (GIDToCIDMap == -1 || Text.empty()) return false;

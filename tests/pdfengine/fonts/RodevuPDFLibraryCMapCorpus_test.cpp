@@ -20,13 +20,6 @@
 namespace pdfengine {
 namespace {
 
-// The decoded stream a font dictionary names under Key; empty when there is none.
-std::string NamedStream(TRevuzIZOReader& Reader, TPDFDictionary* Font, const char* Key) {
-  auto* ref = dynamic_cast<TPDFIndRef*>(Font->FindValueByKeyName(Key, false));
-  if (!ref) return {};
-  auto* stream = dynamic_cast<TPDFStream*>(Reader.GetObject(ref->ObjNum, nullptr));
-  return stream ? stream->GetDecodedStream() : std::string();
-}
 
 struct TCounts {
   int programs = 0;
@@ -78,17 +71,19 @@ TEST(CMapCorpus, EmbeddedProgramsReadAlikeByBothReaders) {
       file.SetPosition(0);
     }
     TRevuzIZOReader reader(file);
+    TPDFFontCollection lookup;
+    lookup.FOnFindObject = [&reader](TPDFIndRef* Ref) { return reader.GetObject(Ref->ObjNum, nullptr); };
     const int32_t objects = std::min(reader.GetObjectCount(), 20000);
     for (int32_t n = 1; n <= objects; ++n) {
-      auto* font = dynamic_cast<TPDFDictionary*>(reader.GetObject(n, nullptr));
+      TPDFDictionary* font = ToDictionary(reader.GetObject(n, nullptr));
       if (!font || font->DictType() != "Font") continue;
-      const std::string toUnicode = NamedStream(reader, font, "ToUnicode");
+      const std::string toUnicode = lookup.CMapStreamBytes(font, "ToUnicode");
       if (!toUnicode.empty()) {
         ++counts.programs;
         CompareReaders(toUnicode, counts);
       }
       // An embedded encoding CMap goes through the collection's list.
-      const std::string encoding = NamedStream(reader, font, "Encoding");
+      const std::string encoding = lookup.CMapStreamBytes(font, "Encoding");
       if (!encoding.empty()) {
         ++counts.programs;
         TPDFFontCollection fonts;

@@ -87,6 +87,29 @@ TEST(FontCollectionCMaps, CodeSplit) {
   EXPECT_EQ(untouched, TVerorEDACodeList{7});
 }
 
+TEST(FontCollectionCMaps, StreamsAreReadThroughTheCollectionsEvent) {
+  TPDFStructure structure;
+  TPDFStream* program = structure.NewStream("1 begincodespacerange <00> <FF> endcodespacerange", true);
+  TPDFIndRef* ref = structure.NewIndirectRef(12, 0);
+  TPDFDictionary* font = structure.NewDictionary();
+  font->Add("ToUnicode", ref);
+  font->Add("Encoding", structure.NewName("Identity-H"));
+  TPDFFontCollection fonts;
+  EXPECT_EQ(fonts.CMapStreamBytes(font, "ToUnicode"), "");  // no lookup: nothing to read
+  fonts.FOnFindObject = [&](TPDFIndRef* Ref) -> TPDFObject* { return Ref->ObjNum == 12 ? program : nullptr; };
+  EXPECT_EQ(fonts.CMapStreamBytes(font, "ToUnicode"), "1 begincodespacerange <00> <FF> endcodespacerange");
+  TPDFIndRef* seen = nullptr;
+  fonts.FOnStreamBytes = [&](TPDFStream* Stream, TPDFIndRef* Ref) {
+    seen = Ref;
+    return Stream == program ? std::string("decrypted") : std::string();
+  };
+  EXPECT_EQ(fonts.CMapStreamBytes(font, "ToUnicode"), "decrypted");
+  EXPECT_EQ(seen, ref);
+  EXPECT_EQ(fonts.CMapStreamBytes(font, "Encoding"), "");
+  EXPECT_EQ(fonts.CMapStreamBytes(font, "Missing"), "");
+  EXPECT_EQ(fonts.CMapStreamBytes(nullptr, "ToUnicode"), "");
+}
+
 struct RangeCase {
   const char* what;
   std::string program;
