@@ -185,7 +185,7 @@ class TPDFIndexedColorSpace {
 
 // A colour from components that may lie outside 0..1 (tint transforms without a Range):
 // each component times 255 rounded (halves to even), packed in 64 bits and cut to the
-// low 24 bits; NaN and infinities count as 0.
+// low 24 bits; values beyond the 64-bit range saturate, NaN and infinities count as 0.
 uint32_t PackUnclampedRGB(double R, double G, double B);
 
 // Indexed colour spaces index bytes: no table holds more than 256 entries.
