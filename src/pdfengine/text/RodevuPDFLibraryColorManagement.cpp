@@ -124,7 +124,7 @@ void TPDFLabColorSpace::LoadFromArray(TPDFArray* Source) {
   TPDFDictionary* dict = ToDictionary(ResolveObject(Source->GetItem(1), FOnFindObject));
   if (!dict) return;
   auto numbers = [&](const char* Key, int32_t Count) -> TPDFArray* {
-    TPDFArray* array = ToArray(ResolveObject(dict->FindValueByKeyName(Key, false), FOnFindObject));
+    TPDFArray* array = dict->GetArrayFor(Key, FOnFindObject);
     return array && array->GetCount() == Count && array->AllItemsNumeric() ? array : nullptr;
   };
   auto item = [](TPDFArray* Array, int32_t Index) { return ToNumeric(Array->GetItem(Index))->AsDouble(); };
@@ -166,9 +166,9 @@ void TPDFTintColorSpace::LoadAlternateAndTransform(TPDFArray* Source) {
           // The profile stands for the device space of its /Alternate or its /N.
           if (TPDFStream* profile = ToStream(FindObject(array->GetItem(1)))) {
             TPDFDictionary* dict = profile->FDictionary;
-            if (TPDFName* named = ToName(FindObject(dict->FindValueByKeyName("Alternate", false)))) {
+            if (TPDFName* named = dict->GetNameFor("Alternate", FOnFindObject)) {
               FAlternate = named->FValue;
-            } else if (TPDFNumeric* n = ToNumeric(FindObject(dict->FindValueByKeyName("N", false)))) {
+            } else if (TPDFNumeric* n = dict->GetNumericFor("N", FOnFindObject)) {
               switch (n->AsInteger()) {
                 case 1: FAlternate = "DeviceGray"; break;
                 case 3: FAlternate = "DeviceRGB"; break;

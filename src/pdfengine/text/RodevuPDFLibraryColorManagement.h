@@ -14,7 +14,6 @@
 
 #include "pdfengine/reader/RodevuPDFLibraryStructure.h"
 #include "pdfengine/text/RodevuPDFLibraryFunctions.h"
-#include "pdfengine/text/RodevuPDFLibraryObjectAccess.h"
 
 namespace pdfengine {
 

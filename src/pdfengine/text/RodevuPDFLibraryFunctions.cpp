@@ -38,8 +38,7 @@ std::unique_ptr<TPDFFunction> TPDFFunction::Build(TPDFObject* Source, TBuild& Bu
   --Build.NodesLeft;
 
   int32_t type = -1;
-  if (TPDFNumeric* value = ToNumeric(ResolveObject(dict->FindValueByKeyName("FunctionType", false), Build.OnFindObject)))
-    type = value->AsInteger();
+  if (TPDFNumeric* value = dict->GetNumericFor("FunctionType", Build.OnFindObject)) type = value->AsInteger();
   // Only the sampled and the calculator functions read their stream's data.
   std::string data;
   if (stream && (type == 0 || type == 4)) {
@@ -70,11 +69,9 @@ TPDFFunction::TPDFFunction(int32_t FunctionType, TPDFDictionary* Dict, std::stri
   FOutputValueCount = static_cast<int32_t>(FRange.size() / 2);
 }
 
-TPDFObject* TPDFFunction::FindObject(TPDFObject* Value) const { return ResolveObject(Value, FOnFindObject); }
-
 TPDFDoubleArray TPDFFunction::ReadArray(const char* Key) const {
   TPDFDoubleArray result;
-  TPDFArray* array = ToArray(FindObject(FDict->FindValueByKeyName(Key, false)));
+  TPDFArray* array = FDict->GetArrayFor(Key, FOnFindObject);
   if (!array) return result;
   result.reserve(array->Items.size());
   for (TPDFObject* item : array->Items) {
@@ -85,12 +82,12 @@ TPDFDoubleArray TPDFFunction::ReadArray(const char* Key) const {
 }
 
 double TPDFFunction::ReadDouble(const char* Key, double Default) const {
-  const TPDFNumeric* number = ToNumeric(FindObject(FDict->FindValueByKeyName(Key, false)));
+  const TPDFNumeric* number = FDict->GetNumericFor(Key, FOnFindObject);
   return number ? number->AsDouble() : Default;
 }
 
 int32_t TPDFFunction::ReadInteger(const char* Key, int32_t Default) const {
-  const TPDFNumeric* number = ToNumeric(FindObject(FDict->FindValueByKeyName(Key, false)));
+  const TPDFNumeric* number = FDict->GetNumericFor(Key, FOnFindObject);
   return number ? number->AsInteger() : Default;
 }
 
@@ -254,7 +251,7 @@ TPDFType3Function::TPDFType3Function(TPDFDictionary* Dict, TBuild& Build) : TPDF
   FBounds = ReadArray("Bounds");
   FEncode = ReadArray("Encode");
   if (FEncode.empty()) FEncode = {0.0, 1.0};
-  TPDFArray* functions = ToArray(FindObject(FDict->FindValueByKeyName("Functions", false)));
+  TPDFArray* functions = FDict->GetArrayFor("Functions", FOnFindObject);
   if (!functions) return;
   const size_t k = functions->Items.size();
   // k sub-functions need k - 1 bounds and an Encode pair each.

@@ -16,7 +16,6 @@
 
 #include "pdfengine/reader/RodevuPDFLibraryPlatform.h"
 #include "pdfengine/reader/RodevuPDFLibraryStructure.h"
-#include "pdfengine/text/RodevuPDFLibraryObjectAccess.h"
 
 namespace pdfengine {
 
@@ -84,7 +83,6 @@ class TPDFFunction {
  protected:
   TPDFFunction(int32_t FunctionType, TPDFDictionary* Dict, std::string Stream, const TBuild& Build);
 
-  TPDFObject* FindObject(TPDFObject* Value) const;
   TPDFDoubleArray ReadArray(const char* Key) const;
   double ReadDouble(const char* Key, double Default) const;
   int32_t ReadInteger(const char* Key, int32_t Default) const;

@@ -9,7 +9,6 @@
 #include "pdfengine/reader/RodevuPDFLibraryExtra.h"
 #include "pdfengine/reader/RodevuPDFLibraryLimits.h"
 #include "pdfengine/text/RodevuPDFLibraryColorManagement.h"
-#include "pdfengine/text/RodevuPDFLibraryObjectAccess.h"
 
 namespace pdfengine {
 
@@ -229,10 +228,8 @@ std::string TInlineImageReader::ReadList(bool ExpandNames) {
 
 TPDFObject* TInlineImageReader::FindColorSpaceResource(const std::string& Name) const {
   if (!FResources) return nullptr;
-  TPDFDictionary* spaces =
-      ToDictionary(ResolveObject(FResources->FindValueByKeyName("ColorSpace", false), FOnFindObject));
-  if (!spaces) return nullptr;
-  return ResolveObject(spaces->FindValueByKeyName(std::string_view(Name).substr(1), false), FOnFindObject);
+  TPDFDictionary* spaces = FResources->GetDictFor("ColorSpace", FOnFindObject);
+  return spaces ? spaces->GetResolvedFor(std::string_view(Name).substr(1), FOnFindObject) : nullptr;
 }
 
 std::string TInlineImageReader::FindColorSpace(const std::string& Name) {

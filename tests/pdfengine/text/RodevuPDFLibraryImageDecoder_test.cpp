@@ -8,7 +8,7 @@
 
 #include "FunctionObjects.h"
 #include "pdfengine/reader/RodevuPDFLibraryExtra.h"
-#include "pdfengine/reader/RodevuPDFLibrarySmartAccess.h"
+#include "pdfengine/document/RodevuPDFLibrarySmartAccess.h"
 #include "pdfengine/text/RodevuPDFLibraryRendererTokenizer.h"
 
 namespace pdfengine {
