@@ -154,6 +154,13 @@ double TPDFLabColorSpace::ScaleB(int32_t Input, double MaxInput) const {
 
 // ---- Separation and DeviceN ----
 
+void TPDFTintColorSpace::Clear(const std::string& AResName) {
+  FResName = AResName;
+  FAlternate.clear();
+  FTintTransform.reset();
+  FLabColorSpace.reset();
+}
+
 void TPDFTintColorSpace::LoadAlternateAndTransform(TPDFArray* Source) {
   if (Source->GetCount() > 2) {
     TPDFObject* alternate = FindObject(Source->GetItem(2));
@@ -190,11 +197,8 @@ void TPDFTintColorSpace::LoadAlternateAndTransform(TPDFArray* Source) {
 }
 
 void TPDFSeparationColorSpace::LoadFromArray(TPDFArray* Source, const std::string& AResName) {
-  FResName = AResName;
-  FAlternate.clear();
+  Clear(AResName);
   FSeparationName.clear();
-  FTintTransform.reset();
-  FLabColorSpace.reset();
   if (!Source) return;
   if (Source->GetCount() > 1) {
     if (TPDFName* name = ToName(FindObject(Source->GetItem(1)))) FSeparationName = name->FValue;
@@ -236,11 +240,8 @@ void TPDFSeparationColorSpace::GetColor(double Input, bool Fast) {
 }
 
 void TPDFDeviceNColorSpace::LoadFromArray(TPDFArray* Source, const std::string& AResName) {
-  FResName = AResName;
-  FAlternate.clear();
+  Clear(AResName);
   FColorNames.clear();
-  FTintTransform.reset();
-  FLabColorSpace.reset();
   if (!Source) return;
   if (Source->GetCount() > 1) {
     if (TPDFArray* names = ToArray(FindObject(Source->GetItem(1)))) {

@@ -106,6 +106,8 @@ class TPDFTintColorSpace {
 
  protected:
   TPDFObject* FindObject(TPDFObject* Value) const { return ResolveObject(Value, FOnFindObject); }
+  // The state before an array is loaded: no alternate and no tint transform.
+  void Clear(const std::string& AResName);
   // Elements 2 (the alternate space) and 3 (the tint transform) of the space's array.
   void LoadAlternateAndTransform(TPDFArray* Source);
   void ResetResult() {

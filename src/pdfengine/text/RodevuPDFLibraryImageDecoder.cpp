@@ -376,7 +376,7 @@ bool TInlineImageReader::SkipUnfiltered() {
   int32_t components = 1;
   if (Img.ColorSpace == "RGB" || Img.ColorSpace == "DeviceRGB") components = 3;
   if (Img.ColorSpace == "CMYK" || Img.ColorSpace == "DeviceCMYK") components = 4;
-  P += DataSize(Img.Width, Img.Height, Img.BitsPerComponent, components, Len - P);
+  P += DataSize(Img.Width, Img.Height, Img.BitsPerComponent, components, std::max<int64_t>(Len - P, 0));
   // The "EI" right after the declared data ends it, whatever follows.
   do {
     FDataEnd = P;

@@ -32,7 +32,6 @@ class PDFObjects {
     };
   }
   int64_t Lookups() const { return FLookups; }
-  TPDFStructure& Structure() { return FStructure; }
 
  private:
   TPDFStructure FStructure;
