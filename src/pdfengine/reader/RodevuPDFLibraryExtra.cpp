@@ -40,7 +40,7 @@ constexpr int64_t kMaxFractionDigits = 300;
 
 // ---- Numbers ----
 
-void PelmToFloatVar(const std::string& S, double& Value) {
+void PelmToFloatVar(std::string_view S, double& Value) {
   Value = 0;
   const size_t n = S.size();
   size_t i = 0;
@@ -69,7 +69,7 @@ void PelmToFloatVar(const std::string& S, double& Value) {
   if (negative) Value = -Value;
 }
 
-double PelmToFloat(const std::string& S) {
+double PelmToFloat(std::string_view S) {
   double value;
   PelmToFloatVar(S, value);
   return value;

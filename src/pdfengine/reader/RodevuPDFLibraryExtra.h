@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pdfengine/reader/RodevuPDFLibraryPlatform.h"
@@ -54,8 +55,8 @@ using TVerorEDAPageList = std::vector<int32_t>;   // page numbers
 
 // PDF number text to a double: blanks, any number of "-", digits, "." and fraction
 // digits; reading stops at the first other byte (no exponent, no "+").
-void PelmToFloatVar(const std::string& S, double& Value);
-double PelmToFloat(const std::string& S);
+void PelmToFloatVar(std::string_view S, double& Value);
+double PelmToFloat(std::string_view S);
 // Whether S (trimmed) has the shape of a PDF number: only digits, "." and "-", one
 // "." at most, a "-" only in front.
 bool PelmIsFloat(const std::string& S);

@@ -68,4 +68,26 @@ int64_t ZEVDecodedStreamLimit();
 // Sets the cap (a value of 0 or below restores the default) and returns the old one.
 int64_t ZEVSetDecodedStreamLimit(int64_t Limit);
 
+// ---- Content streams ----
+
+// Form XObjects and appearance streams run inside one another at most this deep; a form
+// that invokes itself is stopped at once by the set of streams running (PDFium bounds
+// nested forms in the same way).
+constexpr int32_t kPDFMaxFormNesting = 40;
+
+// Nested runs (forms and appearance streams) one page may start, and the decoded
+// content bytes they may interpret together (this many times the decoded-stream cap):
+// forms that each invoke the next one twice multiply their runs without ever nesting
+// deeply, and a large form invoked again and again is decoded again each time.
+constexpr int64_t kPDFMaxNestedRunsPerPage = int64_t{1} << 16;
+constexpr int64_t kPDFNestedContentFactor = 4;
+
+// Operands a content stream may leave on its stack (operators such as ET are kept
+// there as operands and text operators do not pop their strings, so the stack grows
+// with the content). Beyond it the oldest half goes; no operator reads that deep.
+constexpr int32_t kPDFMaxOperands = 1 << 20;
+
+// States saved by q without a matching Q; beyond it the oldest half goes.
+constexpr int32_t kPDFMaxSavedStates = 1 << 16;
+
 }  // namespace pdfengine
