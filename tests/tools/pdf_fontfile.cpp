@@ -1,7 +1,7 @@
 // Prints the code-to-glyph map the engine's font-program readers find in a font file,
 // one line per mapped code: CODE<TAB>GLYPHNAME, CODE in decimal, in code order.
 //   Type 1 (PFB or PFA) and CFF (bare or OpenType): the built-in encoding, codes whose
-//   name is .notdef or empty left out.
+//   name is .notdef or empty left out; nothing for a CID-keyed CFF font.
 //   TrueType (sfnt, or the first font of a collection): the Unicode cmap (3,1, else the
 //   last platform 0 subtable), codes on glyph 0 left out; a glyph without a post name
 //   is written glyphNNNNN (its index, five digits at least).
@@ -26,8 +26,9 @@ using TCodeMap = std::map<uint32_t, std::string>;
 
 bool StartsWith(const std::string& S, const char* Prefix) { return S.rfind(Prefix, 0) == 0; }
 
-// A PFA program: the clear text up to and with the end of line after "eexec", and the
-// hexadecimal eexec text after it as bytes.
+// A PFA program, or the program of a PDF FontFile stream: the clear text up to and with
+// the end of line after "eexec", and the eexec portion after it, as bytes when it is
+// written in hexadecimal.
 void SplitPFA(const std::string& Text, TPDFType1Decoder& Decoder) {
   size_t at = Text.find("eexec");
   if (at == std::string::npos) {
@@ -37,6 +38,12 @@ void SplitPFA(const std::string& Text, TPDFType1Decoder& Decoder) {
   at += 5;
   while (at < Text.size() && (Text[at] == '\r' || Text[at] == '\n' || Text[at] == ' ' || Text[at] == '\t')) ++at;
   Decoder.FClearTextPortion = Text.substr(0, at);
+  bool hex = at + 4 <= Text.size();
+  for (size_t i = at; hex && i < at + 4; ++i) hex = ZEVHexDigitValue(Text[i]) >= 0;
+  if (!hex) {
+    Decoder.FEncryptedPortion = Text.substr(at);
+    return;
+  }
   std::string bytes;
   int high = -1;
   for (size_t i = at; i < Text.size(); ++i) {
@@ -52,10 +59,11 @@ void SplitPFA(const std::string& Text, TPDFType1Decoder& Decoder) {
       high = -1;
     }
   }
-  Decoder.FEncryptedPortion = "eexec\r" + bytes;
+  Decoder.FEncryptedPortion = bytes;
 }
 
 void BuiltInEncoding(const TPDFType1Decoder& Decoder, TCodeMap& Codes) {
+  if (Decoder.FIsCIDFont) return;
   const TPDFCharsetNames encoding = Decoder.GetEncoding();
   for (uint32_t code = 0; code < 256; ++code)
     if (!encoding[code].empty() && encoding[code] != ".notdef") Codes[code] = encoding[code];

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "pdfengine/fonts/PendingBuiltinData.h"
+#include "pdfengine/fonts/RodevuPDFLibraryFontConst.h"
 
 namespace pdfengine {
 
@@ -32,8 +32,9 @@ std::string ReadWholeStream(TZEVStream& Stream) {
 }  // namespace
 
 std::string TTMacGlyphName(int32_t Index) {
-  if (Index < 0 || Index > 257) return {};
-  return MacGlyphName(Index);
+  const auto names = GetMacGlyphNames();
+  if (Index < 0 || static_cast<size_t>(Index) >= names.size()) return {};
+  return names[static_cast<size_t>(Index)];
 }
 
 std::string GetTagName(uint32_t Tag) {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "pdfengine/fonts/PendingBuiltinData.h"
+#include "pdfengine/fonts/RodevuPDFLibraryFontConst.h"
 #include "pdfengine/fonts/RodevuPDFLibraryFontRasterizer.h"
 #include "pdfengine/fonts/RodevuPDFLibraryTrueTypeParser.h"
 

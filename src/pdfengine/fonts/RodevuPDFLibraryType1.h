@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pdfengine/fonts/PendingBuiltinData.h"
+#include "pdfengine/fonts/RodevuPDFLibraryFontConst.h"
 #include "pdfengine/fonts/RodevuPDFLibraryFontBytes.h"
 #include "pdfengine/fonts/RodevuPDFLibraryFontRasterizer.h"
 #include "pdfengine/reader/RodevuPDFLibraryExtraLists.h"

@@ -177,8 +177,10 @@ struct TPDFType1Decoder::TCFFLoad {
 
 std::string TPDFType1Decoder::GetSID(int32_t SID) const {
   if (SID < 0) return {};
-  if (SID <= 390) return CFFStandardString(SID);
-  if (FStrings && static_cast<size_t>(SID - 391) < FStrings->size()) return std::string((*FStrings)[static_cast<size_t>(SID - 391)]);
+  const auto standard = GetCFFStandardStrings();
+  if (static_cast<size_t>(SID) < standard.size()) return standard[static_cast<size_t>(SID)];
+  const size_t at = static_cast<size_t>(SID) - standard.size();
+  if (FStrings && at < FStrings->size()) return std::string((*FStrings)[at]);
   return {};
 }
 
