@@ -30,6 +30,8 @@ class TZEVFontBytes {
   void Skip(int64_t Count) { FPos = Count > 0 && FPos > INT64_MAX - Count ? INT64_MAX : FPos + Count; }
   int64_t Remaining() const { return FPos >= 0 && FPos < Size() ? Size() - FPos : 0; }
   bool AtEnd() const { return Remaining() == 0; }
+  // A count read from the data, cut to the items of ItemSize bytes that remain.
+  int64_t Held(int64_t Claimed, int64_t ItemSize) const { return std::min(Claimed, Remaining() / ItemSize); }
 
   uint8_t U8() {
     const uint8_t b = Remaining() > 0 ? static_cast<uint8_t>(FData[static_cast<size_t>(FPos)]) : 0;
@@ -85,19 +87,26 @@ class TZEVFontBytes {
 // takes nothing, once the request does not fit.
 class TZEVFontWorkBudget {
  public:
-  void Reset(int64_t ProgramSize) { FLeft = ProgramSize * kZEVFontWorkFactor + kZEVFontWorkFloor; }
+  void Reset(int64_t ProgramSize) {
+    FLeft = ProgramSize * kZEVFontWorkFactor + kZEVFontWorkFloor;
+    FTaken = 0;
+  }
   bool Take(int64_t Units) {
     if (Units < 0 || Units > FLeft) {
       FLeft = 0;
       return false;
     }
     FLeft -= Units;
+    FTaken += Units;
     return true;
   }
   int64_t Left() const { return FLeft; }
+  // The work done so far, for tests that show a cost is linear.
+  int64_t Taken() const { return FTaken; }
 
  private:
   int64_t FLeft = kZEVFontWorkFloor;
+  int64_t FTaken = 0;
 };
 
 }  // namespace pdfengine

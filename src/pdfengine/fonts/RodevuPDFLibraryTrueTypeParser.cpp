@@ -74,7 +74,7 @@ void TPDFTrueTypeParser::LoadData(std::string Data, int64_t Start, int32_t FontI
     FttcfTable.tag = v;
     FttcfTable.version = FIn.U32() / 65536.0;
     // A count beyond the offsets the data can hold is cut to them.
-    FttcfTable.numFonts = static_cast<uint32_t>(std::min<int64_t>(FIn.U32(), FIn.Remaining() / 4));
+    FttcfTable.numFonts = static_cast<uint32_t>(FIn.Held(FIn.U32(), 4));
     FttcfTable.offsets.resize(FttcfTable.numFonts);
     for (auto& offset : FttcfTable.offsets) offset = FIn.U32();
     if (FttcfTable.version == 2.0) {
@@ -146,8 +146,12 @@ void TPDFTrueTypeParser::LoadHead() {
   FIn.Skip(8);  // checkSumAdjustment, magicNumber
   h.flags = FIn.U16();
   h.unitsPerEm = FIn.U16();
-  h.created = static_cast<int64_t>((uint64_t{FIn.U32()} << 32) | FIn.U32());
-  h.modified = static_cast<int64_t>((uint64_t{FIn.U32()} << 32) | FIn.U32());
+  auto dateTime = [&]() {
+    const uint64_t high = FIn.U32();
+    return static_cast<int64_t>((high << 32) | FIn.U32());
+  };
+  h.created = dateTime();
+  h.modified = dateTime();
   for (auto& b : h.Bounds) b = FIn.S16();
   h.macStyle = FIn.U16();
   h.lowestRecPPEM = FIn.U16();
@@ -288,7 +292,7 @@ void TPDFTrueTypeParser::LoadPost() {
       break;
     case kVersion2: {
       // The index count is cut to the indexes the table's bytes hold.
-      const int64_t count = std::min<int64_t>(FIn.U16(), FIn.Remaining() / 2);
+      const int64_t count = FIn.Held(FIn.U16(), 2);
       std::vector<int32_t> pending(numGlyphs, -1);
       int32_t strings = 0;
       for (int64_t j = 0; j < count; ++j) {
@@ -334,7 +338,7 @@ void TPDFTrueTypeParser::LoadCmap() {
   FIn.Seek(cmapStart);
   auto& c = FcmapTable;
   c.version = FIn.U16();
-  c.numTables = static_cast<uint16_t>(std::min<int64_t>(FIn.U16(), FIn.Remaining() / 8));
+  c.numTables = static_cast<uint16_t>(FIn.Held(FIn.U16(), 8));
   c.encodingRecords.assign(c.numTables, {});
   for (auto& r : c.encodingRecords) {
     r.platformID = FIn.U16();
@@ -419,7 +423,7 @@ void TPDFTrueTypeParser::LoadCmapSubtable(TPDFTTEncodingRecord& r, int64_t Start
     }
     case 12: {
       // The group count is cut to the groups the table's bytes hold.
-      const int64_t groups = std::min<int64_t>(FIn.U32(), FIn.Remaining() / 12);
+      const int64_t groups = FIn.Held(FIn.U32(), 12);
       if (!FBudget.Take(groups)) return;
       r.Format12Records.resize(static_cast<size_t>(groups));
       for (auto& g : r.Format12Records) {
@@ -601,7 +605,7 @@ std::string TPDFTrueTypeParser::ReadTableRaw(const std::string& tagName) const {
   const int32_t t = FindTable(tagName);
   if (t < 0) return {};
   const auto& e = FTableDirectory[static_cast<size_t>(t)];
-  return std::string(FIn.Slice(e.offset, e.length));
+  return std::string(TZEVFontBytes(FData).Slice(e.offset, e.length));
 }
 
 void TPDFTrueTypeParser::GetUnicodeChars(TZEVIntegerPairList& GlyphToUnicode,
@@ -643,7 +647,7 @@ void TPDFTrueTypeParser::ReadNameTable() {
   const int64_t tableStart = FTableDirectory[static_cast<size_t>(t)].offset;
   in.Seek(tableStart);
   in.Skip(2);
-  const int64_t count = std::min<int64_t>(in.U16(), in.Remaining() / 12);
+  const int64_t count = in.Held(in.U16(), 12);
   const uint16_t stringOffset = in.U16();
   std::vector<TPDFTTNameRecord> records(static_cast<size_t>(count));
   for (auto& r : records) {

@@ -98,6 +98,9 @@ class TPDFType1Decoder : public TPDFFontRasterizer {
   bool FIsCIDFont = false;
   bool FForceCIDFont = false;
   int32_t FLenIV = 4;
+  // The work the last CFF load did (INDEX entries, glyph entries and bytes copied): tests
+  // show with it that fonts of a set sharing their data do not read it again.
+  int64_t FCFFWork = 0;
 
  private:
   struct TCFFLoad;

@@ -136,6 +136,14 @@ struct TPDFType1Decoder::TCFFLoad {
   TIndex Strings;
   std::map<int64_t, TIndex> CharStringsByOffset;
   const TIndex* CharStrings = nullptr;
+  // What the glyph names and the encoding were last made from.
+  struct TGlyphKey {
+    const TIndex* CharStrings = nullptr;
+    int64_t Charset = -1;
+    bool CID = false;
+    int64_t Encoding = -1;
+    bool operator==(const TGlyphKey&) const = default;
+  } LastGlyphs;
   TZEVFontWorkBudget Budget;
 
   // An INDEX at the reader's position: counts, offsets and item lengths are held to the
@@ -314,6 +322,7 @@ bool TPDFType1Decoder::LoadCFFData(std::string Data, int64_t Start) {
   bool matrixSet = false;
   for (const auto& topDict : topDicts) LoadTopDict(L, topDict, matrixSet);
   FStrings = nullptr;
+  FCFFWork = L.Budget.Taken();
   return true;
 }
 
@@ -330,17 +339,24 @@ void TPDFType1Decoder::LoadTopDict(TCFFLoad& L, std::string_view TopDict, bool& 
     L.CharStrings = &found->second;
   }
   if (L.CharStrings && !L.CharStrings->empty()) {
-    if (!DictNumber(dict, "charset", value)) value = 0;
-    if (value <= 2)
-      DefaultCharset(L, value);
-    else
-      ReadCharset(L, value);
-    if (!DictNumber(dict, "Encoding", value)) value = 0;
-    if (value <= 1) {
-      DefaultEncoding(value);
-    } else {
-      L.In.Seek(L.Base + value);
-      ReadEncoding(L);
+    // Fonts of a set that share their CharStrings, charset and encoding make the same
+    // names again: they are made once.
+    int64_t charset = 0, encoding = 0;
+    if (!DictNumber(dict, "charset", charset)) charset = 0;
+    if (!DictNumber(dict, "Encoding", encoding)) encoding = 0;
+    const TCFFLoad::TGlyphKey key{L.CharStrings, charset, FIsCIDFont, encoding};
+    if (!(key == L.LastGlyphs)) {
+      L.LastGlyphs = key;
+      if (charset <= 2)
+        DefaultCharset(L, charset);
+      else
+        ReadCharset(L, charset);
+      if (encoding <= 1) {
+        DefaultEncoding(encoding);
+      } else {
+        L.In.Seek(L.Base + encoding);
+        ReadEncoding(L);
+      }
     }
   }
   FCharStringType = 2;
@@ -437,7 +453,7 @@ void TPDFType1Decoder::ReadFDSelect(TCFFLoad& L) {
   if (format == 0) {
     for (auto& fd : FCIDSelect) fd = L.In.U8();
   } else if (format == 3) {
-    const int64_t ranges = std::min<int64_t>(L.In.U16(), L.In.Remaining() / 3);
+    const int64_t ranges = L.In.Held(L.In.U16(), 3);
     int64_t first = L.In.U16();
     for (int64_t r = 0; r < ranges; ++r) {
       const int32_t fd = L.In.U8();
