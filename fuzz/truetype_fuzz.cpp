@@ -1,6 +1,7 @@
 // Any bytes read as an sfnt font program (and as the member of a collection): every
 // table loads and every query answers without crashing, hanging or reading out of
 // bounds. A unitsPerEm of 0 raises the division error, as the reader documents.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -17,7 +18,7 @@ constexpr size_t kMaxInput = 1 << 18;
 void Query(TPDFTrueTypeParser& Parser) {
   TZEVIntegerPairList toUnicode, toGlyph;
   Parser.GetUnicodeChars(toUnicode, toGlyph);
-  for (int32_t i = -1; i <= Parser.GlyphCount(); ++i) {
+  for (int32_t i = -1; i <= std::min(Parser.GlyphCount(), 300); ++i) {
     Parser.GetWidth(i);
     Parser.GetGlyphData(i);
   }

@@ -627,12 +627,20 @@ void TPDFTrueTypeParser::GetUnicodeChars(TZEVIntegerPairList& GlyphToUnicode,
   if (r.format == 4) {
     for (size_t i = 0; i < r.Codes.size() && i < r.GlyfID.size(); ++i) add(r.Codes[i], r.GlyfID[i]);
   } else if (r.format == 12) {
+    // A group's codes run with its glyphs: only those on glyphs of the font are taken,
+    // each code once (the first group that has it, as a lookup finds it), and no more
+    // codes than Unicode has however the groups overlap.
+    std::vector<bool> seen(kUnicodeValues);
     uint32_t left = kUnicodeValues;
     for (const auto& g : r.Format12Records) {
-      if (g.endCharCode < g.startCharCode || g.startCharCode >= kUnicodeValues) continue;
-      const uint32_t last = std::min(g.endCharCode, kUnicodeValues - 1);
-      for (uint32_t code = g.startCharCode; code <= last && left > 0; ++code, --left)
+      if (g.endCharCode < g.startCharCode || g.startCharCode >= kUnicodeValues || g.startGlyphID >= numGlyphs) continue;
+      const uint64_t lastByGlyph = uint64_t{g.startCharCode} + (numGlyphs - 1 - g.startGlyphID);
+      const uint32_t last = static_cast<uint32_t>(std::min<uint64_t>({g.endCharCode, kUnicodeValues - 1, lastByGlyph}));
+      for (uint32_t code = g.startCharCode; code <= last && left > 0; ++code, --left) {
+        if (seen[code]) continue;
+        seen[code] = true;
         add(code, g.startGlyphID + (code - g.startCharCode));
+      }
       if (left == 0) break;
     }
   }

@@ -145,6 +145,12 @@ struct TPDFType1Decoder::TCFFLoad {
     bool operator==(const TGlyphKey&) const = default;
   } LastGlyphs;
   TZEVFontWorkBudget Budget;
+  TPDFDictionary* Empty = nullptr;
+
+  TPDFDictionary* EmptyDict(TPDFStructure& Structure) {
+    if (!Empty) Empty = Structure.NewDictionary();
+    return Empty;
+  }
 
   // An INDEX at the reader's position: counts, offsets and item lengths are held to the
   // data, and offsets that go backwards give empty items.
@@ -327,7 +333,9 @@ bool TPDFType1Decoder::LoadCFFData(std::string Data, int64_t Start) {
 }
 
 void TPDFType1Decoder::LoadTopDict(TCFFLoad& L, std::string_view TopDict, bool& MatrixSet) {
-  TPDFObject* parsed = FStructure->Decode(DecodeDict(TopDict, false));
+  // Empty DICTs (an INDEX with a bad offset size has nothing else) share one empty
+  // dictionary instead of one parse each.
+  TPDFObject* parsed = TopDict.empty() ? L.EmptyDict(*FStructure) : FStructure->Decode(DecodeDict(TopDict, false));
   if (!parsed || parsed->SpyType != 'D') return;
   auto* dict = static_cast<TPDFDictionary*>(parsed);
   FIsCIDFont = dict->FindValueByKeyName("ROS", false) != nullptr || FForceCIDFont;
@@ -471,6 +479,7 @@ void TPDFType1Decoder::ReadFDArray(TCFFLoad& L, bool MatrixSet) {
   FCIDSubrs.clear();
   for (size_t i = 0; i < fontDicts.size(); ++i) FCIDSubrs.push_back(std::make_unique<TVerorEDAStringList>());
   for (size_t i = 0; i < fontDicts.size(); ++i) {
+    if (fontDicts[i].empty()) continue;  // no Private DICT, no matrix
     TPDFObject* parsed = FStructure->Decode(DecodeDict(fontDicts[i], false));
     if (!parsed || parsed->SpyType != 'D') continue;
     auto* dict = static_cast<TPDFDictionary*>(parsed);
