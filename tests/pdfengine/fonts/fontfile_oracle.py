@@ -18,6 +18,11 @@ FONT_SUFFIXES = (".t1", ".pfb", ".pfa", ".otf", ".ttf", ".ttc", ".cff")
 
 def embedded_programs(pdf, folder):
     """Writes every FontFile, FontFile2 and FontFile3 stream of the PDF into folder."""
+    with open(pdf, "rb") as f:
+        raw = f.read()
+    # A file that names no font program in its bytes and has no object streams has none.
+    if b"/FontFile" not in raw and b"/ObjStm" not in raw:
+        return []
     try:
         out = subprocess.run(["qpdf", "--json=2", "--json-key=qpdf", pdf], capture_output=True, timeout=60)
         objects = json.loads(out.stdout)["qpdf"][1]
