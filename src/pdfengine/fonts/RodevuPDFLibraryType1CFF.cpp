@@ -158,12 +158,9 @@ struct TPDFType1Decoder::TCFFLoad {
     TIndex items;
     int64_t count = In.U16();
     if (count == 0) return items;
+    // Without offsets of 1 to 4 bytes the data holds no items, whatever the count says.
     const int offSize = In.U8();
-    if (offSize < 1 || offSize > 4) {
-      if (!Budget.Take(count)) return {};
-      items.assign(static_cast<size_t>(count), {});
-      return items;
-    }
+    if (offSize < 1 || offSize > 4) return items;
     count = std::min<int64_t>(count, In.Remaining() / offSize - 1);
     if (count <= 0 || !Budget.Take(count)) return items;
     std::vector<int64_t> offsets(static_cast<size_t>(count) + 1);

@@ -229,8 +229,8 @@ TEST(CFFReader, IndexesAndRangesStayInsideTheData) {
       {"count past the data", U16(65535) + U8(1) + U8(1) + U8(2) + U8(3), "", "", 2},
       // Offsets that go backwards give empty items.
       {"decreasing offsets", U16(3) + U8(1) + U8(1) + U8(4) + U8(2) + U8(5) + "abcd", "", "", 3},
-      // offSize 5: no offsets are read, every item is empty.
-      {"offSize 5", U16(3) + U8(5), "", "", 3},
+      // offSize 5: no offsets can be read, so there are no items.
+      {"offSize 5", U16(3) + U8(5), "", "", 0},
       // An offset far past the end gives what is there.
       {"item past the end", U16(2) + U8(4) + U32(1) + U32(2) + U32(0x7FFFFFFF) + "a", "", "", 2},
       // Charset and FDSelect ranges beyond the glyphs are cut.
