@@ -10,8 +10,19 @@
 #include <string_view>
 
 #include "pdfengine/reader/RodevuPDFLibraryLimits.h"
+#include "pdfengine/reader/RodevuPDFLibraryPlatform.h"
 
 namespace pdfengine {
+
+// The stream's whole content, for a reader that keeps its own copy of a program; the
+// stream's position is kept.
+inline std::string ZEVReadWholeStream(TZEVStream& Stream) {
+  const int64_t position = Stream.GetPosition();
+  Stream.SetPosition(0);
+  std::string data = Stream.ReadString(Stream.GetSize());
+  Stream.SetPosition(position);
+  return data;
+}
 
 class TZEVFontBytes {
  public:

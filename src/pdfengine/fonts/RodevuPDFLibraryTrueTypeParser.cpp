@@ -20,15 +20,6 @@ constexpr uint32_t kVersion3 = 0x00030000;
 // that overlap could ask for more).
 constexpr uint32_t kUnicodeValues = 0x110000;
 
-// The stream's whole content; the position is restored.
-std::string ReadWholeStream(TZEVStream& Stream) {
-  const int64_t position = Stream.GetPosition();
-  Stream.SetPosition(0);
-  std::string data = Stream.ReadString(Stream.GetSize());
-  Stream.SetPosition(position);
-  return data;
-}
-
 }  // namespace
 
 std::string TTMacGlyphName(int32_t Index) {
@@ -48,7 +39,7 @@ TPDFTrueTypeParser::TPDFTrueTypeParser() = default;
 void TPDFTrueTypeParser::LoadFromStream(TZEVStream& Stream, int32_t FontIndex) {
   if (Stream.GetSize() == 0) return;
   const int64_t start = Stream.GetPosition();
-  LoadData(ReadWholeStream(Stream), start, FontIndex);
+  LoadData(ZEVReadWholeStream(Stream), start, FontIndex);
 }
 
 void TPDFTrueTypeParser::LoadFromString(const std::string& Source) {

@@ -276,11 +276,7 @@ bool TPDFType1Decoder::LoadCFFFromPDFStream(TPDFStream* Stream) {
 bool TPDFType1Decoder::LoadCFFFromString(const std::string& Source) { return LoadCFFData(Source, 0); }
 
 bool TPDFType1Decoder::LoadCFFFromStream(TZEVStream& Stream) {
-  const int64_t start = Stream.GetPosition();
-  Stream.SetPosition(0);
-  std::string data = Stream.ReadString(Stream.GetSize());
-  Stream.SetPosition(start);
-  return LoadCFFData(std::move(data), start);
+  return LoadCFFData(ZEVReadWholeStream(Stream), Stream.GetPosition());
 }
 
 bool TPDFType1Decoder::LoadOpenTypeFromStream(TZEVStream& Stream) {
