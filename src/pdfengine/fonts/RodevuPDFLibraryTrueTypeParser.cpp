@@ -377,8 +377,8 @@ void TPDFTrueTypeParser::LoadCmapSubtable(TPDFTTEncodingRecord& r, int64_t Start
       std::vector<uint16_t> glyphArray(static_cast<size_t>(std::max<int64_t>(arrayCount, 0)));
       for (auto& v : glyphArray) v = FIn.U16();
       // A code belongs to the first segment that holds it: segments that overlap add
-      // nothing twice, so a subtable gives at most the 65,536 codes.
-      std::fill(Seen.begin(), Seen.end(), 0);
+      // nothing twice, so a subtable gives at most the 65,536 codes. (Seen is clear on
+      // entry and cleared again below, code by code.)
       for (int32_t k = 0; k < segCount; ++k) {
         const uint32_t first = startCount[static_cast<size_t>(k)], last = endCount[static_cast<size_t>(k)];
         if (last == 0xFFFF || last < first || !FBudget.Take(last - first + 1)) continue;
@@ -398,6 +398,7 @@ void TPDFTrueTypeParser::LoadCmapSubtable(TPDFTTEncodingRecord& r, int64_t Start
           r.GlyfID.push_back(static_cast<uint16_t>(glyph));
         }
       }
+      for (uint16_t code : r.Codes) Seen[code] = 0;
       break;
     }
     case 6: {

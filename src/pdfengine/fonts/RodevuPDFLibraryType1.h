@@ -74,8 +74,10 @@ class TPDFType1Decoder : public TPDFFontRasterizer {
   // The PostScript tokens of Text, with Subrs taken out into FSubrs and the program's
   // RD, ND and NP names found (FRD, FND, FNP).
   void Tokenize(const std::string& Text, std::vector<std::string>& List);
-  // A CFF DICT as dictionary text; Private selects the Private DICT's operators.
-  std::string DecodeDict(std::string_view Data, bool Private) const;
+  // A CFF DICT as dictionary text; Private selects the Private DICT's operators. The
+  // strings put into the text take their bytes from Budget (one sized by Data when none
+  // is given); once it is spent they are written empty.
+  std::string DecodeDict(std::string_view Data, bool Private, TZEVFontWorkBudget* Budget = nullptr) const;
   std::string GetSID(int32_t SID) const;
 
   std::unique_ptr<TVerorEDAStringList> FSubrs;

@@ -145,6 +145,9 @@ struct TPDFType1Decoder::TCFFLoad {
     bool operator==(const TGlyphKey&) const = default;
   } LastGlyphs;
   TZEVFontWorkBudget Budget;
+  // The string bytes written into DICT texts, apart so that they cannot starve the
+  // reading of the glyphs.
+  TZEVFontWorkBudget StringBudget;
   TPDFDictionary* Empty = nullptr;
 
   TPDFDictionary* EmptyDict(TPDFStructure& Structure) {
@@ -195,7 +198,10 @@ std::string TPDFType1Decoder::GetSID(int32_t SID) const {
   return {};
 }
 
-std::string TPDFType1Decoder::DecodeDict(std::string_view Data, bool Private) const {
+std::string TPDFType1Decoder::DecodeDict(std::string_view Data, bool Private, TZEVFontWorkBudget* Budget) const {
+  TZEVFontWorkBudget own;
+  own.Reset(static_cast<int64_t>(Data.size()));
+  if (!Budget) Budget = &own;
   std::vector<std::string> stack;
   std::string text = "<< ";
   auto pop = [&]() {
@@ -244,8 +250,11 @@ std::string TPDFType1Decoder::DecodeDict(std::string_view Data, bool Private) co
           text += key + " " + pop() + " ";
           break;
         case TOperandKind::okString: {
-          const std::string sid = pop();
-          text += key + " (" + EscapeString(GetSID(ZEVStrToIntDef(sid, -1))) + ") ";
+          // The same long string named over and over must not make the text grow
+          // beyond the budget.
+          std::string string = GetSID(ZEVStrToIntDef(pop(), -1));
+          if (!Budget->Take(static_cast<int64_t>(string.size()))) string.clear();
+          text += key + " (" + EscapeString(string) + ") ";
           break;
         }
         case TOperandKind::okArray: {
@@ -297,6 +306,7 @@ bool TPDFType1Decoder::LoadCFFData(std::string Data, int64_t Start) {
   L.Data = std::move(Data);
   L.In.SetData(L.Data);
   L.Budget.Reset(L.In.Size());
+  L.StringBudget.Reset(L.In.Size());
   L.Base = Start;
   L.In.Seek(Start);
   if (L.In.Slice(Start, 4) == "OTTO") {
@@ -328,7 +338,7 @@ bool TPDFType1Decoder::LoadCFFData(std::string Data, int64_t Start) {
 void TPDFType1Decoder::LoadTopDict(TCFFLoad& L, std::string_view TopDict, bool& MatrixSet) {
   // Empty DICTs (an INDEX with a bad offset size has nothing else) share one empty
   // dictionary instead of one parse each.
-  TPDFObject* parsed = TopDict.empty() ? L.EmptyDict(*FStructure) : FStructure->Decode(DecodeDict(TopDict, false));
+  TPDFObject* parsed = TopDict.empty() ? L.EmptyDict(*FStructure) : FStructure->Decode(DecodeDict(TopDict, false, &L.StringBudget));
   if (!parsed || parsed->SpyType != 'D') return;
   auto* dict = static_cast<TPDFDictionary*>(parsed);
   FIsCIDFont = dict->FindValueByKeyName("ROS", false) != nullptr || FForceCIDFont;
@@ -473,7 +483,7 @@ void TPDFType1Decoder::ReadFDArray(TCFFLoad& L, bool MatrixSet) {
   for (size_t i = 0; i < fontDicts.size(); ++i) FCIDSubrs.push_back(std::make_unique<TVerorEDAStringList>());
   for (size_t i = 0; i < fontDicts.size(); ++i) {
     if (fontDicts[i].empty()) continue;  // no Private DICT, no matrix
-    TPDFObject* parsed = FStructure->Decode(DecodeDict(fontDicts[i], false));
+    TPDFObject* parsed = FStructure->Decode(DecodeDict(fontDicts[i], false, &L.StringBudget));
     if (!parsed || parsed->SpyType != 'D') continue;
     auto* dict = static_cast<TPDFDictionary*>(parsed);
     ReadPrivateSubrs(L, dict, *FCIDSubrs[i]);
@@ -492,7 +502,7 @@ TPDFDictionary* TPDFType1Decoder::GetPrivateDict(TCFFLoad& L, TPDFDictionary* Di
   // Slice holds offset and size to the data.
   const std::string_view bytes = L.In.Slice(L.Base + PrivateOffset, size);
   if (bytes.empty() || !L.Budget.Take(static_cast<int64_t>(bytes.size()))) return nullptr;
-  TPDFObject* parsed = FStructure->Decode(DecodeDict(bytes, true));
+  TPDFObject* parsed = FStructure->Decode(DecodeDict(bytes, true, &L.StringBudget));
   return parsed && parsed->SpyType == 'D' ? static_cast<TPDFDictionary*>(parsed) : nullptr;
 }
 

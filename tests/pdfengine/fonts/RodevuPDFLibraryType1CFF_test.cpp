@@ -161,6 +161,27 @@ TEST(CFFReader, StringsAreEscapedInTheDictionaryText) {
   EXPECT_EQ(top->FindValueByKeyName("CharStrings", false)->SpyType, 'n');
 }
 
+TEST(CFFReader, AStringNamedOverAndOverIsWrittenWithinTheBudget) {
+  // 3000 Notices of one 64 KiB string would make 192 MiB of dictionary text; the strings
+  // after the load's budget are written empty.
+  CffSet set = NameKeyed([](const std::vector<int32_t>&) {
+    std::string dict;
+    for (int i = 0; i < 3000; ++i) dict += Int(391) + Op(1);
+    return dict;
+  });
+  set.Strings = {std::string(65536, 'n')};
+  TPDFType1Decoder d;
+  ASSERT_TRUE(d.LoadCFFFromString(set.Build()));
+  TPDFDictionary* top = nullptr;
+  for (int32_t i = 0; i < d.FStructure->GetObjectCount(); ++i) {
+    TPDFObject* o = d.FStructure->GetObject(i);
+    if (o->SpyType == 'D' && static_cast<TPDFDictionary*>(o)->FindValueByKeyName("Notice", false)) top = static_cast<TPDFDictionary*>(o);
+  }
+  ASSERT_NE(top, nullptr);
+  EXPECT_EQ(top->StringValue("Notice"), "");
+  EXPECT_EQ(d.GetCharStringCount(), 4);
+}
+
 TEST(CFFReader, FontMatrixAndPrivateDict) {
   struct Case {
     const char* Name;
