@@ -307,6 +307,7 @@ class TPDFTrueTypeParser {
   int32_t Scaled(int64_t Value) const;
 
   std::string FData;  // the whole source, copied
+  // The reader over FData while a load runs; the queries make their own.
   TZEVFontBytes FIn;
   TZEVFontWorkBudget FBudget;
 };

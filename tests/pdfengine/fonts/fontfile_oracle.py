@@ -1,11 +1,14 @@
 #!/usr/bin/python3
-"""Compares pdf_fontfile with fontTools over font files and the programs embedded in PDF
-files (pulled out with qpdf).
+"""Compares pdf_fontfile with fontTools, and for Type 1 and CFF programs with FreeType,
+over font files and the programs embedded in PDF files (pulled out with qpdf).
 
 Usage: fontfile_oracle.py PDF_FONTFILE PATH...  (font files, PDF files or folders of them)
 Prints one line per program: "same", "differs" (with the first differing lines),
-"oracle-fails" (fontTools cannot read it: only a clean exit of pdf_fontfile is asked) or
-"crash". Exits 1 when any program differs or pdf_fontfile did not exit cleanly."""
+"oracle-fails" (fontTools cannot read it: only a clean exit of pdf_fontfile is asked),
+"freetype-differs" (a code FreeType's Adobe charmap maps is missing from our lines or
+named otherwise) or "crash". Exits 1 when any program differs or pdf_fontfile did not
+exit cleanly."""
+import ctypes
 import json
 import os
 import subprocess
@@ -53,6 +56,46 @@ def embedded_programs(pdf, folder):
     return programs
 
 
+def freetype_codes(path):
+    """The codes FreeType's Adobe charmap (custom, else standard) maps, with their glyph
+    names; None when FreeType is missing or cannot open the program."""
+    try:
+        ft = ctypes.CDLL("libfreetype.so.6")
+    except OSError:
+        return None
+    library, face = ctypes.c_void_p(), ctypes.c_void_p()
+    if ft.FT_Init_FreeType(ctypes.byref(library)) != 0:
+        return None
+    try:
+        if ft.FT_New_Face(library, path.encode(), 0, ctypes.byref(face)) != 0:
+            return None
+        tag = lambda s: int.from_bytes(s.encode(), "big")
+        if all(ft.FT_Select_Charmap(face, ctypes.c_uint(tag(e))) != 0 for e in ("ADBC", "ADOB")):
+            return {}
+        name = ctypes.create_string_buffer(256)
+        codes = {}
+        for code in range(256):
+            glyph = ft.FT_Get_Char_Index(face, ctypes.c_ulong(code))
+            if glyph and ft.FT_Get_Glyph_Name(face, ctypes.c_uint(glyph), name, 256) == 0:
+                if name.value and name.value != b".notdef":
+                    codes[code] = name.value.decode("latin-1")
+        return codes
+    finally:
+        ft.FT_Done_FreeType(library)
+
+
+def freetype_agrees(path, ours):
+    with open(path, "rb") as f:
+        head = f.read(4)
+    if not (head[:2] in (b"\x80\x01", b"%!") or head == b"OTTO" or head[:1] == b"\x01"):
+        return True
+    codes = freetype_codes(path)
+    if codes is None:
+        return True
+    lines = dict(line.split("\t", 1) for line in ours.decode("latin-1").splitlines())
+    return all(lines.get(str(code)) == name for code, name in codes.items())
+
+
 def files(paths, folder):
     for path in paths:
         if os.path.isdir(path):
@@ -73,6 +116,9 @@ def main(tool, paths):
                 print("crash\t%s\t%s" % (path, ours.stderr.decode(errors="replace")[-400:]))
                 failed = True
                 continue
+            if not freetype_agrees(path, ours.stdout):
+                print("freetype-differs\t%s" % path)
+                failed = True
             oracle = subprocess.run([sys.executable, os.path.join(HERE, "fonttools_fontfile.py"), path],
                                     capture_output=True, timeout=120)
             if oracle.returncode != 0:
