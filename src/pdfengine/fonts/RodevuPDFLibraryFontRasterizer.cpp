@@ -4,18 +4,11 @@
 
 namespace pdfengine {
 
-TPDFObject* TPDFFontRasterizer::FindObject(TPDFObject* Ref) const {
-  if (!Ref || Ref->SpyType != 'I') return Ref;
-  auto* ref = static_cast<TPDFIndRef*>(Ref);
-  return FOnFindObject ? FOnFindObject(ref) : ref->Obj();
-}
+TPDFObject* TPDFFontRasterizer::FindObject(TPDFObject* Ref) const { return ResolveObject(Ref, FOnFindObject); }
 
 std::string TPDFFontRasterizer::DecodedStream(TPDFStream* Stream, TPDFIndRef* Ref) const {
   if (!Stream) return {};
-  if (Ref && FOnDecrypt) FOnDecrypt(Stream, Ref);
-  std::string decoded = Stream->GetDecodedStream();
-  if (Ref && FOnEncrypt) FOnEncrypt(Stream, Ref);
-  return decoded;
+  return FOnStreamBytes ? FOnStreamBytes(Stream, Ref) : Stream->GetDecodedStreamWithLookup(FOnFindObject);
 }
 
 TPDFType3Rasterizer::TPDFType3Rasterizer() = default;
@@ -26,27 +19,22 @@ void TPDFType3Rasterizer::LoadFromPDFDict(TPDFDictionary* Dict) {
   FDict = Dict;
   FontMatrix = TPDFXForm{};
   if (!Dict) return;
-  TPDFObject* matrix = FindObject(Dict->FindValueByKeyName("FontMatrix", false));
-  if (matrix && matrix->SpyType == 'A' && static_cast<TPDFArray*>(matrix)->GetCount() == 6) {
+  TPDFArray* matrix = ToArray(FindObject(Dict->FindValueByKeyName("FontMatrix", false)));
+  if (matrix && matrix->GetCount() == 6) {
     double* members[6] = {&FontMatrix.eM11, &FontMatrix.eM12, &FontMatrix.eM21,
                           &FontMatrix.eM22, &FontMatrix.eDx,  &FontMatrix.eDy};
     for (int32_t i = 0; i < 6; ++i) {
-      TPDFObject* item = static_cast<TPDFArray*>(matrix)->GetItem(i);
-      if (item && item->SpyType == 'n') *members[i] = static_cast<TPDFNumeric*>(item)->AsDouble();
+      if (TPDFNumeric* item = ToNumeric(matrix->GetItem(i))) *members[i] = item->AsDouble();
     }
   }
-  TPDFObject* procs = FindObject(Dict->FindValueByKeyName("CharProcs", false));
-  if (procs && procs->SpyType == 'D') {
-    auto* dict = static_cast<TPDFDictionary*>(procs);
+  if (TPDFDictionary* dict = ToDictionary(FindObject(Dict->FindValueByKeyName("CharProcs", false)))) {
     for (int32_t k = 0; k < dict->GetCount(); ++k) {
       const TPDFEntry entry = dict->GetEntry(k);
       CharNames.AddObject(entry.Key ? entry.Key->FValue : std::string(),
                           reinterpret_cast<void*>(static_cast<intptr_t>(k)));
       std::string proc;
-      if (entry.Value && entry.Value->SpyType == 'I') {
-        auto* ref = static_cast<TPDFIndRef*>(entry.Value);
-        TPDFObject* target = FindObject(ref);
-        if (target && target->SpyType == 'S') proc = DecodedStream(static_cast<TPDFStream*>(target), ref);
+      if (TPDFIndRef* ref = ToIndRef(entry.Value)) {
+        if (TPDFStream* stream = ToStream(FindObject(ref))) proc = DecodedStream(stream, ref);
       }
       CharProcs.Add(proc);
     }

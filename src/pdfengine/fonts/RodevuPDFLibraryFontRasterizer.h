@@ -30,11 +30,15 @@ class TPDFFontRasterizer {
   // Ref resolved: OnFindObject's answer when it is set, else the reference's own lookup;
   // any other object comes back as it is.
   TPDFObject* FindObject(TPDFObject* Ref) const;
-  // The decoded bytes of a stream, decrypted around the decoding when Ref names the
-  // stream's object in a protected file.
+  // The decoded bytes of a stream reached through Ref (nullptr for a direct one), read
+  // through OnStreamBytes, which decrypts a copy in a protected file.
   std::string DecodedStream(TPDFStream* Stream, TPDFIndRef* Ref) const;
 
   TPDFFindObjectEvent FOnFindObject;
+  // How the font collection reads streams; unassigned: the stream's own decoding.
+  TPDFStreamBytesEvent FOnStreamBytes;
+  // Decrypt a stream in place and encrypt it back; streams are read through
+  // FOnStreamBytes instead.
   TPDFCryptStreamEvent FOnDecrypt;
   TPDFCryptStreamEvent FOnEncrypt;
   // The text rendering mode of the text being shown, set by the text-showing code.

@@ -186,7 +186,7 @@ bool TPDFType1Decoder::LoadPFBFromFile(const std::u16string& FileName) {
   }
 }
 
-bool TPDFType1Decoder::LoadPFBFromPDFStream(TPDFStream* Stream) {
+bool TPDFType1Decoder::LoadPFBFromPDFStream(TPDFStream* Stream, TPDFIndRef* Ref) {
   if (!Stream || !Stream->FDictionary) return false;
   auto length = [&](const char* Key) -> int64_t {
     TPDFObject* value = FindObject(Stream->FDictionary->FindValueByKeyName(Key, false));
@@ -194,7 +194,7 @@ bool TPDFType1Decoder::LoadPFBFromPDFStream(TPDFStream* Stream) {
   };
   const int64_t length1 = length("Length1"), length2 = length("Length2"), length3 = length("Length3");
   if (length1 < 1 || length2 < 1) return false;
-  const std::string data = Stream->GetDecodedStream();
+  const std::string data = DecodedStream(Stream, Ref);
   FClearTextPortion = ZEVCopy(data, 1, length1);
   FEncryptedPortion = ZEVCopy(data, 1 + length1, length2);
   FFixedContentPortion = ZEVCopy(data, 1 + length1 + length2, length3);
@@ -339,20 +339,19 @@ bool TPDFType1Decoder::DecodeFontDict() {
   for (const auto& token : t)
     if (!token.empty()) text.append(token).push_back(' ');
   TPDFObject* parsed = FStructure->Decode(text);
-  if (!parsed || parsed->SpyType != 'D') return false;
+  TPDFDictionary* dict = ToDictionary(parsed);
+  if (!dict) return false;
   TPDFDictionary* old = FFontDict;
-  FFontDict = static_cast<TPDFDictionary*>(parsed);
+  FFontDict = dict;
   FStructure->RemoveObject(old);
-  TPDFObject* bbox = FFontDict->FindValueByKeyName("FontBBox", false);
-  FFontBBox = bbox && bbox->SpyType == 'A' ? static_cast<TPDFArray*>(bbox) : nullptr;
-  TPDFObject* encoding = FFontDict->FindValueByKeyName("Encoding", false);
-  if (encoding && encoding->SpyType == 'A') {
+  FFontBBox = ToArray(FFontDict->FindValueByKeyName("FontBBox", false));
+  if (TPDFArray* encoding = ToArray(FFontDict->FindValueByKeyName("Encoding", false))) {
     int64_t code = 0;
-    for (TPDFObject* item : static_cast<TPDFArray*>(encoding)->Items) {
-      if (item->SpyType == 'n') {
+    for (TPDFObject* item : encoding->Items) {
+      if (ToNumeric(item)) {
         code = ZEVNumberAsInt64(item, -1);
-      } else if (item->SpyType == 'N' && code >= 0 && code <= 255) {
-        FEncoding[static_cast<size_t>(code)] = static_cast<TPDFName*>(item)->FValue;
+      } else if (TPDFName* name = ToName(item); name && code >= 0 && code <= 255) {
+        FEncoding[static_cast<size_t>(code)] = name->FValue;
       }
     }
   }
@@ -361,9 +360,9 @@ bool TPDFType1Decoder::DecodeFontDict() {
 }
 
 bool TPDFType1Decoder::TakeFontMatrix(TPDFDictionary* Dict) {
-  TPDFObject* matrix = Dict->FindValueByKeyName("FontMatrix", false);
-  if (!matrix || matrix->SpyType != 'A') return false;
-  FFontMatrixArray = static_cast<TPDFArray*>(matrix);
+  TPDFArray* matrix = ToArray(Dict->FindValueByKeyName("FontMatrix", false));
+  if (!matrix) return false;
+  FFontMatrixArray = matrix;
   if (FFontMatrixArray->AllItemsNumeric()) {
     double* members[6] = {&FFontMatrix.eM11, &FFontMatrix.eM12, &FFontMatrix.eM21,
                           &FFontMatrix.eM22, &FFontMatrix.eDx,  &FFontMatrix.eDy};

@@ -42,14 +42,15 @@ class TPDFType1Decoder : public TPDFFontRasterizer {
   bool LoadPFBFromStream(TZEVStream& Stream);
   bool LoadPFBFromString(const std::string& Source);
   bool LoadPFBFromFile(const std::u16string& FileName);
-  // The three portions of a FontFile stream by its Length1, Length2 and Length3.
-  bool LoadPFBFromPDFStream(TPDFStream* Stream);
+  // The three portions of a FontFile stream by its Length1, Length2 and Length3; the
+  // stream is read through OnStreamBytes under Ref, the reference it was reached by.
+  bool LoadPFBFromPDFStream(TPDFStream* Stream, TPDFIndRef* Ref = nullptr);
   bool DecodeFontDict();
   bool DecodeEncryptedPortion();
   std::string DecryptedEncryptionPortion() const;
 
   // ---- CFF ----
-  bool LoadCFFFromPDFStream(TPDFStream* Stream);
+  bool LoadCFFFromPDFStream(TPDFStream* Stream, TPDFIndRef* Ref = nullptr);
   // Reads a font set (or an OpenType font holding one) from the stream's position.
   bool LoadCFFFromStream(TZEVStream& Stream);
   bool LoadCFFFromString(const std::string& Source);

@@ -19,9 +19,9 @@ using TIndex = std::vector<std::string_view>;
 // A number entry of a parsed DICT. Values beyond what an offset into a program can be
 // are held at a large magnitude of the same sign, so they still point outside the data.
 bool DictNumber(TPDFDictionary* Dict, const char* Key, int64_t& Value) {
-  TPDFObject* v = Dict->FindValueByKeyName(Key, false);
-  if (!v || v->SpyType != 'n') return false;
-  const double d = static_cast<TPDFNumeric*>(v)->AsDouble();
+  TPDFNumeric* v = ToNumeric(Dict->FindValueByKeyName(Key, false));
+  if (!v) return false;
+  const double d = v->AsDouble();
   if (std::isnan(d)) return false;
   Value = static_cast<int64_t>(std::clamp(std::nearbyint(d), -4e15, 4e15));
   return true;
@@ -277,9 +277,9 @@ std::string TPDFType1Decoder::DecodeDict(std::string_view Data, bool Private, TZ
   return text + ">>";
 }
 
-bool TPDFType1Decoder::LoadCFFFromPDFStream(TPDFStream* Stream) {
+bool TPDFType1Decoder::LoadCFFFromPDFStream(TPDFStream* Stream, TPDFIndRef* Ref) {
   if (!Stream) return false;
-  return LoadCFFFromString(Stream->GetDecodedStream());
+  return LoadCFFFromString(DecodedStream(Stream, Ref));
 }
 
 bool TPDFType1Decoder::LoadCFFFromString(const std::string& Source) { return LoadCFFData(Source, 0); }
@@ -339,8 +339,8 @@ void TPDFType1Decoder::LoadTopDict(TCFFLoad& L, std::string_view TopDict, bool& 
   // Empty DICTs (an INDEX with a bad offset size has nothing else) share one empty
   // dictionary instead of one parse each.
   TPDFObject* parsed = TopDict.empty() ? L.EmptyDict(*FStructure) : FStructure->Decode(DecodeDict(TopDict, false, &L.StringBudget));
-  if (!parsed || parsed->SpyType != 'D') return;
-  auto* dict = static_cast<TPDFDictionary*>(parsed);
+  TPDFDictionary* dict = ToDictionary(parsed);
+  if (!dict) return;
   FIsCIDFont = dict->FindValueByKeyName("ROS", false) != nullptr || FForceCIDFont;
   if (TakeFontMatrix(dict)) MatrixSet = true;
   int64_t value = 0;
@@ -484,18 +484,16 @@ void TPDFType1Decoder::ReadFDArray(TCFFLoad& L, bool MatrixSet) {
   for (size_t i = 0; i < fontDicts.size(); ++i) {
     if (fontDicts[i].empty()) continue;  // no Private DICT, no matrix
     TPDFObject* parsed = FStructure->Decode(DecodeDict(fontDicts[i], false, &L.StringBudget));
-    if (!parsed || parsed->SpyType != 'D') continue;
-    auto* dict = static_cast<TPDFDictionary*>(parsed);
+    TPDFDictionary* dict = ToDictionary(parsed);
+    if (!dict) continue;
     ReadPrivateSubrs(L, dict, *FCIDSubrs[i]);
     if (!MatrixSet) TakeFontMatrix(dict);
   }
 }
 
 TPDFDictionary* TPDFType1Decoder::GetPrivateDict(TCFFLoad& L, TPDFDictionary* Dict, int64_t& PrivateOffset) {
-  TPDFObject* v = Dict->FindValueByKeyName("Private", false);
-  if (!v || v->SpyType != 'A') return nullptr;
-  auto* array = static_cast<TPDFArray*>(v);
-  if (array->GetCount() != 2 || !array->AllItemsNumeric()) return nullptr;
+  TPDFArray* array = ToArray(Dict->FindValueByKeyName("Private", false));
+  if (!array || array->GetCount() != 2 || !array->AllItemsNumeric()) return nullptr;
   PrivateOffset = ZEVNumberAsInt64(array->GetItem(0), -1);
   const int64_t size = ZEVNumberAsInt64(array->GetItem(1), 0);
   if (size <= 0) return nullptr;
@@ -503,7 +501,7 @@ TPDFDictionary* TPDFType1Decoder::GetPrivateDict(TCFFLoad& L, TPDFDictionary* Di
   const std::string_view bytes = L.In.Slice(L.Base + PrivateOffset, size);
   if (bytes.empty() || !L.Budget.Take(static_cast<int64_t>(bytes.size()))) return nullptr;
   TPDFObject* parsed = FStructure->Decode(DecodeDict(bytes, true, &L.StringBudget));
-  return parsed && parsed->SpyType == 'D' ? static_cast<TPDFDictionary*>(parsed) : nullptr;
+  return ToDictionary(parsed);
 }
 
 void TPDFType1Decoder::ReadPrivateSubrs(TCFFLoad& L, TPDFDictionary* Dict, TVerorEDAStringList& List) {

@@ -54,20 +54,23 @@ TEST(Type3Rasterizer, MatrixAndGlyphProcedures) {
   procs->Add("b", s.NewNumeric(3));
   TPDFDictionary* font = s.NewDictionary();
   font->Add("CharProcs", procs);
-  int decrypts = 0, encrypts = 0;
+  int reads = 0;
 
   TPDFType3Rasterizer plain;
   plain.FOnFindObject = [&](TPDFIndRef* Ref) -> TPDFObject* { return Ref->ObjNum == 7 ? glyph : nullptr; };
-  plain.FOnDecrypt = [&](TPDFStream*, TPDFIndRef* Ref) { decrypts += Ref->ObjNum == 7; };
-  plain.FOnEncrypt = [&](TPDFStream*, TPDFIndRef* Ref) { encrypts += Ref->ObjNum == 7; };
+  // Streams are read through the collection's routine, under the reference they were
+  // reached by.
+  plain.FOnStreamBytes = [&](TPDFStream* Stream, TPDFIndRef* Ref) {
+    reads += Ref->ObjNum == 7;
+    return Stream->GetDecodedStream();
+  };
   plain.LoadFromPDFDict(font);
   EXPECT_EQ(plain.FontMatrix.eM11, 1);
   EXPECT_EQ(plain.FontMatrix.eM22, 1);
   EXPECT_EQ(plain.GetCharProc("a"), "0 0 d0");
   EXPECT_EQ(plain.GetCharProc("b"), "");
   EXPECT_EQ(plain.GetCharProc("c"), "");
-  EXPECT_EQ(decrypts, 1);
-  EXPECT_EQ(encrypts, 1);
+  EXPECT_EQ(reads, 1);
   EXPECT_EQ(plain.Type3FontDict(), font);
 
   font->Add("FontMatrix", s.NewDoubleArray({0.001, 0, 0, 0.001, 0, 0}));

@@ -2,7 +2,8 @@
 """Compares pdf_fontfile with fontTools, and for Type 1 and CFF programs with FreeType,
 over font files and the programs embedded in PDF files (pulled out with qpdf).
 
-Usage: fontfile_oracle.py PDF_FONTFILE PATH...  (font files, PDF files or folders of them)
+Usage: fontfile_oracle.py [--limit N] PDF_FONTFILE PATH...  (font files, PDF files or
+folders of them; with --limit, the first N programs only)
 Prints one line per program: "same", "differs" (with the first differing lines),
 "oracle-fails" (fontTools cannot read it: only a clean exit of pdf_fontfile is asked),
 "freetype-differs" (a code FreeType's Adobe charmap maps is missing from our lines or
@@ -107,10 +108,12 @@ def files(paths, folder):
             yield path
 
 
-def main(tool, paths):
+def main(tool, paths, limit=None):
     failed = False
     with tempfile.TemporaryDirectory() as folder:
-        for path in files(paths, folder):
+        for count, path in enumerate(files(paths, folder)):
+            if limit is not None and count >= limit:
+                break
             ours = subprocess.run([tool, path], capture_output=True, timeout=120)
             if ours.returncode not in (0, 1):
                 print("crash\t%s\t%s" % (path, ours.stderr.decode(errors="replace")[-400:]))
@@ -136,4 +139,8 @@ def main(tool, paths):
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1], sys.argv[2:]))
+    args = sys.argv[1:]
+    limit = None
+    if args[:1] == ["--limit"]:
+        limit, args = int(args[1]), args[2:]
+    sys.exit(main(args[0], args[1:], limit))

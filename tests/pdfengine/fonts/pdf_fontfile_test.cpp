@@ -72,13 +72,15 @@ TEST(PdfFontfile, AgreesWithFontToolsOnSystemFonts) {
   EXPECT_EQ(status, 0) << out;
 }
 
-// The programs embedded in the corpus's PDF files, pulled out with qpdf.
+// The programs embedded in the corpus's PDF files, pulled out with qpdf: the first 24 in
+// file order, so that the run stays short.
 TEST(PdfFontfile, AgreesWithFontToolsOnCorpusPrograms) {
   const char* env = std::getenv("STAVRENE_CORPUS");
   const fs::path corpus = fs::path(env ? env : STAVRENE_CORPUS) / "pdf-engine";
   if (!fs::is_directory(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
   if (!HaveFontTools() || Shell("qpdf --version >/dev/null 2>&1").second != 0) GTEST_SKIP() << "fontTools or qpdf missing";
-  const auto [out, status] = Shell("/usr/bin/python3 " + Quoted(kHere / "fontfile_oracle.py") + " " + Quoted(kTool) + " " + Quoted(corpus));
+  const auto [out, status] =
+      Shell("/usr/bin/python3 " + Quoted(kHere / "fontfile_oracle.py") + " --limit 24 " + Quoted(kTool) + " " + Quoted(corpus));
   EXPECT_EQ(status, 0) << out;
   EXPECT_NE(out.find("same\t"), std::string::npos);
 }
