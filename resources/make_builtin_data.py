@@ -82,6 +82,7 @@ SYMBOL_NAMES = 189
 CFF_STRINGS = 391
 MAC_GLYPHS = 258
 DINGBATS_CODES = 223  # 32..254
+PREDEFINED_CMAP_COUNT = 165
 
 # The twelve Latin standard fonts in the engine's standard-font order (1..12), then
 # Symbol (13) and ZapfDingbats (14).
@@ -445,6 +446,8 @@ def tables_source(fontdata, agl, cff_strings, mac_glyphs):
         fail("ZapfDingbats widths: %d codes, expected %d" % (len(dingbats), DINGBATS_CODES))
     if len(cff_strings) != CFF_STRINGS:
         fail("fontTools gives %d CFF standard strings, expected %d" % (len(cff_strings), CFF_STRINGS))
+    if len(PREDEFINED_CMAPS) != PREDEFINED_CMAP_COUNT:
+        fail("%d predefined CMap names, expected %d" % (len(PREDEFINED_CMAPS), PREDEFINED_CMAP_COUNT))
     if len(mac_glyphs) != MAC_GLYPHS:
         fail("fontTools gives %d Macintosh glyph names, expected %d" % (len(mac_glyphs), MAC_GLYPHS))
     expert = mac_expert_names(fontdata)
@@ -472,7 +475,8 @@ def tables_source(fontdata, agl, cff_strings, mac_glyphs):
                ", ".join("{%d, %d}" % m for m in metrics) + "};\n")
     for label, names in (("kCFFStandardStrings[kCFFStandardStringCount]", cff_strings),
                          ("kMacGlyphNames[kMacGlyphCount]", mac_glyphs),
-                         ("kMacExpertNames[256]", expert)):
+                         ("kMacExpertNames[256]", expert),
+                         ("kPredefinedCMapNames[kPredefinedCMapCount]", PREDEFINED_CMAPS)):
         out.append("const char* const %s = {" % label)
         for i in range(0, len(names), 8):
             out.append("  " + " ".join(c_string(n.encode()) + "," for n in names[i:i + 8]))

@@ -153,9 +153,9 @@ void ApplyDifferencesArray(TPDFCharsetNames& Names, const TPDFArray* Differences
   // 64-bit, so that names after a code near the top of the 32-bit range do not wrap.
   int64_t code = 0;
   for (TPDFObject* item : Differences->Items) {
-    if (const auto* number = dynamic_cast<const TPDFNumeric*>(item)) {
+    if (const TPDFNumeric* number = ToNumeric(item)) {
       code = number->AsInteger();
-    } else if (const auto* name = dynamic_cast<const TPDFName*>(item)) {
+    } else if (const TPDFName* name = ToName(item)) {
       if (code >= 0 && code <= 255) Names[code] = name->FValue;
       ++code;
     }

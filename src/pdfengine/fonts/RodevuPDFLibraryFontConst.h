@@ -45,7 +45,8 @@ using TPDFCharsetWide = std::array<std::u16string, 256>;  // Unicode text
 // The glyph names of the 256 codes under a standard encoding. Codes the Latin
 // encodings leave empty get ".notdef", except under WinAnsi ("bullet", and "space" at
 // 160 and "hyphen" at 173 as readers show them) and MacRoman ("space" at 202). Symbol
-// leaves codes without a glyph empty; Identity-H and unknown vectors give ".notdef".
+// leaves codes without a glyph empty; MacExpert gives the names of that encoding
+// (".notdef" where it has none); Identity-H and unknown vectors give ".notdef".
 void GetCharsetNames(TPDFEncodingVector Vector, TPDFCharsetNames& Names);
 // For peSymbol "U+" and the glyph's Unicode value in four or more hexadecimal digits;
 // all names empty for every other vector.
@@ -86,8 +87,8 @@ TVerorEDAStringList* ScreenFonts(int32_t Charset, int32_t Pitch);
 // composite font with built-in CFF glyph order shows.
 const std::array<int32_t, 355>& GetStandardStringUnicode();
 
-// Ascent and descent of a standard font (1..14) from the standard-14 metrics; 0 and 0
-// for other indexes.
+// Ascent and descent of a standard font (1..14) from the standard-14 metrics (Symbol
+// and ZapfDingbats have none there: 0 and 0); 0 and 0 for other indexes.
 void GetStandardFontMetrics(int32_t FontIndex, int32_t& Ascent, int32_t& Descent);
 
 // For the font-program readers: the 391 CFF standard strings by SID (".notdef" to

@@ -23,6 +23,7 @@ constexpr int kSymbolCharCount = 189;
 constexpr int kDingbatsWidthCount = 223;  // codes 32..254
 constexpr int kCFFStandardStringCount = 391;
 constexpr int kMacGlyphCount = 258;
+constexpr int kPredefinedCMapCount = 165;
 // The glyph-name table, the Dingbats program, 165 predefined CMaps and four
 // CID-to-Unicode tables.
 constexpr int kResourceCount = 171;
@@ -68,6 +69,8 @@ extern const char* const kCFFStandardStrings[kCFFStandardStringCount];
 extern const char* const kMacGlyphNames[kMacGlyphCount];
 // MacExpertEncoding by code, ".notdef" where it has no glyph.
 extern const char* const kMacExpertNames[256];
+// The predefined CMaps; position p (1-based) is resource 11000 + p.
+extern const char* const kPredefinedCMapNames[kPredefinedCMapCount];
 // Sorted by number.
 extern const TResourceEntry kResources[kResourceCount];
 
