@@ -1,7 +1,7 @@
 // Dumps the text blocks of a PDF file as the engine's facade hands them to the built-in
 // text source, opened the way that source opens it (the same extraction options).
 //
-//   pdf_textblocks FILE [--password PW]
+//   pdf_textblocks FILE [--password PW] [--chars]
 //
 // For every page the facade finds, a line
 //   page<TAB>N<TAB>WIDTH<TAB>HEIGHT                       (points)
@@ -13,6 +13,15 @@
 // empty password is tried. Exit status 0 on success, 2 with a one-line message on stderr
 // when the file cannot be opened (the facade's error code in it) or the arguments are
 // wrong.
+//
+// With --chars, each page line is followed instead by one line per character of every
+// block, in block order:
+//   X<TAB>Y<TAB>CODEPOINT
+// X is where the character starts (the block's left edge advanced by the widths of the
+// characters before it), Y the block's lower edge there (the baseline less the font's
+// descent), both in points; CODEPOINT is decimal, a surrogate pair giving one line.
+// PDFium's characters (FPDFText_GetCharOrigin, FPDFText_GetUnicode) compare with these
+// line by line.
 
 #include <cstdint>
 #include <cstdio>
@@ -56,15 +65,42 @@ std::string Blocks(TRodevuPDFLibrary& facade, int32_t list) {
   return out;
 }
 
+std::string Chars(TRodevuPDFLibrary& facade, int32_t list) {
+  std::string out;
+  const int32_t count = facade.DAGetTextBlockCount(list);
+  for (int32_t i = 1; i <= count; ++i) {
+    const std::u16string text = facade.DAGetTextBlockText(list, i);
+    const double x1 = facade.DAGetTextBlockBound(list, i, 1);
+    const double y1 = facade.DAGetTextBlockBound(list, i, 2);
+    const double x2 = facade.DAGetTextBlockBound(list, i, 3);
+    const double y2 = facade.DAGetTextBlockBound(list, i, 4);
+    double x = x1;
+    for (size_t k = 0; k < text.size(); ++k) {
+      char32_t code = text[k];
+      const bool pair = code >= 0xD800 && code < 0xDC00 && k + 1 < text.size() && text[k + 1] >= 0xDC00 &&
+                        text[k + 1] < 0xE000;
+      if (pair) code = 0x10000 + ((code - 0xD800) << 10) + (text[k + 1] - 0xDC00);
+      const double y = x2 != x1 ? y1 + (x - x1) * (y2 - y1) / (x2 - x1) : y1;
+      out += Number(x) + "\t" + Number(y) + "\t" + std::to_string(static_cast<uint32_t>(code)) + "\n";
+      x += facade.DAGetTextBlockCharWidth(list, i, static_cast<int32_t>(k) + 1);
+      if (pair) x += facade.DAGetTextBlockCharWidth(list, i, static_cast<int32_t>(++k) + 1);
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const char* const usage = "usage: pdf_textblocks FILE [--password PW]";
+  const char* const usage = "usage: pdf_textblocks FILE [--password PW] [--chars]";
   std::string file;
   std::string password;
+  bool chars = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--password" && i + 1 < argc) {
+    if (arg == "--chars") {
+      chars = true;
+    } else if (arg == "--password" && i + 1 < argc) {
       password = argv[++i];
     } else if (file.empty() && !arg.empty() && arg[0] != '-') {
       file = arg;
@@ -85,7 +121,7 @@ int main(int argc, char** argv) {
     out += "page\t" + std::to_string(n) + "\t" + Number(facade->DAGetPageWidth(h, page)) + "\t" +
            Number(facade->DAGetPageHeight(h, page)) + "\n";
     const int32_t list = facade->DAExtractPageTextBlocks(h, page, pdfengine::ptTextBlocks);
-    out += Blocks(*facade, list);
+    out += chars ? Chars(*facade, list) : Blocks(*facade, list);
     facade->DAReleaseTextBlocks(list);
   }
   std::fwrite(out.data(), 1, out.size(), stdout);

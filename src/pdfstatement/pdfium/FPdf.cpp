@@ -126,6 +126,14 @@ TPdfRectangle TFPdf::GetCharacterRectangle(int index) {
   return box;
 }
 
+unsigned int TFPdf::GetCodePoint(int index) { return api_->FPDFText_GetUnicode(Text(), index); }
+
+bool TFPdf::GetCharacterOrigin(int index, double& x, double& y) {
+  return api_->FPDFText_GetCharOrigin(Text(), index, &x, &y) != 0;
+}
+
+bool TFPdf::IsGenerated(int index) { return api_->FPDFText_IsGenerated(Text(), index) == 1; }
+
 int TFPdf::CharacterIndexAtPos(double x, double y, double tolerance_x, double tolerance_y) {
   FPDF_TEXTPAGE text = Text();
   return api_->FPDFText_GetCharIndexAtPos(text, x, y, tolerance_x, tolerance_y);

@@ -96,6 +96,12 @@ class TFPdf {
   // One UTF-16 unit; U+FFFD for a value beyond 16 bits.
   char16_t GetCharacter(int index);
   TPdfRectangle GetCharacterRectangle(int index);
+  // The whole code point, and where the character stands on its baseline (points, y up);
+  // false when PDFium gives no origin.
+  unsigned int GetCodePoint(int index);
+  bool GetCharacterOrigin(int index, double& x, double& y);
+  // PDFium put the character in itself (a space between words, a line break).
+  bool IsGenerated(int index);
   // Index of the character at a point, negative when there is none.
   int CharacterIndexAtPos(double x, double y, double tolerance_x, double tolerance_y);
   int RectangleCount(int start_index, int count);

@@ -40,7 +40,9 @@ bool BindAll(void* handle, Api& api, std::string& missing) {
          Bind(handle, "FPDFText_GetCharIndexAtPos", api.FPDFText_GetCharIndexAtPos, missing) &&
          Bind(handle, "FPDFText_CountRects", api.FPDFText_CountRects, missing) &&
          Bind(handle, "FPDFText_GetRect", api.FPDFText_GetRect, missing) &&
-         Bind(handle, "FPDFText_GetBoundedText", api.FPDFText_GetBoundedText, missing);
+         Bind(handle, "FPDFText_GetBoundedText", api.FPDFText_GetBoundedText, missing) &&
+         Bind(handle, "FPDFText_GetCharOrigin", api.FPDFText_GetCharOrigin, missing) &&
+         Bind(handle, "FPDFText_IsGenerated", api.FPDFText_IsGenerated, missing);
 }
 
 }  // namespace

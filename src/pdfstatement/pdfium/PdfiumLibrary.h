@@ -59,6 +59,10 @@ struct Api {
   int (*FPDFText_GetBoundedText)(FPDF_TEXTPAGE text_page, double left, double top,
                                  double right, double bottom, unsigned short* buffer,
                                  int buffer_length);
+  FPDF_BOOL (*FPDFText_GetCharOrigin)(FPDF_TEXTPAGE text_page, int index, double* x, double* y);
+  // 1 for a character PDFium made up (a space between words, a line break), 0 for one
+  // the page shows, -1 for an index out of range.
+  int (*FPDFText_IsGenerated)(FPDF_TEXTPAGE text_page, int index);
 };
 
 // File name of the library; "pdfium" in the platform's naming.
