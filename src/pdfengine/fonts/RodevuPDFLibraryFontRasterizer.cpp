@@ -1,6 +1,11 @@
 #include "pdfengine/fonts/RodevuPDFLibraryFontRasterizer.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <numeric>
+
+#include "pdfengine/fonts/RodevuPDFLibraryFontAnalysis.h"
+#include "pdfengine/reader/RodevuPDFLibraryFlate.h"
 
 namespace pdfengine {
 
@@ -49,8 +54,265 @@ std::string TPDFType3Rasterizer::GetCharProc(const std::string& CharName) const 
   return k >= 0 && k < CharProcs.Count() ? CharProcs.QGet(k) : std::string();
 }
 
+// ---- CID widths ----
+
+void TPDFCIDWidths::Add(int32_t CID, int32_t Width) {
+  if (CID != kDefault && FFirst.count(CID)) return;
+  FFirst.emplace(CID, Count());
+  FEntries.emplace_back(CID, Width);
+}
+
+void TPDFCIDWidths::InsertDefault(int32_t Width) {
+  FEntries.emplace(FEntries.begin(), kDefault, Width);
+  for (auto& [key, index] : FFirst) ++index;
+  FFirst[kDefault] = 0;
+}
+
+std::string TPDFCIDWidths::QGet(int32_t Index) const {
+  const int32_t cid = FEntries.at(static_cast<size_t>(Index)).first;
+  return cid == kDefault ? "Default" : "CID:" + std::to_string(cid);
+}
+
+int32_t TPDFCIDWidths::IndexOf(std::string_view Key) const {
+  const std::string key = ZEVLowerCase(std::string(Key));
+  if (key == "default") return IndexOfDefault();
+  if (key.size() < 5 || key.size() > 14 || key.compare(0, 4, "cid:") != 0) return -1;
+  const std::string digits = key.substr(4);
+  // Keys are written without leading zeros.
+  if (!std::all_of(digits.begin(), digits.end(), ZEVIsDigit) || (digits.size() > 1 && digits[0] == '0')) return -1;
+  const int64_t cid = std::stoll(digits);
+  return cid > INT32_MAX ? -1 : IndexOfCID(static_cast<int32_t>(cid));
+}
+
+int32_t TPDFCIDWidths::IndexOfCID(int32_t CID) const {
+  if (CID == kDefault) return -1;
+  const auto found = FFirst.find(CID);
+  return found == FFirst.end() ? -1 : found->second;
+}
+
+int32_t TPDFCIDWidths::IndexOfDefault() const {
+  const auto found = FFirst.find(kDefault);
+  return found == FFirst.end() ? -1 : found->second;
+}
+
+bool TPDFCIDWidths::FindWidth(int32_t CID, int32_t& Result) const {
+  int32_t index = IndexOfCID(CID);
+  if (index < 0) index = IndexOfDefault();
+  if (index < 0) return false;
+  Result = Width(index);
+  return true;
+}
+
+// ---- The collection ----
+
 TPDFFontCollection::TPDFFontCollection() = default;
 
-TPDFFontCollection::~TPDFFontCollection() = default;
+TPDFFontCollection::~TPDFFontCollection() {
+  for (int32_t i = 0; i < ResourceList.Count(); ++i) ZEVDeleteFile(ZEVUTF8Decode(ResourceList.QGet(i)));
+}
+
+TPDFObject* TPDFFontCollection::FindObject(TPDFObject* Ref) const { return ResolveObject(Ref, FOnFindObject); }
+
+std::string TPDFFontCollection::StreamBytes(TPDFStream* Stream, TPDFIndRef* Ref) const {
+  if (!Stream) return {};
+  return FOnStreamBytes ? FOnStreamBytes(Stream, Ref) : Stream->GetDecodedStreamWithLookup(FOnFindObject);
+}
+
+TPDFFontCollectionData* TPDFFontCollection::AnalyseFont(TPDFObject* RefOrDict, TPDFDictionary* ParentDict) {
+  const size_t before = FFontData.size();
+  try {
+    fontanalysis::TFontAnalysis analysis(*this, ParentDict);
+    return analysis.Run(RefOrDict);
+  } catch (...) {
+    // Nothing refers to the records of a failed analysis yet; kept, they would pile up
+    // at every selection of the font.
+    FFontData.resize(before);
+    throw;
+  }
+}
+
+void TPDFFontCollection::GetFontData(TPDFIndRef* Ref) {
+  if (!Ref) {
+    FFoundFontData = nullptr;
+    return;
+  }
+  const int32_t index = FindMapObjNum(Ref->ObjNum);
+  if (index >= 0) {
+    FFoundFontData = FFontData[static_cast<size_t>(index)].get();
+    return;
+  }
+  const auto refused = std::lower_bound(FRefused.begin(), FRefused.end(), Ref->ObjNum);
+  if (refused != FRefused.end() && *refused == Ref->ObjNum) {
+    FFoundFontData = nullptr;
+    return;
+  }
+  TPDFFontCollectionData* record = AnalyseFont(Ref, nullptr);
+  if (!record) {
+    FRefused.insert(refused, Ref->ObjNum);
+    FFoundFontData = nullptr;
+    return;
+  }
+  // A composite font's record was made while its descendant was analysed.
+  record->ObjNum = Ref->ObjNum;
+  UpdateMapObjNum();
+  FFoundFontData = record;
+}
+
+void TPDFFontCollection::GetFontDataFromDict(TPDFDictionary* Dict) {
+  const auto known = FDirectDictFonts.find(Dict);
+  if (known != FDirectDictFonts.end()) {
+    FFoundFontData = known->second;
+    return;
+  }
+  TPDFFontCollectionData* record = Dict ? AnalyseFont(Dict, nullptr) : nullptr;
+  if (record) record->ObjNum = 0;
+  FDirectDictFonts.emplace(Dict, record);
+  FFoundFontData = record;
+}
+
+void TPDFFontCollection::FastGetFontData(int32_t ObjNum) {
+  const int32_t index = FindMapObjNum(ObjNum);
+  if (index >= 0) FFoundFontData = FFontData[static_cast<size_t>(index)].get();
+}
+
+void TPDFFontCollection::UpdateMapObjNum() {
+  const size_t old = FMapObjNum.size();
+  const size_t n = FFontData.size();
+  FMapObjNum.resize(n);
+  FMapIndex.resize(n);
+  for (size_t i = old; i < n; ++i) {
+    FMapObjNum[i] = FFontData[i]->ObjNum;
+    FMapIndex[i] = static_cast<int32_t>(i);
+  }
+  // A Shell sort whose last pass (gap 1) is an insertion sort. The first gap is at
+  // least 1: with two fonts, (n - 1) div 2 would be 0 and leave them unsorted, and the
+  // font the search then misses would be analysed again at every selection.
+  const auto count = static_cast<int64_t>(n);
+  for (int64_t gap = std::max<int64_t>((count - 1) / 2, 1); gap >= 1; gap /= 2) {
+    for (int64_t i = 0; i + gap < count; ++i) {
+      for (int64_t j = i; j >= 0 && FMapObjNum[j + gap] < FMapObjNum[j]; j -= gap) {
+        std::swap(FMapObjNum[j], FMapObjNum[j + gap]);
+        std::swap(FMapIndex[j], FMapIndex[j + gap]);
+      }
+    }
+  }
+}
+
+int32_t TPDFFontCollection::FindMapObjNum(int32_t ObjNum) const {
+  size_t lo = 0;
+  size_t hi = FMapObjNum.size();
+  while (lo < hi) {
+    const size_t mid = lo + (hi - lo) / 2;
+    if (FMapObjNum[mid] < ObjNum)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  return lo < FMapObjNum.size() && FMapObjNum[lo] == ObjNum ? FMapIndex[lo] : -1;
+}
+
+void TPDFFontCollection::GetCodeList(const std::string& Text, TVerorEDACodeList& CodeList) const {
+  CodeList.clear();
+  if (Text.empty() || !FFoundFontData) return;
+  if (!FFoundFontData->CIDSystemInfo.empty()) {
+    ResourceCMapCodeSplit(FFoundFontData->GIDToCIDMap, Text, CodeList);
+    return;
+  }
+  CodeList.resize(Text.size() / 2);
+  for (size_t i = 0; i < CodeList.size(); ++i)
+    CodeList[i] = static_cast<uint16_t>(static_cast<uint8_t>(Text[2 * i]) << 8 | static_cast<uint8_t>(Text[2 * i + 1]));
+}
+
+std::u16string TPDFFontCollection::GetWideMap(int32_t CharCode) const {
+  const TPDFFontCollectionData* font = FFoundFontData;
+  if (!font) return {};
+  if (font->IsComposite) {
+    if (font->DisplayCS2.empty())
+      return font->CIDSystemInfo.empty() ? std::u16string() : std::u16string(1, static_cast<char16_t>(CharCode));
+    for (const TPDFCMapEntry& range : font->DisplayCS2) {
+      if (CharCode < range.StartCode || CharCode > range.EndCode) continue;
+      std::u16string text;
+      text.reserve(range.ResultCodes.size());
+      for (int32_t r : range.ResultCodes)
+        text.push_back(static_cast<char16_t>((int64_t{r} + CharCode - range.StartCode) & 0xFFFF));
+      return text;
+    }
+    return {};
+  }
+  if (CharCode < 0 || CharCode > 255) return {};
+  const std::u16string& text = font->DisplayCSW[static_cast<size_t>(CharCode)];
+  return text == std::u16string(1, u'\0') ? std::u16string(1, static_cast<char16_t>(CharCode)) : text;
+}
+
+// ---- CID widths from a font's W array and from a built-in table ----
+
+std::unique_ptr<TPDFCIDWidths> TPDFFontCollection::DecodeCIDWidths(TPDFArray* W, int32_t DefaultWidth,
+                                                                   double Scale) const {
+  auto list = std::make_unique<TPDFCIDWidths>();
+  list->Add(TPDFCIDWidths::kDefault, DefaultWidth);
+  if (!W) return list;
+  constexpr int64_t kLastCID = 0xFFFF;
+  const auto width = [Scale](const TPDFNumeric* Number) {
+    return static_cast<int32_t>(std::clamp<int64_t>(ZEVRound(static_cast<long double>(Number->AsInteger()) * Scale),
+                                                    INT32_MIN, INT32_MAX));
+  };
+  // The next CID at or after c without an entry, so that a range repeated any number of
+  // times costs no more than the CIDs it adds.
+  std::vector<int32_t> next;
+  const auto unlisted = [&next](int32_t c) {
+    while (next[static_cast<size_t>(c)] != c) c = next[static_cast<size_t>(c)] = next[static_cast<size_t>(next[static_cast<size_t>(c)])];
+    return c;
+  };
+  const int32_t count = W->GetCount();
+  int32_t i = 0;
+  while (i < count - 1) {
+    const TPDFNumeric* firstNumber = ToNumeric(FindObject(W->GetItem(i)));
+    if (!firstNumber || firstNumber->AsInteger() < 0) break;
+    const int64_t first = firstNumber->AsInteger();
+    TPDFObject* second = FindObject(W->GetItem(i + 1));
+    if (const TPDFNumeric* lastNumber = ToNumeric(second)) {
+      const TPDFNumeric* value = i + 2 < count ? ToNumeric(FindObject(W->GetItem(i + 2))) : nullptr;
+      if (!value) break;
+      const int64_t last = std::min<int64_t>(lastNumber->AsInteger(), kLastCID);
+      if (first <= last) {
+        if (next.empty()) {
+          next.resize(kLastCID + 2);
+          std::iota(next.begin(), next.end(), 0);
+        }
+        const int32_t w = width(value);
+        for (int32_t c = unlisted(static_cast<int32_t>(first)); c <= last; c = unlisted(c)) {
+          list->Add(c, w);
+          next[static_cast<size_t>(c)] = c + 1;
+        }
+      }
+      i += 3;
+    } else if (const TPDFArray* widths = ToArray(second)) {
+      for (int32_t k = 0; k < widths->GetCount() && first + k <= kLastCID; ++k) {
+        if (const TPDFNumeric* value = ToNumeric(widths->GetItem(k))) list->Add(static_cast<int32_t>(first + k), width(value));
+      }
+      i += 2;
+    } else {
+      break;
+    }
+  }
+  return list;
+}
+
+std::unique_ptr<TPDFCIDWidths> TPDFFontCollection::DecodeCJKCIDWidths(const std::string& Table, int32_t DefaultWidth) {
+  (void)DefaultWidth;
+  auto list = std::make_unique<TPDFCIDWidths>();
+  list->Add(TPDFCIDWidths::kDefault, 0);
+  const std::string data = InflateStr(Table);
+  constexpr size_t kBlock = 513;
+  const auto byte = [&](size_t i) { return static_cast<uint8_t>(data[i]); };
+  for (size_t block = 0; block + kBlock <= data.size(); block += kBlock) {
+    const int32_t high = byte(block);
+    for (int32_t j = 0; j < 256; ++j) {
+      const int32_t w = byte(block + 1 + 2 * j) << 8 | byte(block + 2 + 2 * j);
+      if (w != 0) list->Add(high * 256 + j, w);
+    }
+  }
+  return list;
+}
 
 }  // namespace pdfengine

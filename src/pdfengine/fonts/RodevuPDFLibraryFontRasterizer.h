@@ -1,15 +1,24 @@
-// The per-document cache of analysed fonts, as the direct-access document and the
-// interpreter set it up, and the font-program objects a font record owns: the common
-// base of the rasterizers and the Type 3 font. Only the collection's outline stands
-// here: the settings and events they give it; the font analysis fills it in.
+// The per-document cache of analysed fonts, the record of one analysed font, and the
+// font-program objects a record owns: the common base of the rasterizers, the Type 3
+// font and the stand-in for a system font.
+//
+// Whenever a content stream selects a font, the interpreter asks the collection for
+// the font's record (GetFontData, GetFontDataFromDict) and then reads FoundFontData()
+// field by field. A font is analysed once per indirect object, and a direct font
+// dictionary once per collection; the records live as long as the collection.
 //
 // Nothing in this program paints a page, so the rasterizers keep what text extraction
 // needs of them (a Type 3 font's matrix and fill colour, a TrueType program's widths,
 // a Type 1 or CFF program's built-in encoding) and no glyph drawing.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "pdfengine/reader/RodevuPDFLibraryExtraLists.h"
 #include "pdfengine/reader/RodevuPDFLibraryMatrix.h"
@@ -47,6 +56,26 @@ class TPDFFontRasterizer {
   int32_t RenderingMode = 0;
 };
 
+// The system font a rasterizer would draw with: what is left of a canvas font when
+// nothing is drawn. This program lists no installed fonts, so the choice always ends
+// in its fallbacks.
+struct TPDFSystemFont {
+  std::string Name;
+  bool Bold = false;
+  bool Italic = false;
+};
+
+// Draws with a system font instead of an embedded program (CJK fonts without program,
+// standard fonts when painting uses system fonts directly).
+class TPDFSimpleTrueTypeRasterizer : public TPDFFontRasterizer {
+ public:
+  double FontMatrixScaling() const override { return 1.0; }
+  TPDFSystemFont& Font() { return FFont; }
+  const TPDFSystemFont& Font() const { return FFont; }
+
+  TPDFSystemFont FFont;
+};
+
 class TPDFType3Rasterizer : public TPDFFontRasterizer {
  public:
   TPDFType3Rasterizer();
@@ -69,6 +98,114 @@ class TPDFType3Rasterizer : public TPDFFontRasterizer {
   TPDFXForm FontMatrix;
 };
 
+// Vertical metrics of the CIDs StartCID..EndCID (a font's W2).
+struct TPDFW2Entry {
+  int32_t StartCID = 0;
+  int32_t EndCID = 0;
+  int32_t w1y = 0;
+  int32_t v1x = 0;
+  int32_t v1y = 0;
+};
+
+// A font bounding box: Left = llx, Bottom = lly, Right = urx, Top = ury.
+struct TPDFFontBound {
+  int32_t Left = 0;
+  int32_t Top = 0;
+  int32_t Right = 0;
+  int32_t Bottom = 0;
+};
+
+// The widths of a CID font: the entry "Default" and entries "CID:" + decimal CID, each
+// with its width in glyph units. Lookups find the first entry of a key. Only the first
+// entry of a CID is kept: a later one could never be found, and a font's W array may
+// repeat a range of 65536 CIDs any number of times.
+class TPDFCIDWidths {
+ public:
+  static constexpr int32_t kDefault = -1;
+
+  // Appends an entry for CID (kDefault: "Default"); a CID that has an entry is passed
+  // over.
+  void Add(int32_t CID, int32_t Width);
+  // Puts a "Default" entry in front of all others.
+  void InsertDefault(int32_t Width);
+
+  int32_t Count() const { return static_cast<int32_t>(FEntries.size()); }
+  // "Default" or "CID:" + decimal CID.
+  std::string QGet(int32_t Index) const;
+  int32_t Width(int32_t Index) const { return FEntries.at(static_cast<size_t>(Index)).second; }
+  // Index of the first entry of Key ("Default", "CID:" + decimal; letter case ignored);
+  // -1 when none.
+  int32_t IndexOf(std::string_view Key) const;
+  int32_t IndexOfCID(int32_t CID) const;
+  int32_t IndexOfDefault() const;
+  // The width of CID's entry, else of "Default"; false when there is neither.
+  bool FindWidth(int32_t CID, int32_t& Result) const;
+
+ private:
+  std::vector<std::pair<int32_t, int32_t>> FEntries;  // CID (or kDefault), width
+  std::unordered_map<int32_t, int32_t> FFirst;        // CID or kDefault -> first index
+};
+
+// One analysed font. Widths are in thousandths of a text-space unit (glyph space for
+// a Type 3 font). Single-byte codes index the 256-entry arrays; a composite font's
+// codes go through its CMaps.
+class TPDFFontCollectionData {
+ public:
+  TPDFFontCollectionData() = default;
+  TPDFFontCollectionData(const TPDFFontCollectionData&) = delete;
+  TPDFFontCollectionData& operator=(const TPDFFontCollectionData&) = delete;
+
+  // The font's object number (0 for a direct dictionary).
+  int32_t ObjNum = 0;
+  TPDFCharsetWidths Widths{};
+  // DW2: vertical origin y and vertical displacement.
+  int32_t DW2_v = 880;
+  int32_t DW2_w1 = -1000;
+  std::vector<TPDFW2Entry> W2;
+  // BaseFont, or the substitute name of a standard font; the descendant's for a
+  // composite font.
+  std::string FontName = "Arial";
+  std::unique_ptr<TPDFFontRasterizer> Rasterizer;
+  // Glyph name of each code, Differences applied.
+  TPDFCharsetNames Encoding;
+  bool IsComposite = false;
+  std::unique_ptr<TPDFCIDWidths> CIDWidths;  // CID fonts only
+  double Ascent = 0;
+  double Descent = 0;
+  TPDFFontBound Bound;
+  // Unicode text of each single-byte code.
+  TPDFCharsetWide DisplayCSW;
+  // The ToUnicode program's code ranges.
+  TPDFCMap DisplayCS2;
+  int32_t FirstChar = 0;
+  int32_t LastChar = 0;
+  // CID -> glyph index from the font's CIDToGIDMap stream (owned, HasOwnCIDToGIDMap),
+  // or the shared CID-to-Unicode list of a CJK character collection (not owned).
+  TZEVWordPairList* CIDToGIDMap = nullptr;
+  bool HasOwnCIDToGIDMap = false;
+  // The encoding CMap is embedded in the file.
+  bool EncodingBuiltIn = false;
+  // Id of the encoding CMap in the collection's CMap list; -1 for none.
+  int32_t GIDToCIDMap = -1;
+  std::unique_ptr<TRodevuPDFLibraryCMap> ToUnicodeMap;
+  bool SingleByteCMap = false;
+  // Name of the encoding CMap; ending in "-V": vertical writing.
+  std::string CIDEncoding;
+  // Registry-Ordering-Supplement.
+  std::string CIDSystemInfo;
+  // A CID font of Adobe-Identity-0 without embedded program.
+  bool AdobeGIDType0 = false;
+  TPDFEncodingVector Enc = peStandard;
+  std::string Panose;
+  bool Embedded = false;
+  bool Subsetted = false;
+  // The dictionary's Subtype; the descendant's for a composite font.
+  std::string SubType;
+
+  // Holds CIDToGIDMap when the record read it from its own stream.
+  std::unique_ptr<TZEVWordPairList> FOwnCIDToGIDMap;
+};
+
 class TPDFFontCollection {
  public:
   TPDFFontCollection();
@@ -76,10 +213,58 @@ class TPDFFontCollection {
   TPDFFontCollection(const TPDFFontCollection&) = delete;
   TPDFFontCollection& operator=(const TPDFFontCollection&) = delete;
 
-  // Embedded font programs are read.
+  // ---- Fonts ----
+
+  // Selects the font of an indirect reference, analysing it on first use (the object
+  // number is the key). FoundFontData() is nullptr for a font that makes no record (a
+  // composite font without one usable descendant).
+  void GetFontData(TPDFIndRef* Ref);
+  // Selects the font of a direct font dictionary, analysing it once per collection.
+  void GetFontDataFromDict(TPDFDictionary* Dict);
+  // Selects the record of an object number already analysed; unchanged when none.
+  void FastGetFontData(int32_t ObjNum);
+  TPDFFontCollectionData* FoundFontData() const { return FFoundFontData; }
+
+  // Analyses a font dictionary (ParentDict: the composite font of a descendant, else
+  // nullptr) and appends its record, which it returns; nullptr when the font makes
+  // none. An exception from a stream or program read ends the analysis: the records
+  // it appended are dropped and the exception reaches the caller.
+  TPDFFontCollectionData* AnalyseFont(TPDFObject* RefOrDict, TPDFDictionary* ParentDict);
+  // The codes of a shown string in the selected composite font: big-endian byte pairs
+  // for a font without CIDSystemInfo, else as its encoding CMap splits them (none when
+  // it has no CMap).
+  void GetCodeList(const std::string& Text, TVerorEDACodeList& CodeList) const;
+  // Unicode text of one code of the selected font by its own tables.
+  std::u16string GetWideMap(int32_t CharCode) const;
+
+  // Ref resolved through OnFindObject (the reference's own lookup when unassigned); any
+  // other object as it is.
+  TPDFObject* FindObject(TPDFObject* Ref) const;
+  // The decoded bytes of a stream reached through Ref (nullptr for a direct one).
+  std::string StreamBytes(TPDFStream* Stream, TPDFIndRef* Ref) const;
+
+  // The cache: object numbers sorted ascending with their records' indexes.
+  void UpdateMapObjNum();
+  // Index in FFontData of the record of ObjNum; -1 when none.
+  int32_t FindMapObjNum(int32_t ObjNum) const;
+
+  // A CID font's W array: "Default" -> DefaultWidth, then an entry per CID of its
+  // ranges (CIDs 0..65535; a range reaching past them is cut).
+  std::unique_ptr<TPDFCIDWidths> DecodeCIDWidths(TPDFArray* W, int32_t DefaultWidth, double Scale) const;
+  // A built-in width table: zlib-compressed blocks of 513 bytes (a high byte, then the
+  // big-endian widths of its 256 codes; 0 for none): "Default" -> 0, then the entries.
+  static std::unique_ptr<TPDFCIDWidths> DecodeCJKCIDWidths(const std::string& Table, int32_t DefaultWidth);
+
+  int32_t FontDataCount() const { return static_cast<int32_t>(FFontData.size()); }
+  TPDFFontCollectionData* FontData(int32_t Index) const { return FFontData.at(static_cast<size_t>(Index)).get(); }
+
+  // Embedded font programs, Type 3 fonts and substitutes for fonts without program are
+  // read and made.
   bool FInstallFonts = false;
   // The collection serves text extraction.
   bool FUsingTextFunnel = false;
+  // Painting draws standard fonts with system fonts directly.
+  bool FDirectFonts = false;
   // Resolves every indirect reference of a font.
   TPDFFindObjectEvent FOnFindObject;
   // The decoded bytes of every stream the collection reads (font programs, CMaps,
@@ -131,7 +316,21 @@ class TPDFFontCollection {
 
   std::vector<std::unique_ptr<TRodevuPDFLibraryCMap>> CMapList;
 
+  std::vector<int32_t> FMapObjNum;
+  std::vector<int32_t> FMapIndex;
+  // Every record made, in the order of analysis.
+  std::vector<std::unique_ptr<TPDFFontCollectionData>> FFontData;
+  TPDFFontCollectionData* FFoundFontData = nullptr;
+  // Names of temporary font files to delete with the collection (nothing adds any).
+  TVerorEDAStringList ResourceList;
+
  private:
+  // Object numbers of fonts that made no record, sorted: they are not analysed again.
+  std::vector<int32_t> FRefused;
+  // Direct font dictionaries already analysed (nullptr: no record); a font dictionary
+  // lives as long as the document, so its address names it for the collection's life.
+  std::unordered_map<const TPDFDictionary*, TPDFFontCollectionData*> FDirectDictFonts;
+
   // Parses the program in Buffer and registers it under Encoding.
   int32_t AddParsedCMap(const std::string& Encoding, TZEVBuffer& Buffer);
 };

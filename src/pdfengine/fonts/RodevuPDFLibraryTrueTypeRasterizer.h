@@ -22,6 +22,9 @@ class TPDFTrueTypeRasterizer2 : public TPDFFontRasterizer {
   void SetFlags(int32_t Flags) { FSymbolic = (Flags & 4) != 0; }
   // A system font stands for the program only when painting; nothing to load here.
   void LoadFromFont() {}
+  // The system font chosen for a font without program.
+  TPDFSystemFont& GetFont() { return FFont; }
+  const TPDFSystemFont& GetFont() const { return FFont; }
   // Widths of the 256 codes by their glyph names' post entries; a name the program does
   // not know gives the width of glyph code - 29 for codes from 29 on (the glyph order of
   // the standard Macintosh set against the character codes), else keeps the width given.
@@ -40,6 +43,7 @@ class TPDFTrueTypeRasterizer2 : public TPDFFontRasterizer {
   bool FHasCFFTable = false;
   std::string FFontData;
   bool FIsZapfDingbats = false;
+  TPDFSystemFont FFont;
 };
 
 }  // namespace pdfengine
