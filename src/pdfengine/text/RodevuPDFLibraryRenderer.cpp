@@ -132,6 +132,7 @@ void TPDFRenderer::Render() {
   FUseInitialState = false;
   FFontCol->FUsingTextFunnel = FDestination == rdTextFunnel;
   FColorManager->SetFixedGamma(FRenderSettings.UseGammaCorrection);
+  if (FRenderSettings.DirectFonts) FFontCol->FDirectFonts = true;
   if (FDestination != rdTextFunnel) return;
   FFunnel->Clear();
   FDPI = 72.0;

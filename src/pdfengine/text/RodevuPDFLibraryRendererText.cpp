@@ -1,10 +1,333 @@
-// Font selection and text showing.
+// Font selection and text showing: Tf (and Q, and a font from a graphics-state
+// resource) makes a font of the collection current; Tj, TJ, ' and the double quote turn
+// the shown strings into positioned runs for the text funnel and move the text matrix
+// past them.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <stdexcept>
+
+#include "pdfengine/fonts/RodevuPDFLibraryFontRasterizer.h"
+#include "pdfengine/reader/RodevuPDFLibraryEncoding.h"
 #include "pdfengine/text/RodevuPDFLibraryRenderer.h"
+#include "pdfengine/text/RodevuPDFLibraryRendererSupport.h"
 
 namespace pdfengine {
 
-void TPDFRenderer::SelectFont(TPDFContentRun& Run) { (void)Run; }
+namespace {
 
-void TPDFRenderer::ExtractText(TPDFContentRun& Run) { (void)Run; }
+bool EndsWith(std::string_view S, std::string_view Suffix) {
+  return S.size() >= Suffix.size() && S.substr(S.size() - Suffix.size()) == Suffix;
+}
+
+// The division by a Type 3 font's horizontal scale, checked: a font matrix that
+// flattens the glyphs ends the content stream like any failed division.
+double DivideByScale(double Value, double Scale) {
+  if (Scale == 0) throw std::runtime_error("Division by zero");
+  return Value / Scale;
+}
+
+// Space characters of other widths read as a plain space in composite fonts.
+bool IsOtherSpace(const std::u16string& T) {
+  if (T == u"\u00A0" || T == u"\u1680" || T == u"\u202F" || T == u"\u205F" || T == u"\u3000") return true;
+  // Compared as strings, as the clean-up always did: a text that begins with one of
+  // U+2000..U+2009 counts as well.
+  return T >= u"\u2000" && T <= u"\u200A";
+}
+
+}  // namespace
+
+void TPDFRenderer::SelectFont(TPDFContentRun& Run) {
+  const std::string& font = Run.GState.TextFont;
+  if (EndsWith(font, " R")) {
+    // A font set by a graphics-state resource, named by its reference's text.
+    if (TPDFIndRef* ref = ToIndRef(FScratch.Decode(font))) FFontCol->GetFontData(ref);
+    FScratch.Clear();
+  }
+  if (!Run.Resources || font.empty() || font[0] != '/') return;
+  TPDFDictionary* fonts = Run.Resources->GetDictFor("Font", FOnFindObject);
+  if (!fonts) return;
+  std::string key = font.substr(1);
+  if (key.find('#') != std::string::npos) key = ZEVStringReplace(key, "#20", " ");
+  TPDFObject* value = fonts->FindValueByKeyName(key, false);
+  if (TPDFIndRef* ref = ToIndRef(value)) {
+    FFontCol->GetFontData(ref);
+  } else if (TPDFDictionary* dict = ToDictionary(value)) {
+    FFontCol->GetFontDataFromDict(dict);
+  }
+}
+
+// ---- Text showing ----
+
+namespace {
+
+// What one call of the text-showing routine works with.
+struct TTextShow {
+  TPDFXForm RunMat;
+  double U = 1000;
+  double Ascent = 0;
+  double Descent = 0;
+  double EmSize = 0;
+  double X = 0;
+  double Y = 0;
+  double X0 = 0;
+  double G = 0;
+  std::u16string Run;
+  std::vector<double> Offsets;
+};
+
+}  // namespace
+
+void TPDFRenderer::ExtractText(TPDFContentRun& Run) {
+  TPDFFontCollectionData* font = FFontCol->FoundFontData();
+  TPDFGraphicsState& gs = Run.GState;
+  if (!font || gs.TextSize == 0) return;
+
+  const double tfs = gs.TextSize;
+  const double th = gs.TextScaling;
+  const double tc = gs.CharSpacing;
+  const double tw = gs.WordSpacing;
+  auto* type3 = dynamic_cast<TPDFType3Rasterizer*>(font->Rasterizer.get());
+  const bool vertical = EndsWith(font->CIDEncoding, "-V");
+  if (font->Rasterizer) font->Rasterizer->RenderingMode = gs.TextRenderingMode;
+
+  TTextShow show;
+  // The run matrix: the text matrix and the font size (and a Type 3 font's matrix) on
+  // top of the current transformation. The rise is no part of it; it lifts each box.
+  CombinePDFXForm(show.RunMat, gs.TM, CanvasMat);
+  if (type3) {
+    show.U = 1;
+    CombinePDFXForm(show.RunMat, type3->FontMatrix, show.RunMat);
+    type3->SetFillColor(gs.FillColor);
+  }
+  const double u = show.U;
+  CombinePDFXForm(show.RunMat, Mat(tfs * th / 100 / u, 0, 0, tfs / u, 0, 0), show.RunMat);
+  const double scale = type3 ? type3->FontMatrix.eM11 : 1;
+
+  // The box of every run, from ascent to descent.
+  double a = font->Ascent;
+  double d = -std::fabs(font->Descent);
+  if (a == 0 && d == 0) {
+    a = font->Bound.Top;
+    d = -std::fabs(static_cast<double>(font->Bound.Bottom));
+    if (type3) {
+      a = a * scale;
+      d = d * scale;
+    }
+    if (a == 0 && d == 0) {
+      a = 2.5 * tfs;
+      d = -std::fabs(tfs / 2);
+    }
+  }
+  if (a - d > 1500) {
+    const double f = 1000 / (a - d);
+    a = a * f;
+    d = d * f;
+  }
+  if (!(a > 20)) {
+    const double m = show.RunMat.eM11;
+    a = font->Bound.Top * tfs * m / 1.5;
+    d = -std::fabs(font->Bound.Bottom * tfs * m) / 2;
+  }
+  if (FFunnel->IgnoreDescenders()) d = 0;
+  show.Ascent = a;
+  show.Descent = d;
+  const double h = type3 ? a - d : u;
+  show.EmSize = std::hypot(show.RunMat.eM21 * h, show.RunMat.eM22 * h);
+
+  const bool splitWords = FFunnel->SplitWords();
+  const bool splitOnDoubleSpace = FFunnel->SplitOnDoubleSpace();
+  const double boxY = gs.TextRise * u / std::fabs(tfs) + d;
+  auto handOver = [&](const std::u16string& Text, double X, double Width, const std::vector<double>& Offsets) {
+    const TPDFTextColor color = GetHexColor(Run);
+    FFunnel->AddText(show.RunMat, Text, color, font->FontName, show.EmSize, X, boxY, Width, a - d, Offsets);
+  };
+  auto handOverRun = [&](double Width) { handOver(show.Run, show.X0, Width, show.Offsets); };
+  auto clearRun = [&] {
+    show.Run.clear();
+    show.Offsets.clear();
+  };
+  auto append = [&](const std::u16string& T, double W) {
+    for (size_t k = 0; k < T.size(); ++k) {
+      show.Run.push_back(T[k]);
+      show.Offsets.push_back(show.X + static_cast<double>(k) * W / static_cast<double>(T.size()));
+    }
+  };
+  auto alone = [&](const std::u16string& T, double Width) {
+    handOver(T, show.X, Width, std::vector<double>(T.size(), show.X));
+  };
+
+  std::u16string t;
+  std::array<uint16_t, 4> units{};
+  TVerorEDACodeList codes;
+  const size_t count = std::min(static_cast<size_t>(std::max(Run.ArrayCount, 0)), Run.Operands.size());
+  for (size_t k = Run.Operands.size() - count; k < Run.Operands.size(); ++k) {
+    const std::string_view operand = Run.Operands[k];
+    if (operand[0] != '(' && operand[0] != '<') {
+      // A number of a TJ array ends the pending run and moves the pen back by it.
+      if (!show.Run.empty()) {
+        handOverRun(show.X - show.X0 - show.G);
+        clearRun();
+        FFunnel->SetNextMatch(true);
+      }
+      double n;
+      PelmToFloatVar(operand, n);
+      const double move =
+          type3 ? DivideByScale(n * u / 1000 * th / 100, scale) : n * u / 1000 * std::fabs(th) / 100;
+      if (vertical)
+        show.Y = show.Y - move;
+      else
+        show.X = show.X - move;
+      show.X0 = show.X;
+      continue;
+    }
+    std::string bytes = operand[0] == '(' ? FScratch.DecodeString(operand) : FScratch.DecodeHex(operand);
+    if (operand[0] == '<' && bytes.size() >= 3 && static_cast<uint8_t>(bytes[0]) == 0xFE &&
+        static_cast<uint8_t>(bytes[1]) == 0xFF) {
+      // A text string in a hexadecimal operand shows the codes of its text in the
+      // engine's 8-bit code page (Windows-1252).
+      bytes = ZEVWideToCodePage(ZEVDecodeTextString(bytes));
+    }
+
+    if (font->IsComposite) {
+      FFontCol->GetCodeList(bytes, codes);
+      for (const uint16_t c0 : codes) {
+        int32_t c = c0;
+        t.clear();
+        if (font->ToUnicodeMap) {
+          const int32_t n = font->ToUnicodeMap->GetValue(static_cast<uint32_t>(c), units);
+          if (n > 0) t.assign(units.begin(), units.begin() + std::min(n, 4));
+        } else {
+          if (font->GIDToCIDMap != -1) {
+            const int32_t v = FFontCol->ResourceCMapGetValue(font->GIDToCIDMap, c);
+            if (v != -1) c = v & 0xFFFF;
+          } else if (font->CIDToGIDMap) {
+            const uint16_t g = font->CIDToGIDMap->GetValue(static_cast<uint16_t>(c));
+            if (g != 0) t = FFontCol->GetWideMap(g);
+          }
+          if (font->AdobeGIDType0 && t.empty() && c < 355) {
+            // Built-in CFF glyph order: the standard string's Unicode value.
+            const auto entry = static_cast<uint16_t>(GetStandardStringUnicode()[static_cast<size_t>(c)] & 0xFFFF);
+            t.assign(1, static_cast<char16_t>(font->SubType == "CIDFontType0" ? entry
+                                                                                : static_cast<uint16_t>(entry - 2)));
+          }
+          if (t.empty()) t = FFontCol->GetWideMap(c);
+        }
+
+        double w = u;
+        show.G = 0;
+        if (font->CIDWidths) {
+          const TPDFCIDWidths& widths = *font->CIDWidths;
+          int32_t entry = widths.IndexOfCID(c);
+          if (entry < 0 && (font->SubType == "CIDFontType2" || font->SubType == "CIDFontType0") &&
+              font->GIDToCIDMap != -1) {
+            const int32_t v = FFontCol->ResourceCMapGetValue(font->GIDToCIDMap, font->ToUnicodeMap ? c0 : c);
+            if (v != -1) entry = widths.IndexOfCID(v);
+          }
+          if (entry < 0) entry = widths.IndexOfDefault();
+          if (entry >= 0) {
+            show.G = tc * u / tfs;
+            if (c0 == 32 && font->SingleByteCMap) show.G = show.G + tw * u / tfs;
+            w = widths.Width(entry) + show.G;
+          }
+        }
+
+        if (IsOtherSpace(t) || t.empty() || (t < u" " && !FFunnel->OutputNonAscii())) t = u" ";
+
+        const bool space = t == u" ";
+        if (splitOnDoubleSpace && space && !show.Run.empty() && show.Run.back() == u' ') {
+          if (show.Run != u" ") handOverRun(show.X - show.X0);
+          clearRun();
+          FFunnel->SetNextMatch(false);
+          show.X0 = show.X + w;
+        } else if (space && !show.Run.empty() && splitWords) {
+          handOverRun(show.X - show.X0);
+          clearRun();
+          FFunnel->SetNextMatch(false);
+          show.X0 = show.X + w;
+        } else if (space && show.Run.empty() && splitWords) {
+          FFunnel->SetNextMatch(false);
+          show.X0 = show.X + w;
+        } else if (std::fabs(tc) > 1 || (tw > 1 && space)) {
+          if (!show.Run.empty()) {
+            handOverRun(show.X - show.X0);
+            clearRun();
+          }
+          FFunnel->SetNextMatch(space ? !splitWords : true);
+          alone(t, w - show.G);
+          FFunnel->SetNextMatch(!splitWords);
+          show.X0 = show.X + w;
+        } else {
+          append(t, w);
+        }
+
+        if (vertical)
+          show.Y = show.Y + font->DW2_w1 + show.G;
+        else
+          show.X = show.X + w;
+      }
+      continue;
+    }
+
+    for (const char byte : bytes) {
+      const auto c = static_cast<uint8_t>(byte);
+      const double w = font->Widths[c];
+      if (type3) {
+        show.G = DivideByScale(tc / tfs, scale);
+        if (c == 32) show.G = show.G + DivideByScale(tw / tfs, scale);
+      } else {
+        show.G = tc * u / tfs;
+        if (c == 32) show.G = show.G + tw * u / tfs;
+      }
+      t.clear();
+      if (font->ToUnicodeMap) {
+        const int32_t n = font->ToUnicodeMap->GetValue(c, units);
+        if (n > 0) t.assign(units.begin(), units.begin() + std::min(n, 4));
+      }
+      if (t.empty()) t = FFontCol->GetWideMap(c);
+      const bool space = t == u" ";
+      if (space && c != 32) show.G = show.G + tw * u / std::fabs(tfs);
+
+      if (splitOnDoubleSpace && space && !show.Run.empty() && show.Run.back() == u' ') {
+        if (show.Run != u" ") handOverRun(show.X - show.X0);
+        clearRun();
+        FFunnel->SetNextMatch(false);
+        show.X0 = show.X + w + show.G;
+      } else if ((tw > 1 || tc > 1) && space) {
+        if (!show.Run.empty()) {
+          handOverRun(show.X - show.X0);
+          clearRun();
+          FFunnel->SetNextMatch(true);
+        } else {
+          FFunnel->SetNextMatch(false);
+        }
+        show.X0 = show.X + w + show.G;
+      } else if (space && !show.Run.empty() && splitWords) {
+        handOverRun(show.X - show.X0);
+        clearRun();
+        FFunnel->SetNextMatch(false);
+        show.X0 = show.X + w + show.G;
+      } else if (space && show.Run.empty() && splitWords) {
+        FFunnel->SetNextMatch(false);
+        show.X0 = show.X + w + show.G;
+      } else if (std::fabs(tc) > 1) {
+        alone(t, w);
+        clearRun();
+        show.X0 = show.X + w + show.G;
+        FFunnel->SetNextMatch(true);
+      } else {
+        append(t, w);
+      }
+      show.X = show.X + w + show.G;
+    }
+  }
+
+  if (!show.Run.empty() && !(show.Run == u" " && splitWords)) handOverRun(show.X - show.X0 - show.G);
+  clearRun();
+  // Back from run units to text space.
+  const double toText = type3 ? tfs * th / 100 * scale : tfs / u * th / 100;
+  CombinePDFXForm(gs.TM, Mat(1, 0, 0, 1, show.X * toText, show.Y * toText), gs.TM);
+  Run.ArrayCount = 0;
+}
 
 }  // namespace pdfengine
