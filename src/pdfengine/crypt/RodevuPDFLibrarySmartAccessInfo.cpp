@@ -456,7 +456,9 @@ void TRevuzIZOInfo::GetEncryption() {
           store(lengthOr(128));
           FEncryption.Algorithm = eaAES;
         } else if (method == "V2") {
-          store(lengthOr(40));
+          // A crypt filter without /Length has the key length of the dictionary: taking
+          // 40 bits then would refuse the right password of a 128-bit file.
+          store(lengthOr(length != 0 ? length : 40));
         }
       }
     } else if (v == 5 && (r == 5 || r == 6)) {
