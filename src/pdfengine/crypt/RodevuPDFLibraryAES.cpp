@@ -143,7 +143,12 @@ bool ValidRounds(const TAESKey& K) { return K.Rounds == 10 || K.Rounds == 12 || 
 
 // ---- One block ----
 
-void EncryptBlock(const TAESKey& K, const uint8_t* In, uint8_t* Out) {
+// The rounds of either direction: Tables and Box are the round tables and the S-box of
+// the direction, and the k-th byte of each column comes from the column k places on
+// (encryption: ShiftRows) or back (decryption: InvShiftRows).
+void CipherBlock(const TAESKey& K, const uint8_t* In, uint8_t* Out, const uint32_t (&Tables)[4][256],
+                 const uint8_t (&Box)[256], bool Forward) {
+  const auto from = [Forward](int c, int k) { return (Forward ? c + k : c + 4 - k) & 3; };
   const uint32_t* rk = K.Words;
   uint32_t s[4];
   for (int c = 0; c < 4; ++c) s[c] = Load(In + 4 * c) ^ rk[c];
@@ -151,39 +156,22 @@ void EncryptBlock(const TAESKey& K, const uint8_t* In, uint8_t* Out) {
     rk += 4;
     uint32_t t[4];
     for (int c = 0; c < 4; ++c)
-      t[c] = Te[0][Byte(s[c], 0)] ^ Te[1][Byte(s[(c + 1) & 3], 1)] ^ Te[2][Byte(s[(c + 2) & 3], 2)] ^
-             Te[3][Byte(s[(c + 3) & 3], 3)] ^ rk[c];
+      t[c] = Tables[0][Byte(s[c], 0)] ^ Tables[1][Byte(s[from(c, 1)], 1)] ^ Tables[2][Byte(s[from(c, 2)], 2)] ^
+             Tables[3][Byte(s[from(c, 3)], 3)] ^ rk[c];
     std::memcpy(s, t, sizeof s);
   }
   rk += 4;
   for (int c = 0; c < 4; ++c) {
-    const uint32_t w = static_cast<uint32_t>(S[Byte(s[c], 0)]) << 24 |
-                       static_cast<uint32_t>(S[Byte(s[(c + 1) & 3], 1)]) << 16 |
-                       static_cast<uint32_t>(S[Byte(s[(c + 2) & 3], 2)]) << 8 | S[Byte(s[(c + 3) & 3], 3)];
+    const uint32_t w = static_cast<uint32_t>(Box[Byte(s[c], 0)]) << 24 |
+                       static_cast<uint32_t>(Box[Byte(s[from(c, 1)], 1)]) << 16 |
+                       static_cast<uint32_t>(Box[Byte(s[from(c, 2)], 2)]) << 8 | Box[Byte(s[from(c, 3)], 3)];
     Store(Out + 4 * c, w ^ rk[c]);
   }
 }
 
-void DecryptBlock(const TAESKey& K, const uint8_t* In, uint8_t* Out) {
-  const uint32_t* rk = K.Words;
-  uint32_t s[4];
-  for (int c = 0; c < 4; ++c) s[c] = Load(In + 4 * c) ^ rk[c];
-  for (int r = 1; r < K.Rounds; ++r) {
-    rk += 4;
-    uint32_t t[4];
-    for (int c = 0; c < 4; ++c)
-      t[c] = Td[0][Byte(s[c], 0)] ^ Td[1][Byte(s[(c + 3) & 3], 1)] ^ Td[2][Byte(s[(c + 2) & 3], 2)] ^
-             Td[3][Byte(s[(c + 1) & 3], 3)] ^ rk[c];
-    std::memcpy(s, t, sizeof s);
-  }
-  rk += 4;
-  for (int c = 0; c < 4; ++c) {
-    const uint32_t w = static_cast<uint32_t>(Si[Byte(s[c], 0)]) << 24 |
-                       static_cast<uint32_t>(Si[Byte(s[(c + 3) & 3], 1)]) << 16 |
-                       static_cast<uint32_t>(Si[Byte(s[(c + 2) & 3], 2)]) << 8 | Si[Byte(s[(c + 1) & 3], 3)];
-    Store(Out + 4 * c, w ^ rk[c]);
-  }
-}
+void EncryptBlock(const TAESKey& K, const uint8_t* In, uint8_t* Out) { CipherBlock(K, In, Out, Te, S, true); }
+
+void DecryptBlock(const TAESKey& K, const uint8_t* In, uint8_t* Out) { CipherBlock(K, In, Out, Td, Si, false); }
 
 // ---- The string routines' common road ----
 

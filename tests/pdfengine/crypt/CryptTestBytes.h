@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "../reader/QpdfOracle.h"
+
 namespace pdfengine::testing_support {
 
 inline std::string FromHex(const std::string& Hex) {
@@ -13,14 +15,7 @@ inline std::string FromHex(const std::string& Hex) {
   return bytes;
 }
 
-inline std::string ToHex(const std::string& Bytes) {
-  static const char kHex[] = "0123456789abcdef";
-  std::string text;
-  for (unsigned char b : Bytes) {
-    text += kHex[b >> 4];
-    text += kHex[b & 15];
-  }
-  return text;
-}
+// Lower-case digits, two per byte.
+inline std::string ToHex(const std::string& Bytes) { return HexOf(Bytes); }
 
 }  // namespace pdfengine::testing_support
