@@ -32,7 +32,7 @@ enum class Tag {
   SecList, SecListEnd, SecInfoEnd, SecName, Ticker, UniqueId, UniqueIdType,
   StmtRs, CcStmtRs, InvStmtRs, BankTranList, InvTranList, StmtRsEnd, CcStmtRsEnd, InvStmtRsEnd,
   AcctId, CcAcctTo, CcAcctToEnd, BankAcctTo, BankAcctToEnd, InvAcctTo, InvAcctToEnd,
-  BankId, BranchId, IntuBid, Org, Fid, AcctType, CurDef, DtStart, DtEnd,
+  AcctTo, AcctToEnd, BankId, BranchId, IntuBid, Org, Fid, AcctType, CurDef, DtStart, DtEnd,
   LedgerBal, AvailBal, LedgerBalEnd, BalAmt,
   StmtTrn, StmtTrnEnd,
   TrnType, DtPosted, DtUser, DtSettle, DtTrade, TrnAmt, Total, FitId, Name, Memo, CheckNum,
@@ -50,6 +50,7 @@ Tag Classify(const std::u16string& name) {
       {u"ACCTID", Tag::AcctId}, {u"CCACCTTO", Tag::CcAcctTo}, {u"/CCACCTTO", Tag::CcAcctToEnd},
       {u"BANKACCTTO", Tag::BankAcctTo}, {u"/BANKACCTTO", Tag::BankAcctToEnd},
       {u"INVACCTTO", Tag::InvAcctTo}, {u"/INVACCTTO", Tag::InvAcctToEnd},
+      {u"ACCTTO", Tag::AcctTo}, {u"/ACCTTO", Tag::AcctToEnd},
       {u"BANKID", Tag::BankId}, {u"BRANCHID", Tag::BranchId}, {u"INTU.BID", Tag::IntuBid},
       {u"ORG", Tag::Org}, {u"FID", Tag::Fid}, {u"ACCTTYPE", Tag::AcctType},
       {u"CURDEF", Tag::CurDef}, {u"DTSTART", Tag::DtStart}, {u"DTEND", Tag::DtEnd},
@@ -341,8 +342,10 @@ class TOFXReader {
         return true;
       case Tag::CcAcctTo: inCardTarget_ = true; return true;
       case Tag::CcAcctToEnd: inCardTarget_ = false; return true;
+      case Tag::AcctTo:  // OFC's
       case Tag::BankAcctTo:
       case Tag::InvAcctTo: inTransferTarget_ = true; return true;
+      case Tag::AcctToEnd:
       case Tag::BankAcctToEnd:
       case Tag::InvAcctToEnd: inTransferTarget_ = false; return true;
       case Tag::BankId: if (!target) A->SetBankID(value); return true;
@@ -474,10 +477,13 @@ class TOFXReader {
     text(c.OptBuyType, &TParsedTransaction::SetOptionBuyType);
     number(c.Amount, &TParsedTransaction::SetAmount);
     text(c.CurSym, &TParsedTransaction::SetCurrency);
+    // A rate that is not above 0 is not set, so it gives the transaction nothing.
     if (!c.CurRate.empty()) {
       const double rate = Amount(c.CurRate);
-      if (rate > 0) T->SetRate(rate);
-      any = true;
+      if (rate > 0) {
+        T->SetRate(rate);
+        any = true;
+      }
     }
     text(c.Memo, &TParsedTransaction::SetRawMemo);
     text(c.Memo, &TParsedTransaction::SetMemo);

@@ -436,7 +436,10 @@ void TOFXParser::AddAccountHeader(rtl::TStringList& OFXLines, const TParsedAccou
   if (id.empty()) id = rtl::Trim(A && !A->AccountID().empty() ? A->AccountID() : s.DefaultAccountID);
   AddOFXTag(OFXLines, u"<ACCTID>", rtl::RemoveAll(id, u"-"));
   if (kind == atChequing) {
-    const unsigned char code = A ? A->FinalAccountType() : atUnknown;
+    // An account without a type takes the default type's code; only a default text
+    // that names no type is written as it stands.
+    unsigned char code = A ? A->FinalAccountType() : atUnknown;
+    if (code == atUnknown) code = TParsedAccount::GetAccountType(s.DefaultAccountType);
     std::u16string type = u"CHECKING";
     if (code == atCreditLine)
       type = u"CREDITLINE";

@@ -22,8 +22,13 @@ void EraseOne(std::vector<TParsedTransaction*>& list, const TParsedTransaction* 
 // The first account with this label, or a new one.
 TParsedAccount* AccountByLabel(const std::u16string& label, const std::u16string& fileName) {
   TParsedAccountList& accounts = ParsedAccounts();
-  for (int i = 0; i < accounts.Count(); ++i)
-    if (accounts[i]->AccountLabel() == label) return accounts[i];
+  for (int i = 0; i < accounts.Count(); ++i) {
+    if (accounts[i]->AccountLabel() == label) {
+      ModelListWork().AccountSlots += i + 1;
+      return accounts[i];
+    }
+  }
+  ModelListWork().AccountSlots += accounts.Count();
   return TParsedAccount::Create(fileName);
 }
 
@@ -50,6 +55,7 @@ const std::unordered_map<std::u16string, int>& SyncedSecurityIndex() {
   TSecurityIndex& index = SecurityIndex();
   const rtl::TStringList& list = Securities();
   if (list.Count() < index.indexed) index = {};
+  ModelListWork().SecurityKeys += list.Count() - index.indexed;
   for (; index.indexed < list.Count(); ++index.indexed)
     index.byKey.emplace(rtl::UpperCase(list[index.indexed]), index.indexed);
   return index.byKey;
@@ -58,6 +64,7 @@ const std::unordered_map<std::u16string, int>& SyncedSecurityIndex() {
 TSecurity* FindSecurity(const std::u16string& key) {
   if (!SecuritiesExist()) return nullptr;
   const auto& byKey = SyncedSecurityIndex();
+  ++ModelListWork().SecurityKeys;
   const auto it = byKey.find(rtl::UpperCase(key));
   return it == byKey.end() ? nullptr : dynamic_cast<TSecurity*>(Securities().Objects(it->second));
 }
@@ -409,6 +416,7 @@ const std::vector<TParsedTransaction*>& TParsedAccount::Transactions() const {
 
 void TParsedAccount::Compact() const {
   if (FHoles == 0) return;
+  ModelListWork().TransactionSlots += static_cast<int64_t>(FTransactions.size());
   size_t kept = 0;
   for (TParsedTransaction* T : FTransactions) {
     if (!T) continue;
@@ -436,6 +444,7 @@ void TParsedAccount::CleanRange() const {
   if (!FRangeDirty) return;
   FRangeDirty = false;
   FMinDate = FMaxDate = 0;
+  ModelListWork().TransactionSlots += static_cast<int64_t>(FTransactions.size());
   for (const TParsedTransaction* T : FTransactions)
     if (T) Widen(T->FDate);
 }
@@ -578,10 +587,16 @@ TParsedAccountList& ParsedAccounts() {
   return list;
 }
 
+TModelListWork& ModelListWork() {
+  static TModelListWork work;
+  return work;
+}
+
 int TParsedAccountList::IndexOf(const TParsedAccount* A) const {
-  for (int i = 0; i < Count(); ++i)
-    if (FItems[static_cast<size_t>(i)].get() == A) return i;
-  return -1;
+  int i = 0;
+  while (i < Count() && FItems[static_cast<size_t>(i)].get() != A) ++i;
+  ModelListWork().AccountSlots += i < Count() ? i + 1 : i;
+  return i < Count() ? i : -1;
 }
 
 TParsedAccount* TParsedAccountList::Add(std::unique_ptr<TParsedAccount> A) {
@@ -590,9 +605,10 @@ TParsedAccount* TParsedAccountList::Add(std::unique_ptr<TParsedAccount> A) {
 }
 
 int TParsedAccountList::IndexFromBack(const TParsedAccount* A) const {
-  for (int i = Count() - 1; i >= 0; --i)
-    if (FItems[static_cast<size_t>(i)].get() == A) return i;
-  return -1;
+  int i = Count() - 1;
+  while (i >= 0 && FItems[static_cast<size_t>(i)].get() != A) --i;
+  ModelListWork().AccountSlots += Count() - std::max(i, 0);
+  return i;
 }
 
 void TParsedAccountList::Free(TParsedAccount* A) {
@@ -601,15 +617,20 @@ void TParsedAccountList::Free(TParsedAccount* A) {
   // Out of the list first, so that nothing finds the account while it is freed.
   std::unique_ptr<TParsedAccount> gone = std::move(FItems[static_cast<size_t>(i)]);
   FItems.erase(FItems.begin() + i);
+  TModelListWork& work = ModelListWork();
+  work.AccountSlots += Count() - i;  // moved up
   if (A->FParentAccount) --A->FParentAccount->FChildren;
   A->FParentAccount = nullptr;
-  if (A->FChildren > 0)
+  if (A->FChildren > 0) {
+    work.AccountSlots += Count();
     for (auto& other : FItems)
       if (other->FParentAccount == A) other->FParentAccount = nullptr;
+  }
 }
 
 void TParsedAccountList::Free(const std::vector<TParsedAccount*>& gone) {
   std::unordered_set<const TParsedAccount*> leaving(gone.begin(), gone.end());
+  ModelListWork().AccountSlots += 2 * Count();  // sorted out, then searched for children
   std::vector<std::unique_ptr<TParsedAccount>> freed;
   size_t kept = 0;
   for (auto& item : FItems) {
@@ -628,6 +649,7 @@ void TParsedAccountList::Free(const std::vector<TParsedAccount*>& gone) {
 
 void TParsedAccountList::Clear() {
   // Nothing may point at an account freed before it.
+  ModelListWork().AccountSlots += Count();
   for (auto& A : FItems) A->FParentAccount = nullptr;
   while (!FItems.empty()) {
     std::unique_ptr<TParsedAccount> gone = std::move(FItems.back());

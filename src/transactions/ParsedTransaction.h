@@ -16,6 +16,7 @@
 // it adopted. So the window's list and the account list may be released in either
 // order.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -404,6 +405,17 @@ class TParsedAccountList {
 };
 
 TParsedAccountList& ParsedAccounts();
+
+// The entries that the upkeep of the model's lists walked over, counted a walk at a time
+// (the length walked, not one step at a time), so that tests can show that re-dating,
+// moving and freeing the transactions of a large file, dropping its empty accounts and
+// listing its securities stay linear in its size.
+struct TModelListWork {
+  int64_t TransactionSlots = 0;  // date ranges recomputed, freed slots squeezed out
+  int64_t AccountSlots = 0;      // accounts searched, moved up or visited when one goes
+  int64_t SecurityKeys = 0;      // keys taken into the security index or looked up in it
+};
+TModelListWork& ModelListWork();  // program-wide; tests set it back to {}
 
 class TSecurity : public rtl::TObject {
  public:

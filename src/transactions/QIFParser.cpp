@@ -202,17 +202,20 @@ class TQIFReader {
   void NewAccount(const std::u16string& fileName) {
     account_ = TParsedAccount::Create(fileName);
     account_->SetCurrency(currency_);
+    memorizedListed_ = false;
   }
 
   // An account is done when the next one starts. Every transaction got the running
   // balance after it when it was completed; the closing balance carried back from the
-  // last transaction gives the same values, the split parts included.
+  // last transaction gives the same values, the split parts included. Memorized records
+  // listed with the account would take their amounts out of it on the way back, so
+  // such an account keeps the balances given at completion.
   void FinishAccount() {
     if (!account_) return;
-    if (account_->HasTransactions())
-      account_->ApplyBalance(false, false);
-    else
+    if (!account_->HasTransactions())
       ParsedAccounts().Free(account_);
+    else if (!memorizedListed_)
+      account_->ApplyBalance(false, false);
     account_ = nullptr;
   }
 
@@ -321,18 +324,30 @@ class TQIFReader {
   }
 
   // Statement files repeat their dates; within one read the same text always gives the
-  // same date (the format is fixed for the read), so each text is recognised once.
+  // same date (the format is fixed for the read), so each text is recognised once. But a
+  // conversion may also prove the order of day and month, and the text that proves it
+  // last decides which order the window reads the file with again: what a text proved is
+  // kept with its date and proved again each time the text comes back.
   bool ConvertDate(const std::u16string& value, TDate& d) {
     const auto it = dates_.find(value);
     if (it != dates_.end()) {
-      d = it->second;
+      const TKnownDate& known = it->second;
+      if (!known.Proves.empty()) TDateHelper::SetConfirmedDateFormat(known.Proves);
+      d = known.Date;
       return d != 0;
     }
     if (dates_.size() >= 4096) dates_.clear();
-    const bool ok = TDateHelper::ConvertDate(rtl::RemoveAll(value, u" "), d, dateFormat_, 0);
-    if (!ok) d = 0;
-    dates_.emplace(value, d);
-    return ok;
+    // Emptied for the conversion, the confirmed format shows what the text proves, also
+    // when that is the order confirmed already; left as it was when the text proves none.
+    const std::u16string confirmed = TDateHelper::ConfirmedDateFormat();
+    TDateHelper::SetConfirmedDateFormat(u"");
+    TKnownDate known;
+    if (!TDateHelper::ConvertDate(rtl::RemoveAll(value, u" "), known.Date, dateFormat_, 0)) known.Date = 0;
+    known.Proves = TDateHelper::ConfirmedDateFormat();
+    if (known.Proves.empty()) TDateHelper::SetConfirmedDateFormat(confirmed);
+    d = known.Date;
+    dates_.emplace(value, std::move(known));
+    return d != 0;
   }
 
   double Amount(const std::u16string& value) {
@@ -370,14 +385,18 @@ class TQIFReader {
       }
     }
     if (PaysOut(T->InvestmentAction()) && T->Amount() > 0) T->SetAmount(-T->Amount());
-    // The balance of the transaction's own account, whatever account is current now.
-    if (TParsedAccount* A = T->Account(); A && !T->SplitPart()) {
+    // The balance of the transaction's own account, whatever account is current now. A
+    // memorized record is a pattern for transactions to come, not one of the statement's:
+    // its amount stays out of the balance.
+    const bool memorized = section_ == Section::Memorized;
+    if (TParsedAccount* A = T->Account(); A && !T->SplitPart() && !memorized) {
       A->SetBalance(A->Balance() + T->Amount());
       T->SetBalance(A->Balance());
     }
+    if (memorized && T->Account() == account_) memorizedListed_ = true;
     const TRemapCodes& r = Remap();
     RemapTransaction(T.get(), r.PayeeAs, r.MemoAs, r.CheckAs, r.CategoryAs);
-    if (section_ == Section::Memorized) {
+    if (memorized) {
       if (viewMemorized_)
         viewMemorized_(std::move(T));
       else if (T->Account())
@@ -454,12 +473,18 @@ class TQIFReader {
 
   Section section_ = Section::Transactions;
   TParsedAccount* account_ = nullptr;
+  bool memorizedListed_ = false;  // account_ lists a memorized record
   std::unique_ptr<TParsedTransaction> pending_;
   TParsedTransaction* part_ = nullptr;
   TParsedTransactionList orphans_;  // parts of a transaction that has no account
   std::unique_ptr<TParsedCategory> category_;
   std::u16string securityName_, securitySymbol_, securityType_;
-  std::unordered_map<std::u16string, TDate> dates_;
+  // A date text's date (0 when it reads as none) and the format it proved, if any.
+  struct TKnownDate {
+    TDate Date = 0;
+    std::u16string Proves;
+  };
+  std::unordered_map<std::u16string, TKnownDate> dates_;
   TQIFValue field_;
   int count_ = 0, categoryCount_ = 0, lineNumber_ = 0, problems_ = 0;
 };

@@ -221,7 +221,12 @@ std::string_view TRevuzIZOReader::FileObjectText(int64_t Offset) const {
                                         : FileSlice(Offset, std::numeric_limits<int64_t>::max());
   // "obj" is looked for near the offset only: an offset that points elsewhere must not
   // make every lookup of the object search the file.
-  const auto findObj = [&] { return text.substr(0, kZEVMaxObjectHeaderSearch).find("obj"); };
+  ++FFileObjectSearches;
+  const auto findObj = [&] {
+    const std::string_view near = text.substr(0, kZEVMaxObjectHeaderSearch);
+    FBytesSearchedForObj += static_cast<int64_t>(near.size());
+    return near.find("obj");
+  };
   size_t obj = findObj();
   // An offset into the end of the previous object: its "endobj" comes first.
   if (obj != npos && obj >= 3 && text.substr(obj - 3, 3) == "end") {

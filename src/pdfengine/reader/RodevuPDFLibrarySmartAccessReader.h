@@ -95,6 +95,10 @@ class TRevuzIZOReader {
   int64_t KeptObjectStreams() const { return static_cast<int64_t>(FObjectStreamUse.size()); }
   int64_t KeptObjectStreamBytes() const { return FObjectStreamBytes; }
   int64_t ObjectStreamDecodings() const { return FObjectStreamDecodings; }
+  // How often an object's text was looked for in the file, and the bytes looked through
+  // for its "obj" in all.
+  int64_t FileObjectSearches() const { return FFileObjectSearches; }
+  int64_t BytesSearchedForObj() const { return FBytesSearchedForObj; }
 
   std::string FVersion;
   TZEVStream* FStream;
@@ -178,6 +182,8 @@ class TRevuzIZOReader {
   std::list<int32_t> FObjectStreamUse;
   int64_t FObjectStreamBytes = 0;
   int64_t FObjectStreamDecodings = 0;
+  mutable int64_t FFileObjectSearches = 0;
+  mutable int64_t FBytesSearchedForObj = 0;
   std::unordered_set<int32_t> FLoading;
   int64_t FItemsReported = 0;
   // While the sections are read: one bit per file offset, set once the offset is listed.

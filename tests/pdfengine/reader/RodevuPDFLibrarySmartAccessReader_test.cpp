@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "AllocationMeter.h"
 #include "QpdfOracle.h"
 #include "TestPdf.h"
 #include "pdfengine/reader/RodevuPDFLibraryLimits.h"
@@ -326,10 +326,15 @@ TEST(ReaderMends, ObjectNumbersAboveTheLimitAreIgnored) {
 }
 
 TEST(ReaderMends, HugeAnnouncedCountsEndWithTheirText) {
-  const auto start = std::chrono::steady_clock::now();
   const auto opened = Open(Fixture("huge_entry_count"));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
   EXPECT_EQ(opened->reader.GetObjectCount(), 17);
+  // The eighteen entries the table holds are read, not the four billion it announces.
+  const std::string bytes = ReadFile(Fixture("huge_entry_count"));
+  TPDFXRefReader xref(bytes.data(), static_cast<int64_t>(bytes.size()));
+  int64_t entries = 0;
+  xref.FOnXRefItem = [&](int32_t, int64_t, int32_t, char) { ++entries; };
+  EXPECT_TRUE(xref.ReadXRef(xref.FindXRefPos()));
+  EXPECT_EQ(entries, 18);
 }
 
 // ---- Incremental updates and the trailers ----
@@ -490,22 +495,31 @@ TEST(ReaderHostile, TableSubsectionsAreReadInPlace) {
     for (int e = 0; e < 8; ++e) subsections += "0000000009 00000 n \n";
   }
   table.insert(table.rfind("trailer"), subsections);
-  const auto start = std::chrono::steady_clock::now();
   Opened opened(table);
   EXPECT_EQ(opened.reader.FErrorCode, TRevuzIZOErrorCode::ecNone);
   EXPECT_EQ(opened.reader.GetObjectCount(), kZEVMaxObjectNumber);
   EXPECT_EQ(ObjectText(opened.reader, 1), "<<\n/Type /Catalog\n>>\n");
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+
+  // Reading the table copies less than the file once; a copy of the rest of the file per
+  // subsection would come to gigabytes.
+  TPDFXRefReader xref(table.data(), static_cast<int64_t>(table.size()));
+  int64_t entries = 0;
+  xref.FOnXRefItem = [&](int32_t, int64_t, int32_t, char) { ++entries; };
+  const AllocationMeter meter;
+  EXPECT_TRUE(xref.ReadXRef(xref.FindXRefPos()));
+  EXPECT_EQ(entries, 2 + 20000 * 8);  // and the table's first two
+  if (AllocationMeter::Available()) {
+    EXPECT_LT(meter.TotalBytes(), static_cast<int64_t>(table.size()));
+  }
 }
 
 // Every section lists the same offsets again: the reader keeps each offset once.
 TEST(ReaderHostile, RepeatedOffsetsAreListedOnce) {
-  const auto start = std::chrono::steady_clock::now();
   Opened opened(ChainOfWideSections(2, 1 << 20));
   EXPECT_EQ(opened.reader.FErrorCode, TRevuzIZOErrorCode::ecNone);
   EXPECT_EQ(opened.reader.GetObjectCount(), (1 << 20) - 1);
+  // One value to list and sort, not two million.
   EXPECT_EQ(opened.reader.ObjectPosList.FValueCount, 1);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
 TEST(TPDFXRefReaderReadXRef, TableEntriesAndTheirTypes) {
@@ -647,10 +661,12 @@ std::string PageAfterLongHeader(const std::string& count = "") {
 
 TEST(ReaderHostile, ObjectStreamHeadersAreReadAsNumbersOnly) {
   Opened opened(PageAfterLongHeader());
-  const int64_t before = PeakMemoryMiB();
+  const AllocationMeter meter;
   EXPECT_EQ(ObjectText(opened.reader, 3), "<<\n/Type /Page\n/MediaBox [ 0 0 612 792 ]\n>>\n");
   // The header's 1.7 million pairs are read as numbers, not parsed into objects.
-  EXPECT_LT(PeakMemoryMiB() - before, 100);
+  if (AllocationMeter::Available()) {
+    EXPECT_LT(meter.PeakBytes(), int64_t{100} << 20);
+  }
 
   // More pairs than /First bytes can hold: the stream has no objects.
   Opened tooMany(PageAfterLongHeader("3000000"));
@@ -735,7 +751,6 @@ TEST(ReaderHostile, LookupsOfMissingObjectsStayCheap) {
   pdf.Raw("%" + std::string(8 << 20, 'x') + "\n");
   for (int n = 2; n < 2002; ++n) pdf.Entry(n, junk);
   Opened opened(pdf.Classic());
-  const auto start = std::chrono::steady_clock::now();
   for (int round = 0; round < 5; ++round) {
     for (int n = 2; n < 2002; ++n) {
       EXPECT_EQ(opened.reader.GetObject(n, nullptr), nullptr);
@@ -743,7 +758,9 @@ TEST(ReaderHostile, LookupsOfMissingObjectsStayCheap) {
       EXPECT_EQ(opened.reader.GetObject(n, &s), nullptr);
     }
   }
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  // 20,000 lookups, one search of a few bytes.
+  EXPECT_EQ(opened.reader.FileObjectSearches(), 1);
+  EXPECT_LE(opened.reader.BytesSearchedForObj(), kZEVMaxObjectHeaderSearch);
   EXPECT_EQ(ObjectText(opened.reader, 1), "<<\n/Type /Catalog\n>>\n");
 }
 
