@@ -11,7 +11,7 @@
 #include "pdfengine/crypt/RodevuPDFLibrarySmartAccessInfo.h"
 #include "pdfengine/reader/RodevuPDFLibraryExtra.h"
 #include "pdfengine/reader/RodevuPDFLibraryLimits.h"
-#include "pdfengine/reader/RodevuPDFLibrarySmartAccess.h"
+#include "pdfengine/document/RodevuPDFLibrarySmartAccess.h"
 
 using namespace pdfengine;
 
@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   TRevuzIZOLink link(stream, password);
   if (!link.FOkay) {
-    if (link.FOpenProblem != "" && link.FOpenProblem != "BadPassword" && link.FOpenProblem != "BadStructure")
+    if (link.FOpenProblem != opNone && link.FOpenProblem != opBadPassword && link.FOpenProblem != opBadStructure)
       std::abort();
     return 0;
   }

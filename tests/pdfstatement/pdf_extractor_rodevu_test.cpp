@@ -13,8 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/core/app3.h"
-#include "pdfengine/reader/RodevuPDFLibrary.h"
+#include "pdfengine/document/RodevuPDFLibrary.h"
 #include "pdfstatement/PasswordPrompt.h"
 #include "rtl/Strings.h"
 #include "transactions/applog.h"
@@ -399,7 +398,7 @@ TEST(RodevuSource, ProtectedStatementsAskOnceForThePassword) {
     const auto parsed = ParseWith(source, FixturePath(c.fixture));
     EXPECT_EQ(prompt.questions.size(), c.questions);
     if (c.questions) {
-      EXPECT_EQ(prompt.questions[0], MyApp().Name + u"|PDF Password:");
+      EXPECT_EQ(prompt.questions[0], u"|PDF Password:");
     }
     ASSERT_EQ(parsed->pages.size(), c.pages);
     if (c.pages) {

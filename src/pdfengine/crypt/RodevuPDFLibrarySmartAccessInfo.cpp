@@ -97,7 +97,7 @@ uint32_t PermissionsOf(const TPDFDictionary& Dict) {
 
 TRevuzIZOCrypt::TRevuzIZOCrypt(const TRevuzIZOEncryption& Parm, TRevuzIZOEncrypted Encrypted,
                                const std::string& FileID)
-    : FEncryption(Parm), FEncrypted(Encrypted), FFileID(FileID) {
+    : FEncryption(Parm), FEncrypted(Encrypted), FEncryptMetadata(Parm.EncryptMetadata), FFileID(FileID) {
   DecodePermKey(Parm.P);
 }
 
@@ -337,10 +337,10 @@ std::string TRevuzIZOCrypt::Cipher(const std::string& Key, const std::string& By
   return ARC4Encrypt(Key, Bytes);
 }
 
-bool TRevuzIZOCrypt::LeftAlone(const TPDFStream& Stream) const {
-  if (!Stream.FDictionary) return false;
-  const std::string type = Stream.FDictionary->DictType();
-  return type == "XRef" || (type == "Metadata" && !FEncryption.EncryptMetadata);
+bool TRevuzIZOCrypt::IsEncryptedStream(const TPDFStream* Stream) const {
+  const std::string type = Stream && Stream->FDictionary ? Stream->FDictionary->DictType() : std::string();
+  if (type == "XRef") return false;
+  return type != "Metadata" || FEncryptMetadata;
 }
 
 void TRevuzIZOCrypt::Walk(const std::string& Key, TPDFObject* Obj, TWalk How, int Depth) const {
@@ -360,7 +360,7 @@ void TRevuzIZOCrypt::Walk(const std::string& Key, TPDFObject* Obj, TWalk How, in
       break;
     case 'S': {
       auto* stream = static_cast<TPDFStream*>(Obj);
-      if (LeftAlone(*stream)) break;
+      if (!IsEncryptedStream(stream)) break;
       if (How != TWalk::StringsOnly) stream->SetStream(Cipher(Key, stream->FStream, How == TWalk::Decrypt));
       Walk(Key, stream->FDictionary, How, Depth + 1);
       break;
@@ -384,8 +384,12 @@ void TRevuzIZOCrypt::DecryptStrings(const std::string& Key, TPDFObject* Obj) con
 
 std::string TRevuzIZOCrypt::DecryptStreamData(const std::string& Key, const TPDFStream* Stream) const {
   if (!Stream) return {};
-  if (FEncrypted != spEncrypted || LeftAlone(*Stream)) return Stream->FStream;
-  return Cipher(Key, Stream->FStream, true);
+  if (FEncrypted != spEncrypted || !IsEncryptedStream(Stream)) return Stream->FStream;
+  return DecryptStreamBytes(Key, Stream->FStream);
+}
+
+std::string TRevuzIZOCrypt::DecryptStreamBytes(const std::string& Key, const std::string& Data) const {
+  return Cipher(Key, Data, true);
 }
 
 // ---- The handler ----
@@ -412,6 +416,12 @@ TRevuzIZOInfo::TRevuzIZOInfo(TRevuzIZOReader* Reader, const std::u16string& Init
 }
 
 TRevuzIZOInfo::~TRevuzIZOInfo() { *FHookTarget = nullptr; }
+
+void TRevuzIZOInfo::SetCrypt(std::unique_ptr<TRevuzIZOCrypt> Crypt) {
+  Crypt->FEncrypted = FCrypt->FEncrypted;
+  Crypt->FEncryptMetadata = FCrypt->FEncryptMetadata;
+  FCrypt = std::move(Crypt);
+}
 
 TPDFDictionary* TRevuzIZOInfo::StdCryptFilter(TPDFDictionary& Encrypt) const {
   if (NameOf(Encrypt, "StrF") != "StdCF" || NameOf(Encrypt, "StmF") != "StdCF") return nullptr;

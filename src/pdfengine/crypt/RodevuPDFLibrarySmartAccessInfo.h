@@ -71,6 +71,11 @@ struct TRevuzIZOEncryption {
 class TRevuzIZOCrypt {
  public:
   TRevuzIZOCrypt(const TRevuzIZOEncryption& Parm, TRevuzIZOEncrypted Encrypted, const std::string& FileID);
+  // A key holder of no file (tests put a cipher of their own behind it).
+  TRevuzIZOCrypt() = default;
+  virtual ~TRevuzIZOCrypt() = default;
+  TRevuzIZOCrypt(const TRevuzIZOCrypt&) = delete;
+  TRevuzIZOCrypt& operator=(const TRevuzIZOCrypt&) = delete;
 
   // Accepts Password when it is the user or the owner password: the file key it gives
   // becomes the one objects are decrypted with. A wrong one leaves that key as it was.
@@ -85,15 +90,19 @@ class TRevuzIZOCrypt {
   // it and the object's number and generation.
   std::string MakeKey(int32_t ObjNum, int32_t GenNum) const;
   // Every string and stream inside Obj decrypted (encrypted) in place with Key. Streams
-  // of /Type /XRef, and of /Type /Metadata when /EncryptMetadata is false, are left as
-  // they are, dictionary included, both ways.
+  // stored in the clear (see IsEncryptedStream) are left as they are, dictionary
+  // included, both ways.
   void DecryptObject(const std::string& Key, TPDFObject* Obj) const;
   void EncryptObject(const std::string& Key, TPDFObject* Obj) const;
   // Every string inside Obj (stream dictionaries included) decrypted in place; stream
   // data is left for DecryptStreamData.
   void DecryptStrings(const std::string& Key, TPDFObject* Obj) const;
+  // Whether a protected file stores Stream encrypted: cross-reference streams never
+  // are, metadata streams not when the file says /EncryptMetadata false. Every
+  // decryption and encryption of a stream asks this.
+  bool IsEncryptedStream(const TPDFStream* Stream) const;
   // The stream's stored bytes decrypted, as a copy: the stream is not changed. The stored
-  // bytes unchanged for a file that is not protected and for the streams left alone.
+  // bytes unchanged for a file that is not protected and for streams stored in the clear.
   std::string DecryptStreamData(const std::string& Key, const TPDFStream* Stream) const;
 
   // The MD5 and RC4 key derivation of revisions 2 to 4 (work fields in, work fields out).
@@ -113,6 +122,8 @@ class TRevuzIZOCrypt {
   std::u16string FPassword;
   TRevuzIZOEncryption FEncryption;
   TRevuzIZOEncrypted FEncrypted = spDecrypted;
+  // The file's /EncryptMetadata (true unless a version 4 dictionary says false).
+  bool FEncryptMetadata = true;
   uint32_t PermKey = 0;
   TRevuzIZOPermissions FPermissions = 0;
   TRevuzIZOExtraPermissions FExtraPermissions = 0;
@@ -123,6 +134,10 @@ class TRevuzIZOCrypt {
   std::string FUserPassword;
   bool MalformedPermKey = false;
   std::string FFileID;
+
+ protected:
+  // The cipher of a stream's stored bytes.
+  virtual std::string DecryptStreamBytes(const std::string& Key, const std::string& Data) const;
 
  private:
   // A check done, and what it left behind.
@@ -150,7 +165,6 @@ class TRevuzIZOCrypt {
   void ReadPerms();
   enum class TWalk { Decrypt, Encrypt, StringsOnly };
   void Walk(const std::string& Key, TPDFObject* Obj, TWalk How, int Depth) const;
-  bool LeftAlone(const TPDFStream& Stream) const;
   std::string Cipher(const std::string& Key, const std::string& Bytes, bool Decrypt) const;
 
   std::vector<TCheck> FChecks;
@@ -185,6 +199,9 @@ class TRevuzIZOInfo {
   void ReaderIDChange(void* Sender);
 
   TRevuzIZOCrypt* Crypt() const { return FCrypt.get(); }
+  // Puts Crypt in the place of the key holder; it takes over what the handler read of
+  // the file's protection.
+  void SetCrypt(std::unique_ptr<TRevuzIZOCrypt> Crypt);
 
   int32_t FPageCount = 0;
   TPDFDictionary* FRootDict = nullptr;

@@ -21,7 +21,12 @@ class TPDFFontCollection {
   bool FUsingTextFunnel = false;
   // Resolves every indirect reference of a font.
   TPDFFindObjectEvent FOnFindObject;
-  // Called around the reading of embedded font streams of protected files.
+  // The decoded bytes of every stream the collection reads (font programs, CMaps,
+  // function streams), decrypted in a copy for protected files. Unassigned: the
+  // stream's own GetDecodedStreamWithLookup.
+  TPDFStreamBytesEvent FOnStreamBytes;
+  // Decrypt a stream in place and encrypt it back; streams are read through
+  // FOnStreamBytes instead.
   TPDFCryptStreamEvent FOnDecrypt;
   TPDFCryptStreamEvent FOnEncrypt;
 };

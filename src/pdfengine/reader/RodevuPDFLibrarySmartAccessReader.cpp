@@ -202,7 +202,7 @@ void TRevuzIZOReader::XRefItem(int32_t O, int64_t N, int32_t G, char T) {
 
 void TRevuzIZOReader::XRefTrailer(const std::string& Trailer) {
   TPDFObject* parsed = FStructure->Decode(Trailer);
-  if (parsed->SpyType == 'D') PreviousTrailers.push_back(static_cast<TPDFDictionary*>(parsed));
+  if (TPDFDictionary* trailer = ToDictionary(parsed)) PreviousTrailers.push_back(trailer);
 }
 
 std::string_view TRevuzIZOReader::FileSlice(int64_t Offset, int64_t Length) const {
@@ -261,24 +261,23 @@ TRevuzIZOReader::TObjectStreamIndex* TRevuzIZOReader::ObjectStream(int32_t Strea
   // it was let go), so the decryption event always gets the stored bytes.
   TPDFStructure scratch;
   bool busy = false;
-  TPDFObject* object = LoadObject(StreamObjectNum, scratch, busy);
-  if (!object || object->SpyType != 'S') {
+  TPDFStream* stream = ToStream(LoadObject(StreamObjectNum, scratch, busy));
+  if (!stream) {
     index.Missing = !busy;  // asked for while it loads: it may be had later
     return nullptr;
   }
-  auto* stream = static_cast<TPDFStream*>(object);
   if (FIsEncrypted && FOnObjStreamDecrypt) FOnObjStreamDecrypt(StreamObjectNum, stream);
   index.Data = std::make_shared<const std::string>(stream->GetDecodedStream());
   ++FObjectStreamDecodings;
 
   const TPDFDictionary* dict = stream->FDictionary;
-  const TPDFObject* n = dict->FindValueByKeyName("N", false);
-  const TPDFObject* first = dict->FindValueByKeyName("First", false);
+  const TPDFNumeric* n = ToNumeric(dict->FindValueByKeyName("N", false));
+  const TPDFNumeric* first = ToNumeric(dict->FindValueByKeyName("First", false));
   index.Valid = false;
   index.Numbers = {};
-  if (dict->DictType() == "ObjStm" && n && n->SpyType == 'n' && first && first->SpyType == 'n') {
-    index.Count = static_cast<const TPDFNumeric*>(n)->AsInteger();
-    index.First = static_cast<const TPDFNumeric*>(first)->AsInteger();
+  if (dict->DictType() == "ObjStm" && n && first) {
+    index.Count = n->AsInteger();
+    index.First = first->AsInteger();
     index.Valid = ReadObjectStreamHeader(*index.Data, index);
   }
   index.Bytes = static_cast<int64_t>(index.Data->capacity() + index.Numbers.capacity() * sizeof(int32_t));
@@ -330,9 +329,8 @@ bool TRevuzIZOReader::IsStream(std::string_view Content, int64_t& SStart, int64_
   if (Content.find("stream") == npos) return false;
   TPDFStructure scratch;
   int64_t length = 0;
-  const TPDFObject* parsed = scratch.DecodeWithLength(Content, length, 1);
-  if (parsed->SpyType != 'D') return false;
-  return StreamBounds(Content, *static_cast<const TPDFDictionary*>(parsed), 1 + length, SStart, SLen);
+  const TPDFDictionary* dict = ToDictionary(scratch.DecodeWithLength(Content, length, 1));
+  return dict && StreamBounds(Content, *dict, 1 + length, SStart, SLen);
 }
 
 bool TRevuzIZOReader::StreamBounds(std::string_view Content, const TPDFDictionary& Dict, int64_t AfterDict,
@@ -357,12 +355,11 @@ bool TRevuzIZOReader::StreamBounds(std::string_view Content, const TPDFDictionar
   else
     return false;
 
-  TPDFObject* length = Dict.FindValueByKeyName("Length", false);
-  if (length && length->SpyType == 'I') length = GetObject(static_cast<TPDFIndRef*>(length)->ObjNum, nullptr);
-  if (!length || length->SpyType != 'n') return false;
+  const TPDFNumeric* length = Dict.GetNumericFor("Length", CachedLookup());
+  if (!length) return false;
   // The declared length, kept within the bytes there are.
   const int64_t available = size - d + 1;
-  SLen = std::clamp<int64_t>(ZEVRound(static_cast<TPDFNumeric*>(length)->AsDouble()), 0, std::max<int64_t>(available, 0));
+  SLen = std::clamp<int64_t>(ZEVRound(length->AsDouble()), 0, std::max<int64_t>(available, 0));
 
   int64_t p = d + SLen;
   if (p > size) {
@@ -393,6 +390,10 @@ TPDFObject* TRevuzIZOReader::GetObject(int32_t ObjectNumber, TPDFStructure* Stru
   return Structure ? GetRawObject(ObjectNumber, Structure) : GetCachedObject(ObjectNumber);
 }
 
+TPDFFindObjectEvent TRevuzIZOReader::CachedLookup() {
+  return [this](TPDFIndRef* Ref) { return GetCachedObject(Ref->ObjNum); };
+}
+
 int64_t TRevuzIZOReader::SourceOffset(int32_t ObjectNumber) const {
   if (ObjectNumber < 1 || static_cast<size_t>(ObjectNumber) >= XRefEntries.size()) return -1;
   const TPDFXRefEntry& entry = XRefEntries[static_cast<size_t>(ObjectNumber)];
@@ -409,8 +410,8 @@ TPDFObject* TRevuzIZOReader::LoadObject(int32_t ObjectNumber, TPDFStructure& Tar
   if (source.Text.empty()) return nullptr;
   int64_t length = 0;
   TPDFObject* parsed = Target.DecodeWithLength(source.Text, length, 1);
-  if (parsed->SpyType != 'D') return parsed;
-  auto* dict = static_cast<TPDFDictionary*>(parsed);
+  TPDFDictionary* dict = ToDictionary(parsed);
+  if (!dict) return parsed;
   int64_t start = 0, count = 0;
   if (!StreamBounds(source.Text, *dict, 1 + length, start, count)) return dict;
   return Target.NewStreamWithDict(std::string(source.Text.substr(static_cast<size_t>(start - 1), static_cast<size_t>(count))),
@@ -458,17 +459,14 @@ std::vector<TPDFDictionary*> TRevuzIZOReader::SearchedTrailers() const {
 
 TPDFDictionary* TRevuzIZOReader::FindDict(std::string_view Name) {
   for (TPDFDictionary* trailer : SearchedTrailers()) {
-    TPDFObject* value = trailer->FindValueByKeyName(Name, false);
-    if (value && value->SpyType == 'I') value = GetObject(static_cast<TPDFIndRef*>(value)->ObjNum, nullptr);
-    if (value) return value->SpyType == 'D' ? static_cast<TPDFDictionary*>(value) : nullptr;
+    if (TPDFObject* value = trailer->GetResolvedFor(Name, CachedLookup())) return ToDictionary(value);
   }
   return nullptr;
 }
 
 TPDFIndRef* TRevuzIZOReader::FindDictRef(std::string_view Name) {
   for (TPDFDictionary* trailer : SearchedTrailers()) {
-    TPDFObject* value = trailer->FindValueByKeyName(Name, false);
-    if (value) return value->SpyType == 'I' ? static_cast<TPDFIndRef*>(value) : nullptr;
+    if (TPDFObject* value = trailer->FindValueByKeyName(Name, false)) return ToIndRef(value);
   }
   return nullptr;
 }
@@ -517,12 +515,9 @@ void TRevuzIZOReader::FixTrailer() {
 
   const std::string id = MD5DigestToString(MD5String(ZEVRandomID()));
   TPDFString* fresh = s.NewString(id, TPDFStringMode::smHex);
-  TPDFObject* current = FTrailerDict->FindValueByKeyName("ID", false);
-  if (current && current->SpyType == 'I') current = GetObject(static_cast<TPDFIndRef*>(current)->ObjNum, nullptr);
-  if (current && current->SpyType == 'A') {
-    auto* ids = static_cast<TPDFArray*>(current);
-    if (ids->GetCount() >= 2 && ids->GetItem(1)->SpyType == 's') {
-      auto* second = static_cast<TPDFString*>(ids->GetItem(1));
+  TPDFObject* current = FTrailerDict->GetResolvedFor("ID", CachedLookup());
+  if (TPDFArray* ids = ToArray(current)) {
+    if (TPDFString* second = ToPDFString(ids->GetItem(1))) {
       second->SetTo(id);
       second->StringMode = TPDFStringMode::smHex;
     }

@@ -65,6 +65,9 @@ class TRevuzIZOReader {
   // bound).
   TPDFObject* GetRawObject(int32_t ObjectNumber, TPDFStructure* Structure);
   TPDFObject* GetCachedObject(int32_t ObjectNumber);
+  // Resolves a reference to the cached object of its number (the generation is not
+  // compared), for the typed accessors of dictionaries.
+  TPDFFindObjectEvent CachedLookup();
   // The object's text after "obj" (or from its object stream); empty when none.
   std::string GetObjectSource(int32_t ObjectNumber);
   std::string GetObjectSourceFromStream(int32_t StreamObjectNum, int32_t ObjNum, int32_t Index);

@@ -230,19 +230,18 @@ TPDFXRefReader::TSectionOutcome TPDFXRefReader::ReadXRefTable(int64_t Start) {
   TSectionOutcome outcome;
   if (keyword == npos || rest.find("<<") == npos || rest.find(">>") == npos) return outcome;
   TPDFStructure structure;
-  TPDFObject* parsed = structure.Decode(rest);
-  if (parsed->SpyType != 'D') return outcome;
-  const auto* trailer = static_cast<TPDFDictionary*>(parsed);
+  const TPDFDictionary* trailer = ToDictionary(structure.Decode(rest));
+  if (!trailer) return outcome;
   if (FOnXRefTrailer) FOnXRefTrailer(trailer->Output());
   const int64_t xrefStm = ZEVNumberAsInt64(trailer->FindValueByKeyName("XRefStm", false), -1);
   if (xrefStm >= 0) {
     FHybrid = true;
     outcome.XRefStm = xrefStm;
   }
-  const TPDFObject* prevValue = trailer->FindValueByKeyName("Prev", false);
+  const TPDFNumeric* prevValue = ToNumeric(trailer->FindValueByKeyName("Prev", false));
   const int64_t prev = ZEVNumberAsInt64(prevValue, 0);
-  if (prevValue && prevValue->SpyType == 'n' && prev == FLastStartPos) return outcome;
-  if (prevValue && prevValue->SpyType == 'n') {
+  if (prevValue && prev == FLastStartPos) return outcome;
+  if (prevValue) {
     FLastStartPos = prev;
     outcome.Prev = prev;
   }
@@ -256,10 +255,8 @@ TPDFXRefReader::TSectionOutcome TPDFXRefReader::ReadXRefStream(int64_t Start) {
   TPDFStructure structure;
   const std::string_view text = ReadString(kAll, Start);
   int64_t dictLength = 0;
-  TPDFObject* parsed = structure.DecodeWithLength(text, dictLength, 1);
-  if (parsed->SpyType != 'D') return outcome;
-  auto* dict = static_cast<TPDFDictionary*>(parsed);
-  if (dict->DictType() != "XRef") return outcome;
+  TPDFDictionary* dict = ToDictionary(structure.DecodeWithLength(text, dictLength, 1));
+  if (!dict || dict->DictType() != "XRef") return outcome;
 
   // The stream's own object number, from the "N 0 obj" in front of Start.
   std::string head(ReadString(21, Start - 20));
@@ -274,12 +271,10 @@ TPDFXRefReader::TSectionOutcome TPDFXRefReader::ReadXRefStream(int64_t Start) {
   while (digitsFrom > 1 && ZEVIsDigit(head[digitsFrom - 1])) --digitsFrom;
   const int64_t ownNumber = ToInt64(std::string_view(head).substr(digitsFrom), 0);
 
-  const TPDFObject* size = dict->FindValueByKeyName("Size", false);
-  if (!size || size->SpyType != 'n') return outcome;
+  const TPDFNumeric* size = ToNumeric(dict->FindValueByKeyName("Size", false));
+  if (!size) return outcome;
   std::vector<std::pair<int64_t, int64_t>> ranges;
-  const TPDFObject* index = dict->FindValueByKeyName("Index", false);
-  if (index && index->SpyType == 'A') {
-    const auto* pairs = static_cast<const TPDFArray*>(index);
+  if (const TPDFArray* pairs = ToArray(dict->FindValueByKeyName("Index", false))) {
     for (int32_t i = 0; i + 1 < pairs->GetCount(); i += 2)
       ranges.emplace_back(ZEVNumberAsInt64(pairs->GetItem(i), 0), ZEVNumberAsInt64(pairs->GetItem(i + 1), 0));
   } else {
@@ -289,13 +284,13 @@ TPDFXRefReader::TSectionOutcome TPDFXRefReader::ReadXRefStream(int64_t Start) {
 
   int32_t widths[3] = {0, 0, 0};
   bool haveWidths = false;
-  const TPDFObject* w = dict->FindValueByKeyName("W", false);
-  if (w && w->SpyType == 'A' && static_cast<const TPDFArray*>(w)->GetCount() >= 3) {
+  const TPDFArray* w = ToArray(dict->FindValueByKeyName("W", false));
+  if (w && w->GetCount() >= 3) {
     haveWidths = true;
     int32_t sum = 0;
     for (int32_t i = 0; i < 3; ++i) {
-      const TPDFObject* item = static_cast<const TPDFArray*>(w)->GetItem(i);
-      widths[i] = item && item->SpyType == 'n' ? static_cast<const TPDFNumeric*>(item)->AsInteger() : 0;
+      const TPDFNumeric* item = ToNumeric(w->GetItem(i));
+      widths[i] = item ? item->AsInteger() : 0;
       // Fields wider than eight bytes cannot hold a number, and entries of no bytes
       // would never exhaust the data.
       if (widths[i] < 0 || widths[i] > 8) haveWidths = false;
@@ -318,8 +313,8 @@ TPDFXRefReader::TSectionOutcome TPDFXRefReader::ReadXRefStream(int64_t Start) {
       dataPos = Start + static_cast<int64_t>(p) + 1;
     }
   }
-  const TPDFObject* length = dict->FindValueByKeyName("Length", false);
-  if (dataPos >= 0 && length && length->SpyType == 'n' && !EntriesFull()) {
+  const TPDFNumeric* length = ToNumeric(dict->FindValueByKeyName("Length", false));
+  if (dataPos >= 0 && length && !EntriesFull()) {
     const int64_t count = std::max<int64_t>(ZEVNumberAsInt64(length, 0), 0);
     TPDFStream* stream = structure.NewStreamWithDict(std::string(ReadString(count, dataPos)), dict);
     const std::string decoded = stream->GetDecodedStream();

@@ -14,7 +14,7 @@
 #include "CryptFixtures.h"
 #include "CryptTestBytes.h"
 #include "pdfengine/crypt/RodevuPDFLibrarySmartAccessInfo.h"
-#include "pdfengine/reader/RodevuPDFLibrarySmartAccess.h"
+#include "pdfengine/document/RodevuPDFLibrarySmartAccess.h"
 
 namespace pdfengine {
 namespace {
@@ -69,7 +69,7 @@ TEST(DecryptCorpus, ProtectedFilesOpenWithTheirPasswords) {
     for (const std::string& password : e.passwords) {
       SCOPED_TRACE(password);
       TRevuzIZOLink link(ZEVUTF8Decode(path), ZEVUTF8Decode(password), true);
-      EXPECT_EQ(link.FOkay, opens) << link.FOpenProblem;
+      EXPECT_EQ(link.FOkay, opens) << static_cast<int>(link.FOpenProblem);
       if (!link.FOkay) continue;
       ++opened;
       const TRevuzIZOCrypt& crypt = *link.FInfo->Crypt();

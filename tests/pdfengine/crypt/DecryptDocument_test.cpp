@@ -5,7 +5,7 @@
 
 #include "CryptFixtures.h"
 #include "pdfengine/crypt/RodevuPDFLibrarySmartAccessInfo.h"
-#include "pdfengine/reader/RodevuPDFLibrarySmartAccess.h"
+#include "pdfengine/document/RodevuPDFLibrarySmartAccess.h"
 
 namespace pdfengine {
 namespace {
@@ -22,7 +22,7 @@ TEST(DecryptDocument, PageContentOfEveryVariant) {
     for (const std::string& password : {v.user, v.owner}) {
       SCOPED_TRACE(v.name + " " + password);
       TRevuzIZOLink link(ZEVUTF8Decode(CryptFixture(v.name)), ZEVUTF8Decode(password), true);
-      ASSERT_TRUE(link.FOkay) << link.FOpenProblem;
+      ASSERT_TRUE(link.FOkay) << static_cast<int>(link.FOpenProblem);
       TRevuzIZODocument& doc = *link.FDoc;
       TPDFIndRef* page = doc.FindPage(1);
       ASSERT_NE(page, nullptr);

@@ -59,6 +59,25 @@ struct TZEVExtractionOptions {
   double VertScaleFactor = 0;
 };
 
+// What a page's text is made into, by the option number the facade passes on.
+enum TPageTextOutput : int32_t {
+  ptTextBlocks = 3,            // blocks with their corners
+  ptWords = 4,                 // the same, split into words
+  ptTextBlocksWithWidths = 5,  // blocks with their character widths
+  ptWordsWithWidths = 6,
+  ptTextLines = 7,             // laid-out lines
+  ptRawText = 8,
+};
+
+// Why a file did not open.
+enum TRevuzIZOOpenProblem : uint8_t {
+  opNone = 0,  // opened, or a protection the engine does not read
+  opFileNotFound,
+  opCouldNotOpen,
+  opBadStructure,
+  opBadPassword,
+};
+
 class TRevuzIZODocument {
  public:
   explicit TRevuzIZODocument(TRevuzIZOReader* Reader);
@@ -91,11 +110,17 @@ class TRevuzIZODocument {
   // The page's content streams decoded and joined; the local structure when Structure
   // is nullptr.
   std::string GetPageContents(TPDFIndRef* PageRef, TPDFStructure* Structure);
-  // The page's text blocks for Options 3 (blocks) or 4 (words); nullptr for other
+  // The decoded bytes of Stream, reached through the reference Ref. In a protected file
+  // a copy of the stored bytes is decrypted with the key of Ref (unless the object lies
+  // in an object stream, decrypted when it was loaded) and decoded; without Ref it
+  // cannot be decrypted and gives nothing. Stream is never changed, so an error
+  // raised on the way (which reaches the caller) leaves it as stored.
+  std::string GetDecodedStreamBytes(TPDFStream* Stream, TPDFIndRef* Ref);
+  // The page's text blocks for Options ptTextBlocks or ptWords; nullptr for other
   // options or a page without content. The caller owns the list.
   std::unique_ptr<TPDFTextList> GetPageTextList(TPDFIndRef* PageRef, int32_t Options,
                                                 const TZEVExtractionOptions& ExtractOptions);
-  // The page's text as one string (Options 3 to 8); empty otherwise.
+  // The page's text as one string (Options a TPageTextOutput); empty otherwise.
   std::u16string ExtractPageText(TPDFIndRef* PageRef, int32_t Options, const TZEVExtractionOptions& ExtractOptions);
 
   // ---- Objects ----
@@ -113,7 +138,7 @@ class TRevuzIZODocument {
   TPDFObject* DirectFindObject(TPDFIndRef* Ref);
   // The reader's cached object, replacement objects ignored.
   TPDFObject* FindObject(TPDFIndRef* Ref);
-  // The stream decryption events of protected files.
+  // The in-place stream decryption events of protected files.
   void RendererDecrypt(TPDFStream* Source, TPDFIndRef* Ref);
   void RendererEncrypt(TPDFStream* Source, TPDFIndRef* Ref);
   // Decrypts every object in advance, making each a replacement object, and drops
@@ -153,6 +178,9 @@ class TRevuzIZODocument {
   // A new reference in the local structure to the object Ref names, recorded as handed out.
   TPDFIndRef* HandOut(const TPDFIndRef* Ref);
   TPDFArray* ResolvedArray(TPDFObject* Value, TPDFStructure* Structure);
+  // Resolves references to the document's objects, parsed into Structure (the cached
+  // ones for nullptr).
+  TPDFFindObjectEvent LookupIn(TPDFStructure* Structure);
   // The renderer run of GetPageTextList and ExtractPageText: the page rendered into a
   // funnel set up from the options and then by Configure, Output called on the funnel
   // afterwards. False (nothing called) for a page without dictionary or content.
@@ -185,8 +213,7 @@ class TRevuzIZOLink {
   std::unique_ptr<TZEVStream> FInputStream;
   // A read-write request fell back to read-only.
   bool FReadOnlyAccess = false;
-  // Empty, "FileNotFound", "CouldNotOpen", "BadStructure" or "BadPassword".
-  std::string FOpenProblem;
+  TRevuzIZOOpenProblem FOpenProblem = opNone;
 
  private:
   // Steps from the reader on, over Stream; exceptions are the caller's.

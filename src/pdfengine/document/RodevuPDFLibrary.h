@@ -6,9 +6,8 @@
 // the operation's failure value (0, -1 where noted, or an empty text) and nothing
 // already freed is touched.
 //
-// A failed open keeps its reason for one query of LastErrorCode: 401 the file could not
-// be opened for reading, 404 bad password, 409 bad structure, 411 no such file; 0 for no
-// failure, an unsupported protection or an error during the open.
+// A failed open keeps its reason for one query of LastErrorCode (the kDAError codes
+// below).
 #pragma once
 
 #include <cstdint>
@@ -16,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "pdfengine/reader/RodevuPDFLibrarySmartAccess.h"
+#include "pdfengine/document/RodevuPDFLibrarySmartAccess.h"
 #include "pdfengine/text/RodevuPDFLibraryPicasso.h"
 
 namespace pdfengine {
@@ -24,6 +23,33 @@ namespace pdfengine {
 class TPDFTextList;
 
 inline constexpr int32_t kVerorEDAHandleBase = 0x58000000;
+
+// The reasons LastErrorCode gives for a failed open. No failure, an unsupported
+// protection and an error during the open give kDAErrorNone.
+inline constexpr int32_t kDAErrorNone = 0;
+inline constexpr int32_t kDAErrorCouldNotOpen = 401;  // the file exists but cannot be read
+inline constexpr int32_t kDAErrorBadPassword = 404;   // neither the user nor the owner password
+inline constexpr int32_t kDAErrorBadStructure = 409;  // the file-structure reader failed
+inline constexpr int32_t kDAErrorFileNotFound = 411;
+
+// The switches of DASetTextExtractionOptions, by option number.
+enum TDAExtractionOption : int32_t {
+  eoIgnoreFont = 1,
+  eoIgnoreColor = 2,
+  eoIgnoreBlocks = 3,
+  eoOutputCMYK = 4,
+  eoSortBlocks = 5,
+  eoIgnoreDescenders = 6,
+  eoIgnoreOverlaps = 7,
+  eoIgnoreDuplicates = 8,
+  eoSplitOnDoubleSpace = 9,
+  eoTrimCharsOutsideArea = 10,
+  eoSpecialMatch = 11,
+  eoIgnoreRotated = 12,
+  eoTrimWhitespace = 13,
+  eoOutputNonAscii = 14,
+  eoRemoveUnderscoreLines = 15,
+};
 
 class TVerorEDA {
  public:
@@ -34,8 +60,8 @@ class TVerorEDA {
 
   // ---- Settings ----
 
-  // Switch OptionID (1 to 15) of the extraction settings on (NewValue 1) or off (0);
-  // 1 when set, 0 for another value or option.
+  // Switch OptionID (a TDAExtractionOption) of the extraction settings on (NewValue 1)
+  // or off (0); 1 when set, 0 for another value or option.
   virtual int32_t DASetTextExtractionOptions(int32_t OptionID, int32_t NewValue);
   // Units of the facade's other operations (0 points, 1 millimetres, 2 inches, others
   // as 0); the direct-access values stay in points. Returns 1.
@@ -54,15 +80,15 @@ class TVerorEDA {
   // From the page's (inherited) media box, in points; 0 without one.
   virtual double DAGetPageWidth(int32_t FileHandle, int32_t PageRef);
   virtual double DAGetPageHeight(int32_t FileHandle, int32_t PageRef);
-  // The page's text as one string (Options 3 to 8).
+  // The page's text as one string (Options a TPageTextOutput).
   virtual std::u16string DAExtractPageText(int32_t FileHandle, int32_t PageRef, int32_t Options);
   // 1; the file's handle and the handles of its pages become invalid.
   virtual int32_t DACloseFile(int32_t FileHandle);
 
   // ---- Text blocks (indexes from 1) ----
 
-  // A new text-block list of the page for ExtractOptions 3 (blocks) or 4 (words); 0
-  // for other options and for a page without content.
+  // A new text-block list of the page for ExtractOptions ptTextBlocks or ptWords; 0 for
+  // other options and for a page without content.
   virtual int32_t DAExtractPageTextBlocks(int32_t FileHandle, int32_t PageRef, int32_t ExtractOptions);
   virtual int32_t DAGetTextBlockCount(int32_t TextBlockListID);
   virtual std::u16string DAGetTextBlockText(int32_t TextBlockListID, int32_t Index);

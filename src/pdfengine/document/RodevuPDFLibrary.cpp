@@ -1,4 +1,4 @@
-#include "pdfengine/reader/RodevuPDFLibrary.h"
+#include "pdfengine/document/RodevuPDFLibrary.h"
 
 #include <algorithm>
 #include <exception>
@@ -32,12 +32,15 @@ void EraseOwned(std::vector<std::unique_ptr<T>>& Owner, const T* Item) {
   Owner.erase(std::find_if(Owner.begin(), Owner.end(), [Item](const std::unique_ptr<T>& held) { return held.get() == Item; }));
 }
 
-int32_t ErrorCodeOf(const std::string& OpenProblem) {
-  if (OpenProblem == "CouldNotOpen") return 401;
-  if (OpenProblem == "BadPassword") return 404;
-  if (OpenProblem == "BadStructure") return 409;
-  if (OpenProblem == "FileNotFound") return 411;
-  return 0;
+int32_t ErrorCodeOf(TRevuzIZOOpenProblem OpenProblem) {
+  switch (OpenProblem) {
+    case opCouldNotOpen: return kDAErrorCouldNotOpen;
+    case opBadPassword: return kDAErrorBadPassword;
+    case opBadStructure: return kDAErrorBadStructure;
+    case opFileNotFound: return kDAErrorFileNotFound;
+    case opNone: break;
+  }
+  return kDAErrorNone;
 }
 
 }  // namespace
@@ -102,14 +105,16 @@ TPDFTextList* TVerorEDA::ValidDATextBlockListID(int32_t TextBlockListID) const {
 int32_t TVerorEDA::DASetTextExtractionOptions(int32_t OptionID, int32_t NewValue) {
   if (NewValue != 0 && NewValue != 1) return 0;
   TZEVExtractionOptions& o = FDATextExtractOptions;
+  // In option-number order.
   bool* const switches[] = {
       &o.IgnoreFont,         &o.IgnoreColor,          &o.IgnoreBlocks, &o.OutputCMYK,    &o.SortBlocks,
       &o.IgnoreDescenders,   &o.IgnoreOverlaps,       &o.IgnoreDuplicates, &o.SplitOnDoubleSpace,
       &o.TrimCharsOutsideArea, &o.SpecialMatch,       &o.IgnoreRotated, &o.TrimWhitespace, &o.OutputNonAscii,
       &o.RemoveUnderscoreLines,
   };
-  if (OptionID < 1 || OptionID > static_cast<int32_t>(std::size(switches))) return 0;
-  *switches[OptionID - 1] = NewValue == 1;
+  static_assert(sizeof(switches) / sizeof(switches[0]) == eoRemoveUnderscoreLines);
+  if (OptionID < eoIgnoreFont || OptionID > eoRemoveUnderscoreLines) return 0;
+  *switches[OptionID - eoIgnoreFont] = NewValue == 1;
   return 1;
 }
 
@@ -126,7 +131,7 @@ int32_t TVerorEDA::DASetTextExtractionWordGap(double NewWordGap) {
 // ---- Files and pages ----
 
 int32_t TVerorEDA::DAOpenFileReadOnly(const std::u16string& InputFileName, const std::u16string& Password) {
-  FLastErrorCode = 0;
+  FLastErrorCode = kDAErrorNone;
   return Guarded<int32_t>(0, [&] {
     auto link = std::make_unique<TRevuzIZOLink>(InputFileName, Password, true);
     if (!link->FOkay) {
@@ -138,7 +143,7 @@ int32_t TVerorEDA::DAOpenFileReadOnly(const std::u16string& InputFileName, const
   });
 }
 
-int32_t TVerorEDA::LastErrorCode() { return std::exchange(FLastErrorCode, 0); }
+int32_t TVerorEDA::LastErrorCode() { return std::exchange(FLastErrorCode, kDAErrorNone); }
 
 int32_t TVerorEDA::DAGetPageCount(int32_t FileHandle) {
   return Guarded<int32_t>(0, [&] {

@@ -1,4 +1,4 @@
-#include "pdfengine/reader/RodevuPDFLibrarySmartAccess.h"
+#include "pdfengine/document/RodevuPDFLibrarySmartAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -6,11 +6,15 @@
 
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "FilterOracles.h"
+#include "../reader/FilterOracles.h"
+#include "../reader/TestPdf.h"
 #include "pdfengine/crypt/RodevuPDFLibrarySmartAccessInfo.h"
+#include "pdfengine/fonts/RodevuPDFLibraryFontRasterizer.h"
 #include "pdfengine/text/RodevuPDFLibraryTextList.h"
 
 namespace pdfengine {
@@ -19,7 +23,7 @@ namespace {
 using namespace testing_support;
 
 std::string PageTree(const std::string& name) {
-  return std::string(STAVRENE_TEST_DATA) + "/pdfengine/reader/pagetree/" + name + ".pdf";
+  return std::string(STAVRENE_TEST_DATA) + "/pdfengine/document/pagetree/" + name + ".pdf";
 }
 
 std::string ReaderFixture(const std::string& name) {
@@ -39,19 +43,19 @@ struct OpenCase {
   const char* name;
   std::string path;
   bool okay;
-  const char* problem;
+  TRevuzIZOOpenProblem problem;
 };
 
 TEST(LinkOpen, ProblemsByKindOfFile) {
   const std::filesystem::path text = TempFile("not_a_pdf.pdf");
   WriteFile(text, "Dear customer,\nthis is no PDF file.\n");
   const OpenCase cases[] = {
-      {"sound file", PageTree("two_nodes"), true, ""},
-      {"no such file", PageTree("no_such_file"), false, "FileNotFound"},
-      {"a folder", std::string(STAVRENE_TEST_DATA) + "/pdfengine", false, "FileNotFound"},
-      {"text named .pdf", text.string(), false, "BadStructure"},
-      {"protected, no password", PageTree("encrypted"), false, "BadPassword"},
-      {"protection without /V", PageTree("encrypt_unknown"), false, ""},
+      {"sound file", PageTree("two_nodes"), true, opNone},
+      {"no such file", PageTree("no_such_file"), false, opFileNotFound},
+      {"a folder", std::string(STAVRENE_TEST_DATA) + "/pdfengine", false, opFileNotFound},
+      {"text named .pdf", text.string(), false, opBadStructure},
+      {"protected, no password", PageTree("encrypted"), false, opBadPassword},
+      {"protection without /V", PageTree("encrypt_unknown"), false, opNone},
   };
   for (const OpenCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -72,7 +76,7 @@ TEST(LinkOpen, AFileOthersHoldLockedCannotBeOpened) {
     const auto holder = ZEVCreateFileStream(ZEVUTF8Decode(copy.string()), fmOpenRead | fmShareExclusive);
     const auto link = OpenLink(copy.string());
     EXPECT_FALSE(link->FOkay);
-    EXPECT_EQ(link->FOpenProblem, "CouldNotOpen");
+    EXPECT_EQ(link->FOpenProblem, opCouldNotOpen);
   }
   EXPECT_TRUE(OpenLink(copy.string())->FOkay);  // once the other holder let go
   std::filesystem::remove(copy);
@@ -84,7 +88,7 @@ TEST(LinkOpen, AProtectedFileOpensWithItsPasswordsOnly) {
     SCOPED_TRACE(ZEVUTF8Encode(password));
     const auto link = OpenLink(PageTree("encrypted"), password);
     EXPECT_EQ(link->FOkay, opens);
-    EXPECT_EQ(link->FOpenProblem, opens ? "" : "BadPassword");
+    EXPECT_EQ(link->FOpenProblem, opens ? opNone : opBadPassword);
     if (opens) {
       EXPECT_EQ(link->FDoc->PageCount(), 4);
     }
@@ -344,6 +348,145 @@ TEST(DocumentObjects, FileIdentifiersAreNew16ByteStrings) {
   EXPECT_EQ(b->AsString().size(), 16u);
   EXPECT_NE(a->AsString(), b->AsString());
   EXPECT_EQ(a->StringMode, TPDFStringMode::smHex);
+}
+
+// ---- Stream bytes of protected files ----
+
+std::string Xor(std::string bytes) {
+  for (char& c : bytes) c = static_cast<char>(c ^ 0x5A);
+  return bytes;
+}
+
+// A stand-in cipher that XORs every byte, counts its calls and fails while told to.
+class TXorCrypt : public TRevuzIZOCrypt {
+ public:
+  mutable int Calls = 0;
+  mutable int Failures = 0;
+
+ protected:
+  std::string DecryptStreamBytes(const std::string&, const std::string& Data) const override {
+    ++Calls;
+    if (Failures > 0) {
+      --Failures;
+      throw std::runtime_error("cipher failed");
+    }
+    return Xor(Data);
+  }
+};
+
+const std::string kContent = "BT /F1 12 Tf 72 700 Td (Balance 12.50) Tj ET";
+const std::string kMetadata = "<x:xmpmeta/>";
+const std::string kXRefRows = "plain rows";
+
+// A one-page protected file whose streams are stored XORed, except those the file
+// keeps in the clear: the cross-reference stream, and the metadata when EncryptMetadata
+// is false. Objects: 4 the page content, 5 damaged compressed data, 6 the metadata, 7 a
+// cross-reference stream.
+std::string ProtectedFile(bool EncryptMetadata) {
+  testing_support::TestPdf pdf;
+  pdf.Obj(1, "<< /Type /Catalog /Pages 2 0 R /Metadata 6 0 R >>");
+  pdf.Obj(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  pdf.Obj(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >>");
+  pdf.Obj(4, testing_support::StreamBody("/Filter /FlateDecode", Xor(testing_support::Deflate(kContent))));
+  pdf.Obj(5, testing_support::StreamBody("/Filter /FlateDecode", Xor("no zlib data")));
+  pdf.Obj(6, testing_support::StreamBody("/Type /Metadata /Subtype /XML",
+                                         EncryptMetadata ? Xor(kMetadata) : kMetadata));
+  pdf.Obj(7, testing_support::StreamBody("/Type /XRef /Filter /FlateDecode", testing_support::Deflate(kXRefRows)));
+  pdf.Obj(8, std::string("<< /Filter /Standard /V 4 /R 4 /EncryptMetadata ") + (EncryptMetadata ? "true" : "false") +
+                 " >>");
+  return pdf.Classic("/Encrypt 8 0 R /ID [<00112233445566778899AABBCCDDEEFF> <00112233445566778899AABBCCDDEEFF>]");
+}
+
+// The file opened as the link opens a protected file once its password is right, with
+// the XOR cipher in the key holder.
+struct TProtectedDocument {
+  explicit TProtectedDocument(bool EncryptMetadata = true)
+      : Input(ProtectedFile(EncryptMetadata)), Reader(Input), Info(&Reader, u"", false), Doc(&Reader) {
+    auto crypt = std::make_unique<TXorCrypt>();
+    Crypt = crypt.get();
+    Info.SetCrypt(std::move(crypt));
+    Doc.FSmartInfo = &Info;
+  }
+  // The reader's cached object.
+  TPDFStream* Cached(int32_t ObjNum) { return ToStream(Doc.GetObject(ObjNum, nullptr)); }
+  std::string Bytes(int32_t ObjNum) { return Doc.GetDecodedStreamBytes(Cached(ObjNum), Refs.NewIndirectRef(ObjNum, 0)); }
+
+  TZEVMemoryStream Input;
+  TRevuzIZOReader Reader;
+  TRevuzIZOInfo Info;
+  TRevuzIZODocument Doc;
+  TXorCrypt* Crypt = nullptr;
+  TPDFStructure Refs;
+};
+
+TEST(ProtectedStreams, EveryReadGivesThePlainBytesAndTheStreamStaysAsStored) {
+  TProtectedDocument f;
+  ASSERT_EQ(f.Info.FEncrypted, spEncrypted);
+  TPDFStream* content = f.Cached(4);
+  ASSERT_NE(content, nullptr);
+  const std::string stored = content->FStream;
+  for (int read = 1; read <= 2; ++read) {
+    SCOPED_TRACE(read);
+    EXPECT_EQ(f.Bytes(4), kContent);
+    EXPECT_EQ(f.Doc.FFontCol->FOnStreamBytes(content, f.Refs.NewIndirectRef(4, 0)), kContent);
+    TPDFStructure s;
+    EXPECT_EQ(f.Doc.GetPageContents(f.Doc.FindPage(1), &s), kContent);
+    EXPECT_EQ(content->FStream, stored);
+  }
+  // Without the reference there is no key.
+  EXPECT_EQ(f.Doc.GetDecodedStreamBytes(content, nullptr), "");
+  EXPECT_EQ(f.Doc.GetDecodedStreamBytes(nullptr, f.Refs.NewIndirectRef(4, 0)), "");
+}
+
+TEST(ProtectedStreams, AFailureOnTheWayLeavesTheStreamAsStored) {
+  TProtectedDocument f;
+  TPDFStream* damaged = f.Cached(5);
+  TPDFStream* content = f.Cached(4);
+  ASSERT_NE(damaged, nullptr);
+  ASSERT_NE(content, nullptr);
+  const std::string storedDamaged = damaged->FStream;
+  const std::string storedContent = content->FStream;
+
+  // Data that does not decode gives nothing, as often as it is read.
+  EXPECT_EQ(f.Bytes(5), "");
+  EXPECT_EQ(f.Bytes(5), "");
+  EXPECT_EQ(damaged->FStream, storedDamaged);
+
+  // An error raised between decryption and decoding reaches the caller; the next read
+  // starts from the stored bytes again.
+  f.Crypt->Failures = 1;
+  EXPECT_THROW(f.Bytes(4), std::runtime_error);
+  EXPECT_EQ(content->FStream, storedContent);
+  EXPECT_EQ(f.Bytes(4), kContent);
+  EXPECT_EQ(content->FStream, storedContent);
+}
+
+TEST(ProtectedStreams, StreamsStoredInTheClearAreNotDecrypted) {
+  for (const bool encryptMetadata : {true, false}) {
+    SCOPED_TRACE(encryptMetadata ? "metadata encrypted" : "metadata in the clear");
+    TProtectedDocument f(encryptMetadata);
+    EXPECT_EQ(f.Crypt->FEncryptMetadata, encryptMetadata);
+    const struct {
+      int32_t objNum;
+      std::string plain;
+      int ciphered;  // calls of the cipher per read
+    } cases[] = {
+        {6, kMetadata, encryptMetadata ? 1 : 0},
+        {7, kXRefRows, 0},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.objNum);
+      TPDFStream* stream = f.Cached(c.objNum);
+      ASSERT_NE(stream, nullptr);
+      const std::string stored = stream->FStream;
+      for (int read = 1; read <= 2; ++read) {
+        const int calls = f.Crypt->Calls;
+        EXPECT_EQ(f.Bytes(c.objNum), c.plain);
+        EXPECT_EQ(f.Crypt->Calls - calls, c.ciphered);
+      }
+      EXPECT_EQ(stream->FStream, stored);
+    }
+  }
 }
 
 }  // namespace

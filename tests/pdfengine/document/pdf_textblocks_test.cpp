@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "FilterOracles.h"
+#include "../reader/FilterOracles.h"
 
 namespace pdfengine {
 namespace {
@@ -14,7 +14,7 @@ namespace {
 using namespace testing_support;
 
 std::string PageTree(const std::string& name) {
-  return std::string(STAVRENE_TEST_DATA) + "/pdfengine/reader/pagetree/" + name + ".pdf";
+  return std::string(STAVRENE_TEST_DATA) + "/pdfengine/document/pagetree/" + name + ".pdf";
 }
 
 struct ToolRun {

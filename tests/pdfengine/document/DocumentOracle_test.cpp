@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "QpdfOracle.h"
-#include "pdfengine/reader/RodevuPDFLibrary.h"
-#include "pdfengine/reader/RodevuPDFLibrarySmartAccess.h"
+#include "../reader/QpdfOracle.h"
+#include "pdfengine/document/RodevuPDFLibrary.h"
+#include "pdfengine/document/RodevuPDFLibrarySmartAccess.h"
 
 namespace pdfengine {
 namespace {
@@ -66,7 +66,7 @@ std::map<int, std::pair<double, double>> PdfinfoSizes(const std::string& path, i
 bool ExpectAgreesWithOracles(const std::string& path) {
   SCOPED_TRACE(path);
   TRevuzIZOLink link(ZEVUTF8Decode(path), u"", true);
-  if (link.FOpenProblem == "BadPassword") return false;  // needs a password: see the decryption tests
+  if (link.FOpenProblem == opBadPassword) return false;  // needs a password: see the decryption tests
   if (!QpdfReadsCleanly(path)) return false;
   EXPECT_TRUE(link.FOkay);
   if (!link.FOkay) return true;
@@ -113,7 +113,7 @@ TEST(DocumentOracle, PagesSizesAndContentsOfTheFixtures) {
   const std::vector<std::string> statements = PdfFilesIn(data + "/pdfstatement/fixtures");
   files.insert(files.end(), statements.begin(), statements.end());
   for (const char* name : {"two_nodes", "inherited_mediabox"})
-    files.push_back(data + "/pdfengine/reader/pagetree/" + name + ".pdf");
+    files.push_back(data + "/pdfengine/document/pagetree/" + name + ".pdf");
   int compared = 0;
   for (const std::string& file : files) compared += ExpectAgreesWithOracles(file) ? 1 : 0;
   // Most fixtures are sound; the damaged ones qpdf repairs are left out.
@@ -142,7 +142,7 @@ TEST(DocumentOracle, ProtectedStatementsOpenWithTheirPasswordsOnly) {
     }
     TRodevuPDFLibrary facade;
     EXPECT_EQ(facade.DAOpenFileReadOnly(path, u"lantern"), 0);
-    EXPECT_EQ(facade.LastErrorCode(), 404);
+    EXPECT_EQ(facade.LastErrorCode(), kDAErrorBadPassword);
   }
 }
 

@@ -1,4 +1,4 @@
-#include "pdfengine/reader/RodevuPDFLibrary.h"
+#include "pdfengine/document/RodevuPDFLibrary.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "FilterOracles.h"
+#include "../reader/FilterOracles.h"
 #include "pdfengine/text/RodevuPDFLibraryTextList.h"
 
 namespace pdfengine {
@@ -16,7 +16,7 @@ namespace {
 using namespace testing_support;
 
 std::u16string PageTree(const std::string& name) {
-  return ZEVUTF8Decode(std::string(STAVRENE_TEST_DATA) + "/pdfengine/reader/pagetree/" + name + ".pdf");
+  return ZEVUTF8Decode(std::string(STAVRENE_TEST_DATA) + "/pdfengine/document/pagetree/" + name + ".pdf");
 }
 
 // The facade with a way to hand it text-block lists made by the test, since pages yield
@@ -52,7 +52,7 @@ TEST(FacadeOpen, ErrorCodesAreKeptForOneQuery) {
   const std::filesystem::path text = TempFile("letter.pdf");
   WriteFile(text, "Dear customer,\nthis is no PDF file.\n");
   const std::filesystem::path locked = TempFile("locked_for_facade.pdf");
-  std::filesystem::copy_file(std::string(STAVRENE_TEST_DATA) + "/pdfengine/reader/pagetree/two_nodes.pdf", locked,
+  std::filesystem::copy_file(std::string(STAVRENE_TEST_DATA) + "/pdfengine/document/pagetree/two_nodes.pdf", locked,
                              std::filesystem::copy_options::overwrite_existing);
   const auto holder = ZEVCreateFileStream(ZEVUTF8Decode(locked.string()), fmOpenRead | fmShareExclusive);
   const struct {

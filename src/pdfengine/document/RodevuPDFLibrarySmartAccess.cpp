@@ -1,4 +1,4 @@
-#include "pdfengine/reader/RodevuPDFLibrarySmartAccess.h"
+#include "pdfengine/document/RodevuPDFLibrarySmartAccess.h"
 
 #include <algorithm>
 #include <functional>
@@ -21,14 +21,6 @@ namespace {
 // others may not write.
 constexpr uint16_t kReadMode = fmOpenRead | fmShareDenyWrite;
 constexpr uint16_t kReadWriteMode = fmOpenReadWrite | fmShareDenyWrite;
-
-TPDFDictionary* AsDict(TPDFObject* Object) {
-  return Object && Object->SpyType == 'D' ? static_cast<TPDFDictionary*>(Object) : nullptr;
-}
-
-TPDFIndRef* AsRef(TPDFObject* Object) {
-  return Object && Object->SpyType == 'I' ? static_cast<TPDFIndRef*>(Object) : nullptr;
-}
 
 bool Has(const TPDFDictionary* Dict, std::string_view Key) { return Dict->FindIndexByKeyName(Key) >= 0; }
 
@@ -56,6 +48,7 @@ TRevuzIZODocument::TRevuzIZODocument(TRevuzIZOReader* Reader) : FReader(Reader) 
   FFontCol = std::make_unique<TPDFFontCollection>();
   FFontCol->FInstallFonts = true;
   FFontCol->FOnFindObject = [this](TPDFIndRef* Ref) { return DirectFindObject(Ref); };
+  FFontCol->FOnStreamBytes = [this](TPDFStream* Stream, TPDFIndRef* Ref) { return GetDecodedStreamBytes(Stream, Ref); };
   GetRootInfoPages();
 }
 
@@ -68,8 +61,8 @@ void TRevuzIZODocument::GetRootInfoPages() {
   FInfoRef = FReader->FindDictRef("Info");
   FInfoDict = FReader->FindDict("Info");
   if (!FRootDict) return;
-  FPagesRef = AsRef(FRootDict->FindValueByKeyName("Pages", false));
-  if (FPagesRef) FPagesDict = AsDict(GetObject(FPagesRef->ObjNum, nullptr));
+  FPagesRef = ToIndRef(FRootDict->FindValueByKeyName("Pages", false));
+  if (FPagesRef) FPagesDict = ToDictionary(GetObject(FPagesRef->ObjNum, nullptr));
 }
 
 bool TRevuzIZODocument::IsEncrypted() const {
@@ -87,7 +80,7 @@ TPDFObject* TRevuzIZODocument::GetObject(int32_t ObjectNumber, TPDFStructure* St
   const int32_t replaced = ReplacementIndex(ObjectNumber);
   if (replaced >= 0) {
     TPDFObject* replacement = FNewObjects[static_cast<size_t>(replaced)];
-    if (!Structure || !replacement || replacement->SpyType == 'S') return replacement;
+    if (!Structure || !replacement || ToStream(replacement)) return replacement;
     return Structure->Decode(replacement->Output());
   }
   return Structure ? FReader->GetObject(ObjectNumber, Structure) : FReader->GetCachedObject(ObjectNumber);
@@ -126,8 +119,23 @@ TPDFObject* TRevuzIZODocument::DirectFindObject(TPDFIndRef* Ref) {
   return Ref ? GetObject(Ref->ObjNum, nullptr) : nullptr;
 }
 
+TPDFFindObjectEvent TRevuzIZODocument::LookupIn(TPDFStructure* Structure) {
+  return [this, Structure](TPDFIndRef* Ref) { return Ref ? GetObject(Ref->ObjNum, Structure) : nullptr; };
+}
+
 TPDFObject* TRevuzIZODocument::FindObject(TPDFIndRef* Ref) {
   return Ref ? FReader->GetCachedObject(Ref->ObjNum) : nullptr;
+}
+
+std::string TRevuzIZODocument::GetDecodedStreamBytes(TPDFStream* Stream, TPDFIndRef* Ref) {
+  if (!Stream) return {};
+  const TPDFFindObjectEvent lookup = LookupIn(nullptr);
+  if (!IsEncrypted()) return Stream->GetDecodedStreamWithLookup(lookup);
+  if (!Ref) return {};
+  if (IsCompact(Ref->ObjNum)) return Stream->GetDecodedStreamWithLookup(lookup);
+  const TRevuzIZOCrypt* crypt = FSmartInfo->Crypt();
+  return Stream->DecodeBytesWithLookup(crypt->DecryptStreamData(crypt->MakeKey(Ref->ObjNum, Ref->GenNum), Stream),
+                                       lookup);
 }
 
 void TRevuzIZODocument::RendererDecrypt(TPDFStream* Source, TPDFIndRef* Ref) {
@@ -165,12 +173,11 @@ void TRevuzIZODocument::SetFileID() {
 
 int32_t TRevuzIZODocument::PageCount() {
   if (!FPagesDict) return 1;
-  TPDFObject* count = FPagesDict->FindValueByKeyName("Count", false);
-  if (TPDFIndRef* ref = AsRef(count)) count = GetObject(ref->ObjNum, nullptr);
-  if (!count || count->SpyType != 'n') return 1;
+  const TPDFNumeric* count = FPagesDict->GetNumericFor("Count", LookupIn(nullptr));
+  if (!count) return 1;
   // Every page is an object of its own: a /Count beyond the objects there are is false,
   // and taking it would have callers ask for billions of pages.
-  return std::min(static_cast<TPDFNumeric*>(count)->AsInteger(), ObjectCount());
+  return std::min(count->AsInteger(), ObjectCount());
 }
 
 TPDFIndRef* TRevuzIZODocument::FindPage(int32_t Page) {
@@ -189,19 +196,18 @@ TPDFIndRef* TRevuzIZODocument::HandOut(const TPDFIndRef* Ref) {
 }
 
 TPDFArray* TRevuzIZODocument::ResolvedArray(TPDFObject* Value, TPDFStructure* Structure) {
-  if (TPDFIndRef* ref = AsRef(Value)) Value = GetObject(ref->ObjNum, Structure);
-  return Value && Value->SpyType == 'A' ? static_cast<TPDFArray*>(Value) : nullptr;
+  return ToArray(ResolveObject(Value, LookupIn(Structure)));
 }
 
 TPDFIndRef* TRevuzIZODocument::GetNextPageRef(int32_t Page, TPDFIndRef* PrevRef) {
   if (PrevRef) {
-    TPDFDictionary* previous = AsDict(GetObject(PrevRef->ObjNum, nullptr));
-    TPDFIndRef* parentRef = previous ? AsRef(previous->FindValueByKeyName("Parent", false)) : nullptr;
-    TPDFDictionary* parent = parentRef ? AsDict(GetObject(parentRef->ObjNum, nullptr)) : nullptr;
+    TPDFDictionary* previous = ToDictionary(GetObject(PrevRef->ObjNum, nullptr));
+    TPDFIndRef* parentRef = previous ? ToIndRef(previous->FindValueByKeyName("Parent", false)) : nullptr;
+    TPDFDictionary* parent = parentRef ? ToDictionary(GetObject(parentRef->ObjNum, nullptr)) : nullptr;
     TPDFArray* kids = parent ? ResolvedArray(parent->FindValueByKeyName("Kids", false), nullptr) : nullptr;
     const int32_t at = kids ? kids->ItemIndexMatch(PrevRef) : -1;
     if (at >= 0 && at < kids->GetCount() - 1) {
-      TPDFIndRef* next = AsRef(kids->GetItem(at + 1));
+      TPDFIndRef* next = ToIndRef(kids->GetItem(at + 1));
       if (next && IsPage(next)) return HandOut(next);
     }
   }
@@ -227,13 +233,12 @@ TPDFIndRef* TRevuzIZODocument::RepairPagesPointingAtPage() {
 
 int64_t TRevuzIZODocument::KidPageCount(TPDFObject* Kid, TPDFStructure& Temp, bool& KidIsPage) {
   KidIsPage = false;
-  TPDFIndRef* ref = AsRef(Kid);
-  TPDFDictionary* dict = ref ? AsDict(GetObject(ref->ObjNum, &Temp)) : nullptr;
+  TPDFIndRef* ref = ToIndRef(Kid);
+  TPDFDictionary* dict = ref ? ToDictionary(GetObject(ref->ObjNum, &Temp)) : nullptr;
   if (!dict) return 0;
   const auto count = [&]() -> int64_t {
-    TPDFObject* value = dict->FindValueByKeyName("Count", false);
-    if (TPDFIndRef* valueRef = AsRef(value)) value = GetObject(valueRef->ObjNum, &Temp);
-    return value && value->SpyType == 'n' ? static_cast<TPDFNumeric*>(value)->AsInteger() : 0;
+    const TPDFNumeric* value = dict->GetNumericFor("Count", LookupIn(&Temp));
+    return value ? value->AsInteger() : 0;
   };
   const std::string type = dict->DictType();
   if (type == "Pages") return count();
@@ -287,19 +292,19 @@ TPDFIndRef* TRevuzIZODocument::FindPageRef(int32_t Page) {
     if (n == 1 && lastIsPage) break;
     // The page lies inside the last kid counted.
     a -= n;
-    TPDFIndRef* kidRef = AsRef(lastKid);
+    TPDFIndRef* kidRef = ToIndRef(lastKid);
     if (!kidRef || SameRef(kidRef, FLastPageNodeRef) || !entered.insert(kidRef->ObjNum).second) break;
     FLastPageNodeRef = kidRef;
-    node = AsDict(GetObject(kidRef->ObjNum, &temp));
+    node = ToDictionary(GetObject(kidRef->ObjNum, &temp));
     if (node) FLastPageNode = node;
   }
 
-  if (kids && counted > 0 && a == Page && AsRef(lastKid)) {
-    result = AsRef(lastKid);
-    TPDFDictionary* found = AsDict(GetObject(result->ObjNum, &temp));
+  if (kids && counted > 0 && a == Page && ToIndRef(lastKid)) {
+    result = ToIndRef(lastKid);
+    TPDFDictionary* found = ToDictionary(GetObject(result->ObjNum, &temp));
     if (found && (found->DictType() == "Pages" || Has(found, "Contents"))) {
       TPDFArray* inner = ResolvedArray(found->FindValueByKeyName("Kids", false), &temp);
-      if (TPDFIndRef* first = inner ? AsRef(inner->GetItem(0)) : nullptr) result = first;
+      if (TPDFIndRef* first = inner ? ToIndRef(inner->GetItem(0)) : nullptr) result = first;
     }
   }
   // What the walk entered lives in the temporary structure.
@@ -309,24 +314,20 @@ TPDFIndRef* TRevuzIZODocument::FindPageRef(int32_t Page) {
 }
 
 bool TRevuzIZODocument::IsPage(TPDFIndRef* Ref) {
-  TPDFDictionary* dict = Ref ? AsDict(GetObject(Ref->ObjNum, nullptr)) : nullptr;
+  TPDFDictionary* dict = Ref ? ToDictionary(GetObject(Ref->ObjNum, nullptr)) : nullptr;
   return dict && (dict->DictType() == "Page" || Has(dict, "Contents"));
 }
 
 TPDFDictionary* TRevuzIZODocument::PageDictFromRef(TPDFIndRef* Ref) {
-  return Ref ? AsDict(GetObject(Ref->ObjNum, nullptr)) : nullptr;
+  return Ref ? ToDictionary(GetObject(Ref->ObjNum, nullptr)) : nullptr;
 }
 
 TPDFObject* TRevuzIZODocument::GetPageInheritedValue(TPDFIndRef* PageRef, std::string_view Name) {
+  const TPDFFindObjectEvent lookup = LookupIn(nullptr);
   std::unordered_set<const TPDFDictionary*> visited;
   for (TPDFDictionary* dict = PageDictFromRef(PageRef); dict && visited.insert(dict).second;) {
-    if (TPDFObject* value = dict->FindValueByKeyName(Name, false)) {
-      TPDFIndRef* ref = AsRef(value);
-      return ref ? GetObject(ref->ObjNum, nullptr) : value;
-    }
-    TPDFObject* parent = dict->FindValueByKeyName("Parent", false);
-    if (TPDFIndRef* ref = AsRef(parent)) parent = GetObject(ref->ObjNum, nullptr);
-    dict = AsDict(parent);
+    if (TPDFObject* value = dict->FindValueByKeyName(Name, false)) return ResolveObject(value, lookup);
+    dict = dict->GetDictFor("Parent", lookup);
   }
   return nullptr;
 }
@@ -335,20 +336,20 @@ TPDFObject* TRevuzIZODocument::ReadInheritedValue(TPDFDictionary* Dict, std::str
   std::unordered_set<const TPDFDictionary*> visited;
   for (TPDFDictionary* dict = Dict; dict && visited.insert(dict).second;) {
     if (TPDFObject* value = dict->FindValueByKeyName(Key, false)) return value;
-    TPDFIndRef* parent = AsRef(dict->FindValueByKeyName("Parent", false));
-    dict = parent ? AsDict(GetObject(parent->ObjNum, nullptr)) : nullptr;
+    TPDFIndRef* parent = ToIndRef(dict->FindValueByKeyName("Parent", false));
+    dict = parent ? ToDictionary(GetObject(parent->ObjNum, nullptr)) : nullptr;
   }
   return nullptr;
 }
 
 double TRevuzIZODocument::GetPageWidth(TPDFIndRef* PageRef) {
-  TPDFObject* box = GetPageInheritedValue(PageRef, "MediaBox");
-  return box && box->SpyType == 'A' ? TPDFRectangle(static_cast<TPDFArray*>(box)).GetWidth() : 0;
+  TPDFArray* box = ToArray(GetPageInheritedValue(PageRef, "MediaBox"));
+  return box ? TPDFRectangle(box).GetWidth() : 0;
 }
 
 double TRevuzIZODocument::GetPageHeight(TPDFIndRef* PageRef) {
-  TPDFObject* box = GetPageInheritedValue(PageRef, "MediaBox");
-  return box && box->SpyType == 'A' ? TPDFRectangle(static_cast<TPDFArray*>(box)).GetHeight() : 0;
+  TPDFArray* box = ToArray(GetPageInheritedValue(PageRef, "MediaBox"));
+  return box ? TPDFRectangle(box).GetHeight() : 0;
 }
 
 std::string TRevuzIZODocument::GetPageContents(TPDFIndRef* PageRef, TPDFStructure* Structure) {
@@ -357,39 +358,27 @@ std::string TRevuzIZODocument::GetPageContents(TPDFIndRef* PageRef, TPDFStructur
   if (!page) return {};
   TPDFObject* contents = page->FindValueByKeyName("Contents", false);
   TPDFObject* resolved = contents;
-  if (TPDFIndRef* ref = AsRef(contents)) resolved = FReader->GetObject(ref->ObjNum, s);
+  if (TPDFIndRef* ref = ToIndRef(contents)) resolved = FReader->GetObject(ref->ObjNum, s);
   if (!resolved) return {};
   std::vector<TPDFIndRef*> streams;
-  if (resolved->SpyType == 'I') {
-    streams.push_back(static_cast<TPDFIndRef*>(resolved));
-  } else if (resolved->SpyType == 'S' && AsRef(contents)) {
-    streams.push_back(AsRef(contents));
-  } else if (resolved->SpyType == 'A') {
-    for (TPDFObject* item : static_cast<TPDFArray*>(resolved)->Items)
-      if (TPDFIndRef* ref = AsRef(item)) streams.push_back(ref);
+  if (TPDFIndRef* ref = ToIndRef(resolved)) {
+    streams.push_back(ref);
+  } else if (ToStream(resolved) && ToIndRef(contents)) {
+    streams.push_back(ToIndRef(contents));
+  } else if (const TPDFArray* array = ToArray(resolved)) {
+    for (TPDFObject* item : array->Items)
+      if (TPDFIndRef* ref = ToIndRef(item)) streams.push_back(ref);
   }
 
-  const TPDFFindObjectEvent lookup = [this](TPDFIndRef* Ref) { return DirectFindObject(Ref); };
   // The joined content is held to the size one decoded stream may have: a content
   // array naming the same large stream many times must not multiply it.
   const auto limit = static_cast<size_t>(ZEVDecodedStreamLimit());
   std::string result;
   for (TPDFIndRef* ref : streams) {
     if (result.size() >= limit) break;
-    TPDFObject* object = FReader->GetObject(ref->ObjNum, s);
-    if (!object || object->SpyType != 'S') continue;
-    auto* stream = static_cast<TPDFStream*>(object);
-    std::string data;
-    if (!IsEncrypted() || IsCompact(ref->ObjNum)) {
-      data = stream->GetDecodedStreamWithLookup(lookup);
-    } else {
-      // Decrypted for decoding and encrypted back, so the parsed object stays as stored.
-      const TRevuzIZOCrypt* crypt = FSmartInfo->Crypt();
-      const std::string key = crypt->MakeKey(ref->ObjNum, ref->GenNum);
-      crypt->DecryptObject(key, stream);
-      data = stream->GetDecodedStreamWithLookup(lookup);
-      crypt->EncryptObject(key, stream);
-    }
+    TPDFStream* stream = ToStream(FReader->GetObject(ref->ObjNum, s));
+    if (!stream) continue;
+    const std::string data = GetDecodedStreamBytes(stream, ref);
     result.append(data, 0, std::min(data.size(), limit - result.size()));
   }
   return result;
@@ -403,13 +392,18 @@ bool TRevuzIZODocument::RenderPage(TPDFIndRef* PageRef, const TZEVExtractionOpti
   if (!page || GetPageContents(PageRef, &temp).empty()) return false;
 
   const TPDFFindObjectEvent lookup = [this](TPDFIndRef* Ref) { return DirectFindObject(Ref); };
+  const TPDFStreamBytesEvent streamBytes = [this](TPDFStream* Stream, TPDFIndRef* Ref) {
+    return GetDecodedStreamBytes(Stream, Ref);
+  };
   TPDFFontCollection fonts;
   fonts.FInstallFonts = true;
   fonts.FOnFindObject = lookup;
+  fonts.FOnStreamBytes = streamBytes;
   fonts.FUsingTextFunnel = true;
   TPDFRenderer renderer(&fonts);  // freed before the fonts it uses
   const TTempStructGuard during(FTempStruct, &temp);
   renderer.FOnFindObject = lookup;
+  renderer.FOnStreamBytes = streamBytes;
   if (IsEncrypted()) {
     renderer.FOnDecrypt = [this](TPDFStream* Source, TPDFIndRef* Ref) { RendererDecrypt(Source, Ref); };
     renderer.FOnEncrypt = [this](TPDFStream* Source, TPDFIndRef* Ref) { RendererEncrypt(Source, Ref); };
@@ -448,10 +442,10 @@ bool TRevuzIZODocument::RenderPage(TPDFIndRef* PageRef, const TZEVExtractionOpti
 
 std::unique_ptr<TPDFTextList> TRevuzIZODocument::GetPageTextList(TPDFIndRef* PageRef, int32_t Options,
                                                                  const TZEVExtractionOptions& ExtractOptions) {
-  if (Options != 3 && Options != 4) return nullptr;
+  if (Options != ptTextBlocks && Options != ptWords) return nullptr;
   std::unique_ptr<TPDFTextList> list;
   RenderPage(
-      PageRef, ExtractOptions, [&](TPDFTextFunnel& funnel) { funnel.SetSplitWords(Options == 4); },
+      PageRef, ExtractOptions, [&](TPDFTextFunnel& funnel) { funnel.SetSplitWords(Options == ptWords); },
       [&](TPDFTextFunnel& funnel) { list = funnel.GetTextList(); });
   return list;
 }
@@ -459,24 +453,24 @@ std::unique_ptr<TPDFTextList> TRevuzIZODocument::GetPageTextList(TPDFIndRef* Pag
 std::u16string TRevuzIZODocument::ExtractPageText(TPDFIndRef* PageRef, int32_t Options,
                                                   const TZEVExtractionOptions& ExtractOptions) {
   if (Options == 1) Options = 2;
-  // Options outside 3 to 8 are the engine's older plain-text extraction, which nothing
-  // here asks for.
-  if (Options < 3 || Options > 8) return {};
+  // Other options are the engine's older plain-text extraction, which nothing here asks
+  // for.
+  if (Options < ptTextBlocks || Options > ptRawText) return {};
   std::u16string text;
   RenderPage(
       PageRef, ExtractOptions,
       [&](TPDFTextFunnel& funnel) {
-        funnel.SetSplitWords(Options == 4 || Options == 6);
-        funnel.SetOutputWidths(Options == 5 || Options == 6);
-        if (Options == 7) {
+        funnel.SetSplitWords(Options == ptWords || Options == ptWordsWithWidths);
+        funnel.SetOutputWidths(Options == ptTextBlocksWithWidths || Options == ptWordsWithWidths);
+        if (Options == ptTextLines) {
           funnel.SetIgnoreFont(true);
           funnel.SetIgnoreColor(true);
           funnel.SetIgnoreBlocks(true);
           funnel.SetIgnoreDescenders(true);
         }
       },
-      // The funnel's page-text outputs (values with coordinates for 3 to 6, laid-out
-      // lines for 7, raw text for 8) come with the interpreter; until then the page
+      // The funnel's page-text outputs (values with coordinates, laid-out lines, raw
+      // text) come with the interpreter; until then the page
       // has no runs and its text is empty.
       [](TPDFTextFunnel&) {});
   return text;
@@ -488,7 +482,7 @@ TRevuzIZOLink::TRevuzIZOLink(TZEVStream& InputStream, const std::u16string& Pass
 
 TRevuzIZOLink::TRevuzIZOLink(const std::u16string& InputFile, const std::u16string& Password, bool ReadOnly) {
   if (!ZEVFileExists(InputFile)) {
-    FOpenProblem = "FileNotFound";
+    FOpenProblem = opFileNotFound;
     return;
   }
   try {
@@ -503,7 +497,7 @@ TRevuzIZOLink::TRevuzIZOLink(const std::u16string& InputFile, const std::u16stri
     FReadOnlyAccess = false;
   }
   if (!FInputStream) {
-    FOpenProblem = "CouldNotOpen";
+    FOpenProblem = opCouldNotOpen;
     return;
   }
   Open(*FInputStream, Password);
@@ -532,14 +526,14 @@ void TRevuzIZOLink::Open(TZEVStream& Stream, const std::u16string& Password) {
 void TRevuzIZOLink::OpenStream(TZEVStream& Stream, const std::u16string& Password) {
   FReader = std::make_unique<TRevuzIZOReader>(Stream);
   if (FReader->FErrorCode != TRevuzIZOErrorCode::ecNone) {
-    FOpenProblem = "BadStructure";
+    FOpenProblem = opBadStructure;
     return;
   }
   FInfo = std::make_unique<TRevuzIZOInfo>(FReader.get(), Password, false);
   bool okay = false;
   if (FInfo->FEncrypted == spEncrypted) {
     okay = FInfo->CheckPassword(Password);
-    if (!okay) FOpenProblem = "BadPassword";
+    if (!okay) FOpenProblem = opBadPassword;
   } else if (FInfo->FEncrypted == spDecrypted) {
     okay = true;
   }
