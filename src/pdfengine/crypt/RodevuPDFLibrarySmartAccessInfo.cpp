@@ -405,6 +405,9 @@ TRevuzIZOInfo::TRevuzIZOInfo(TRevuzIZOReader* Reader, const std::u16string& Init
   FReader->FOnObjStreamDecrypt = [target](int32_t ObjNum, TPDFStream* Stream) {
     if (const auto info = target.lock(); info && *info) (*info)->ReaderObjStreamDecrypt(ObjNum, Stream);
   };
+  FReader->FOnObjectDecrypt = [target](int32_t ObjNum, int32_t GenNum, TPDFObject* Object) {
+    if (const auto info = target.lock(); info && *info) (*info)->ReaderObjectDecrypt(ObjNum, GenNum, Object);
+  };
   FVersion = FReader->FVersion;
   GetEncryption();
   FCrypt = std::make_unique<TRevuzIZOCrypt>(FEncryption, FEncrypted, GetFileID());
@@ -434,6 +437,7 @@ TPDFDictionary* TRevuzIZOInfo::StdCryptFilter(TPDFDictionary& Encrypt) const {
 void TRevuzIZOInfo::GetEncryption() {
   FEncryption = TRevuzIZOEncryption();
   FEncryptDict = FReader->FindDict("Encrypt");
+  if (const TPDFIndRef* ref = FReader->FindDictRef("Encrypt")) FEncryptObjNum = ref->ObjNum;
   if (!FEncryptDict) {
     FEncrypted = spDecrypted;
     return;
@@ -513,15 +517,23 @@ void TRevuzIZOInfo::GetBasic() {
 }
 
 void TRevuzIZOInfo::DecryptObject(TPDFObject* Obj, int32_t ObjNum, int32_t GenNum) const {
-  FCrypt->DecryptObject(FCrypt->MakeKey(ObjNum, GenNum), Obj);
-}
-
-void TRevuzIZOInfo::CryptObject(TPDFObject* Obj, int32_t ObjNum, int32_t GenNum) const {
-  FCrypt->EncryptObject(FCrypt->MakeKey(ObjNum, GenNum), Obj);
+  TPDFStream* stream = ToStream(Obj);
+  if (!stream || FCrypt->FEncrypted != spEncrypted || FReader->IsCompact(ObjNum)) return;
+  stream->SetStream(FCrypt->DecryptStreamData(FCrypt->MakeKey(ObjNum, GenNum), stream));
 }
 
 void TRevuzIZOInfo::ReaderObjStreamDecrypt(int32_t ObjNum, TPDFStream* Stream) {
-  if (FCrypt && FCrypt->FEncrypted == spEncrypted) FCrypt->DecryptObject(FCrypt->MakeKey(ObjNum, 0), Stream);
+  // The stream's dictionary was read as an object of the file: its strings are done.
+  if (FCrypt && FCrypt->FEncrypted == spEncrypted && Stream)
+    Stream->SetStream(FCrypt->DecryptStreamData(FCrypt->MakeKey(ObjNum, 0), Stream));
+}
+
+void TRevuzIZOInfo::ReaderObjectDecrypt(int32_t ObjNum, int32_t GenNum, TPDFObject* Object) {
+  // Before a password fits there is no key; objects read then (the /Encrypt dictionary)
+  // stay as stored.
+  if (!FCrypt || FCrypt->FEncrypted != spEncrypted || FCrypt->FPassword.empty()) return;
+  if (ObjNum == FEncryptObjNum) return;
+  FCrypt->DecryptStrings(FCrypt->MakeKey(ObjNum, GenNum), Object);
 }
 
 void TRevuzIZOInfo::ReaderIDChange(void*) {

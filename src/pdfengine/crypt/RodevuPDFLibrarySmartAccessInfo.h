@@ -188,14 +188,17 @@ class TRevuzIZOInfo {
   void SetPassword(const std::u16string& Password);
   // The bytes of the first string of the trailer's direct /ID array; empty otherwise.
   std::string GetFileID() const;
-  // Every string and stream inside Obj, decrypted (encrypted) in place with the key of
-  // the object.
+  // Decrypts in place what Obj, read from the file as object ObjNum, still holds
+  // encrypted: a stream's data. Its strings were decrypted when it was read, and an
+  // object stored inside an object stream has nothing encrypted of its own.
   void DecryptObject(TPDFObject* Obj, int32_t ObjNum, int32_t GenNum) const;
-  void CryptObject(TPDFObject* Obj, int32_t ObjNum, int32_t GenNum) const;
   bool IsOwnerPassword() const;
   void GetBasic();
-  // The reader's event handlers.
+  // The reader's event handlers. Once a password was accepted, the strings of every
+  // object the reader parses from the file are decrypted (the /Encrypt dictionary's own
+  // are stored in the clear), and the data of every object stream it loads.
   void ReaderObjStreamDecrypt(int32_t ObjNum, TPDFStream* Stream);
+  void ReaderObjectDecrypt(int32_t ObjNum, int32_t GenNum, TPDFObject* Object);
   void ReaderIDChange(void* Sender);
 
   TRevuzIZOCrypt* Crypt() const { return FCrypt.get(); }
@@ -228,6 +231,8 @@ class TRevuzIZOInfo {
 
   TRevuzIZOReader* FReader;
   std::unique_ptr<TRevuzIZOCrypt> FCrypt;
+  // The object number of an indirect /Encrypt dictionary; 0 for a direct one.
+  int32_t FEncryptObjNum = 0;
   // What the reader's events reach: this handler, or nothing once it is gone.
   std::shared_ptr<TRevuzIZOInfo*> FHookTarget;
 };
