@@ -8,10 +8,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "pdfengine/crypt/RodevuPDFLibrarySmartAccessInfo.h"
+#include "pdfengine/document/RodevuPDFLibrarySmartAccess.h"
 #include "pdfengine/reader/RodevuPDFLibraryExtra.h"
 #include "pdfengine/reader/RodevuPDFLibraryLimits.h"
-#include "pdfengine/document/RodevuPDFLibrarySmartAccess.h"
 
 using namespace pdfengine;
 
@@ -24,15 +23,19 @@ constexpr size_t kMaxPasswordLine = 128;
 constexpr int32_t kMaxPages = 200;
 constexpr int32_t kMaxObjects = 2000;
 
-void ReadObjects(TRevuzIZODocument& doc, const TRevuzIZOCrypt& crypt) {
+void ReadObjects(TRevuzIZODocument& doc) {
+  TPDFStructure refs;
   for (int32_t n = 1; n <= doc.ObjectCount() && n <= kMaxObjects; ++n) {
     TPDFObject* object = doc.GetObject(n, nullptr);
     if (!object) continue;
     object->Output();
-    if (object->SpyType != 'S') continue;
-    const auto* stream = static_cast<const TPDFStream*>(object);
-    const std::string data = crypt.DecryptStreamData(crypt.MakeKey(n, doc.FReader->GetGenNum(n)), stream);
-    if (crypt.FEncrypted == spEncrypted && data.size() > stream->FStream.size()) std::abort();
+    TPDFStream* stream = ToStream(object);
+    if (!stream) continue;
+    const std::string stored = stream->FStream;
+    TPDFIndRef* ref = refs.NewIndirectRef(n, doc.FReader->GetGenNum(n));
+    const std::string first = doc.GetDecodedStreamBytes(stream, ref);
+    // Reading never changes the object, so reading again gives the same.
+    if (stream->FStream != stored || doc.GetDecodedStreamBytes(stream, ref) != first) std::abort();
   }
 }
 
@@ -60,6 +63,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TPDFStructure temp;
     if (TPDFIndRef* page = doc.FindPage(p)) doc.GetPageContents(page, &temp);
   }
-  ReadObjects(doc, *link.FInfo->Crypt());
+  ReadObjects(doc);
   return 0;
 }
