@@ -59,36 +59,33 @@ std::string SaltOf(const std::string& Entry, size_t From, size_t Count) {
 
 // ---- Reading /Encrypt: direct values only ----
 
-const TPDFObject* Direct(const TPDFDictionary& Dict, std::string_view Key, char Type) {
-  const TPDFObject* value = Dict.FindValueByKeyName(Key, false);
-  return value && value->SpyType == Type ? value : nullptr;
+template <typename T>
+T* Direct(const TPDFDictionary& Dict, std::string_view Key) {
+  return PDFObjectAs<T>(Dict.FindValueByKeyName(Key, false));
 }
 
 int32_t IntegerOf(const TPDFDictionary& Dict, std::string_view Key) {
-  const TPDFObject* value = Direct(Dict, Key, 'n');
-  return value ? static_cast<const TPDFNumeric*>(value)->AsInteger() : 0;
+  const TPDFNumeric* value = Direct<TPDFNumeric>(Dict, Key);
+  return value ? value->AsInteger() : 0;
 }
 
 std::string StringOf(const TPDFDictionary& Dict, std::string_view Key) {
-  const TPDFObject* value = Direct(Dict, Key, 's');
-  return value ? static_cast<const TPDFString*>(value)->AsString() : std::string();
+  const TPDFString* value = Direct<TPDFString>(Dict, Key);
+  return value ? value->AsString() : std::string();
 }
 
 std::string NameOf(const TPDFDictionary& Dict, std::string_view Key) {
-  const TPDFObject* value = Direct(Dict, Key, 'N');
-  return value ? static_cast<const TPDFName*>(value)->FValue : std::string();
+  const TPDFName* value = Direct<TPDFName>(Dict, Key);
+  return value ? value->FValue : std::string();
 }
 
 // /P as its 32 bits: negative numbers as they are, others rounded with their low 32 bits
 // kept, so the unsigned spelling of a negative number gives the same bits.
 uint32_t PermissionsOf(const TPDFDictionary& Dict) {
-  const TPDFObject* value = Direct(Dict, "P", 'n');
-  if (!value) return 0;
-  const double p = static_cast<const TPDFNumeric*>(value)->AsDouble();
-  if (!std::isfinite(p)) return 0;
-  if (p < 0) return static_cast<uint32_t>(static_cast<const TPDFNumeric*>(value)->AsInteger());
-  const double low = std::fmod(std::nearbyint(p), 4294967296.0);
-  return static_cast<uint32_t>(low);
+  const TPDFNumeric* value = Direct<TPDFNumeric>(Dict, "P");
+  if (!value || !std::isfinite(value->AsDouble())) return 0;
+  if (value->AsDouble() < 0) return static_cast<uint32_t>(value->AsInteger());
+  return static_cast<uint32_t>(std::fmod(std::nearbyint(value->AsDouble()), 4294967296.0));
 }
 
 }  // namespace
@@ -345,28 +342,15 @@ bool TRevuzIZOCrypt::IsEncryptedStream(const TPDFStream* Stream) const {
 
 void TRevuzIZOCrypt::Walk(const std::string& Key, TPDFObject* Obj, TWalk How, int Depth) const {
   if (!Obj || Depth > kZEVMaxObjectNesting) return;
-  switch (Obj->SpyType) {
-    case 's': {
-      auto* string = static_cast<TPDFString*>(Obj);
-      string->SetTo(Cipher(Key, string->AsString(), How != TWalk::Encrypt));
-      break;
-    }
-    case 'A':
-      for (TPDFObject* item : static_cast<TPDFArray*>(Obj)->Items) Walk(Key, item, How, Depth + 1);
-      break;
-    case 'D':
-      for (const TPDFEntry& entry : static_cast<TPDFDictionary*>(Obj)->Entries)
-        Walk(Key, entry.Value, How, Depth + 1);
-      break;
-    case 'S': {
-      auto* stream = static_cast<TPDFStream*>(Obj);
-      if (!IsEncryptedStream(stream)) break;
-      if (How != TWalk::StringsOnly) stream->SetStream(Cipher(Key, stream->FStream, How == TWalk::Decrypt));
-      Walk(Key, stream->FDictionary, How, Depth + 1);
-      break;
-    }
-    default:
-      break;
+  if (TPDFString* string = ToPDFString(Obj)) {
+    string->SetTo(Cipher(Key, string->AsString(), How != TWalk::Encrypt));
+  } else if (TPDFArray* array = ToArray(Obj)) {
+    for (TPDFObject* item : array->Items) Walk(Key, item, How, Depth + 1);
+  } else if (TPDFDictionary* dict = ToDictionary(Obj)) {
+    for (const TPDFEntry& entry : dict->Entries) Walk(Key, entry.Value, How, Depth + 1);
+  } else if (TPDFStream* stream = ToStream(Obj); stream && IsEncryptedStream(stream)) {
+    if (How != TWalk::StringsOnly) stream->SetStream(Cipher(Key, stream->FStream, How == TWalk::Decrypt));
+    Walk(Key, stream->FDictionary, How, Depth + 1);
   }
 }
 
@@ -428,10 +412,8 @@ void TRevuzIZOInfo::SetCrypt(std::unique_ptr<TRevuzIZOCrypt> Crypt) {
 
 TPDFDictionary* TRevuzIZOInfo::StdCryptFilter(TPDFDictionary& Encrypt) const {
   if (NameOf(Encrypt, "StrF") != "StdCF" || NameOf(Encrypt, "StmF") != "StdCF") return nullptr;
-  const TPDFObject* filters = Direct(Encrypt, "CF", 'D');
-  if (!filters) return nullptr;
-  const TPDFObject* filter = Direct(*static_cast<const TPDFDictionary*>(filters), "StdCF", 'D');
-  return filter ? const_cast<TPDFDictionary*>(static_cast<const TPDFDictionary*>(filter)) : nullptr;
+  const TPDFDictionary* filters = Direct<TPDFDictionary>(Encrypt, "CF");
+  return filters ? Direct<TPDFDictionary>(*filters, "StdCF") : nullptr;
 }
 
 void TRevuzIZOInfo::GetEncryption() {
@@ -458,14 +440,12 @@ void TRevuzIZOInfo::GetEncryption() {
     if ((v == 1 || v == 2) && (r == 2 || r == 3)) {
       store(v > 1 || r == 3 ? length : 40);
     } else if (v == 4 && r == 4) {
-      if (const TPDFObject* flag = Direct(e, "EncryptMetadata", 'B'))
-        FEncryption.EncryptMetadata = static_cast<const TPDFBoolean*>(flag)->AsBoolean();
+      if (const TPDFBoolean* flag = Direct<TPDFBoolean>(e, "EncryptMetadata"))
+        FEncryption.EncryptMetadata = flag->AsBoolean();
       if (const TPDFDictionary* filter = StdCryptFilter(*FEncryptDict)) {
         const std::string method = NameOf(*filter, "CFM");
-        const TPDFObject* filterLength = Direct(*filter, "Length", 'n');
-        const auto lengthOr = [&](int32_t Default) {
-          return filterLength ? static_cast<const TPDFNumeric*>(filterLength)->AsInteger() : Default;
-        };
+        const TPDFNumeric* filterLength = Direct<TPDFNumeric>(*filter, "Length");
+        const auto lengthOr = [&](int32_t Default) { return filterLength ? filterLength->AsInteger() : Default; };
         if (method == "AESV2") {
           store(lengthOr(128));
           FEncryption.Algorithm = eaAES;
@@ -478,8 +458,8 @@ void TRevuzIZOInfo::GetEncryption() {
     } else if (v == 5 && (r == 5 || r == 6)) {
       const TPDFDictionary* filter = StdCryptFilter(*FEncryptDict);
       if (filter && NameOf(*filter, "CFM") == "AESV3") {
-        const TPDFObject* filterLength = Direct(*filter, "Length", 'n');
-        int32_t aesLength = filterLength ? static_cast<const TPDFNumeric*>(filterLength)->AsInteger() : 32;
+        const TPDFNumeric* filterLength = Direct<TPDFNumeric>(*filter, "Length");
+        int32_t aesLength = filterLength ? filterLength->AsInteger() : 32;
         if (aesLength == 256) aesLength = 32;
         store(aesLength);
         FEncryption.Algorithm = eaAES;
@@ -494,9 +474,9 @@ void TRevuzIZOInfo::GetEncryption() {
 
 std::string TRevuzIZOInfo::GetFileID() const {
   if (!FReader->FTrailerDict) return {};
-  const TPDFObject* ids = Direct(*FReader->FTrailerDict, "ID", 'A');
-  const TPDFObject* first = ids ? static_cast<const TPDFArray*>(ids)->GetItem(0) : nullptr;
-  return first && first->SpyType == 's' ? static_cast<const TPDFString*>(first)->AsString() : std::string();
+  const TPDFArray* ids = Direct<TPDFArray>(*FReader->FTrailerDict, "ID");
+  const TPDFString* first = ids ? ToPDFString(ids->GetItem(0)) : nullptr;
+  return first ? first->AsString() : std::string();
 }
 
 bool TRevuzIZOInfo::CheckPassword(const std::u16string& Password) const {
@@ -540,19 +520,6 @@ void TRevuzIZOInfo::ReaderIDChange(void*) {
   if (FCrypt) FCrypt->FFileID = GetFileID();
 }
 
-namespace {
-
-TPDFObject* Resolved(TRevuzIZOReader& Reader, TPDFObject* Value) {
-  if (Value && Value->SpyType == 'I') return Reader.GetObject(static_cast<TPDFIndRef*>(Value)->ObjNum, nullptr);
-  return Value;
-}
-
-TPDFDictionary* AsDictionary(TPDFObject* Value) {
-  return Value && Value->SpyType == 'D' ? static_cast<TPDFDictionary*>(Value) : nullptr;
-}
-
-}  // namespace
-
 void TRevuzIZOInfo::GetBasicProperties() {
   if (!FReader->FTrailerDict) return;
   FRootRef = FReader->FindDictRef("Root");
@@ -560,22 +527,21 @@ void TRevuzIZOInfo::GetBasicProperties() {
   FInfoRef = FReader->FindDictRef("Info");
   FInfoDict = FReader->FindDict("Info");
   if (!FRootDict) return;
-  TPDFObject* pages = FRootDict->FindValueByKeyName("Pages", false);
-  if (!pages || pages->SpyType != 'I') return;
-  FPagesRef = static_cast<TPDFIndRef*>(pages);
-  FPagesDict = AsDictionary(FReader->GetObject(FPagesRef->ObjNum, nullptr));
+  FPagesRef = ToIndRef(FRootDict->FindValueByKeyName("Pages", false));
+  if (!FPagesRef) return;
+  FPagesDict = ToDictionary(FReader->GetObject(FPagesRef->ObjNum, nullptr));
   if (!FPagesDict) return;
   if (FPagesDict->DictType() != "Pages" && FPagesDict->FindIndexByKeyName("Kids") < 0) return;
-  const TPDFObject* count = Resolved(*FReader, FPagesDict->FindValueByKeyName("Count", false));
-  if (count && count->SpyType == 'n') FPageCount = static_cast<const TPDFNumeric*>(count)->AsInteger();
+  if (const TPDFNumeric* count = FPagesDict->GetNumericFor("Count", FReader->CachedLookup()))
+    FPageCount = count->AsInteger();
 }
 
 void TRevuzIZOInfo::GetFormFields() {
   if (!FRootDict) return;
-  FAcroFormDict = AsDictionary(Resolved(*FReader, FRootDict->FindValueByKeyName("AcroForm", false)));
+  FAcroFormDict = FRootDict->GetDictFor("AcroForm", FReader->CachedLookup());
   if (!FAcroFormDict) return;
-  const TPDFObject* fields = Resolved(*FReader, FAcroFormDict->FindValueByKeyName("Fields", false));
-  if (fields && fields->SpyType == 'A') FFieldCount = static_cast<const TPDFArray*>(fields)->GetCount();
+  if (const TPDFArray* fields = FAcroFormDict->GetArrayFor("Fields", FReader->CachedLookup()))
+    FFieldCount = fields->GetCount();
 }
 
 }  // namespace pdfengine
