@@ -138,8 +138,9 @@ struct Shown {
   std::u16string Text;
   double Width = 0;     // as the record holds it
   double PerUnit = 0;   // points per unit of Width
+  double Spacing = 0;   // character and word spacing, in points
   int32_t Run = 0;      // shown strings are numbered; the advance of a run's last code is not compared
-  double Advance() const { return Width * PerUnit; }
+  double Advance() const { return Width * PerUnit + Spacing; }
 };
 
 // The codes page 1 shows in its content stream, in order, with their text and advance.
@@ -164,6 +165,7 @@ std::vector<Shown> AnalysedCodes(const fs::path& File) {
   // neither rotate nor skew text).
   double textScale = 1;
   std::vector<double> ctmScale = {1};
+  double charSpacing = 0, wordSpacing = 0, horizontalScale = 1;
   int32_t run = 0;
   std::vector<std::string_view> operands;
   const auto show = [&](std::string_view Token) {
@@ -185,7 +187,10 @@ std::vector<Shown> AnalysedCodes(const fs::path& File) {
     for (int32_t code : codes) {
       const fonts_dump::CodeInfo info =
           record->IsComposite ? fonts_dump::CompositeCode(fonts, code) : fonts_dump::SimpleCode(fonts, code);
-      shown.push_back({font, code, info.Text, info.Width, scale * size * textScale * ctmScale.back(), run});
+      const double toPoints = textScale * ctmScale.back() * horizontalScale;
+      const bool wordSpace = code == 32 && (!record->IsComposite || record->SingleByteCMap);
+      shown.push_back({font, code, info.Text, info.Width, scale * size * toPoints,
+                       (charSpacing + (wordSpace ? wordSpacing : 0)) * toPoints, run});
     }
   };
   int32_t position = 1;
@@ -210,6 +215,12 @@ std::vector<Shown> AnalysedCodes(const fs::path& File) {
       textScale = number(6);
     } else if (token == "BT") {
       textScale = 1;
+    } else if (token == "Tc" && !operands.empty()) {
+      charSpacing = number(1);
+    } else if (token == "Tw" && !operands.empty()) {
+      wordSpacing = number(1);
+    } else if (token == "Tz" && !operands.empty()) {
+      horizontalScale = number(1) / 100;
     } else if (token == "Tf" && operands.size() >= 2) {
       font = std::string(operands[operands.size() - 2].substr(1));
       size = number(1);
@@ -233,7 +244,7 @@ struct Difference {
   int32_t Code;               // kEveryCode: all codes of the font
   std::optional<Oracle> Who;  // nullopt: both readers
   // The reader's text (its UTF-16 units in hexadecimal, four digits each) when the text
-  // differs, else nullptr.
+  // differs, else nullptr; kOwnText: one character of the reader's own.
   const char* Text;
   // The reader's width in the record's units when it differs, else NaN; kWholeUnits:
   // the width without its fraction.
@@ -242,6 +253,7 @@ struct Difference {
 };
 
 constexpr int32_t kEveryCode = -1;
+constexpr const char* kOwnText = "*";
 constexpr double kSame = NAN;
 constexpr double kWholeUnits = -1;
 
@@ -258,6 +270,30 @@ const char* const kEuroWidth =
 const char* const kWholeUnitWidths = "Widths with fractions: the record keeps the fraction, PDFium whole units";
 const char* const kType3Rounding =
     "A Type 3 width in glyph space of 1/100: mupdf keeps the advance in whole thousandths of an em";
+const char* const kNoDescriptor =
+    "A CIDFontType2 without FontDescriptor: without a descriptor the TrueType branch reads nothing, so no "
+    "character collection is chosen and a code's text is its CID; PDFium takes the Adobe-Japan1 text";
+const char* const kParentToUnicode =
+    "A ToUnicode program that takes its entries from /Adobe-Korea1-UCS2 usecmap: that CMap is not one of the "
+    "predefined ones, so the codes outside the program's own entries have no text; the readers know it";
+const char* const kLigature =
+    "The ToUnicode program maps the glyph to the ligature U+FB00; both readers write its two letters";
+const char* const kType3Names =
+    "Type 3 glyphs named a and b without ToUnicode: their text is that of the glyph names, as PDFium gives it; "
+    "mupdf gives characters of its own";
+
+// Files a reader is not compared on.
+struct Skipped {
+  const char* File;
+  Oracle Who;
+  const char* Reason;
+};
+const Skipped kSkipped[] = {
+    {"pdfjs_ArabicCIDTrueType.pdf", Oracle::PDFium,
+     "PDFium turns Arabic presentation forms into their letters and right-to-left runs into logical order; "
+     "the codes' text is the presentation forms, as mupdf gives them"},
+    {"pdfjs_90ms_rksj_h_sample.pdf", Oracle::Mupdf, "mupdf shows the Shift-JIS bytes one by one"},
+};
 
 const Difference kDifferences[] = {
     {"rl_standard.pdf", "F5", 97, std::nullopt, "03B1", 631, kSymbolNames},
@@ -283,6 +319,18 @@ const Difference kDifferences[] = {
     {"rl_standard.pdf", "F4", 128, Oracle::PDFium, nullptr, 722, kEuroWidth},
     {"rl_truetype.pdf", "F2+0", kEveryCode, Oracle::PDFium, nullptr, kWholeUnits, kWholeUnitWidths},
     {"hand_type3.pdf", "F2", 66, Oracle::Mupdf, nullptr, 59.9, kType3Rounding},
+    {"pdfjs_90ms_rksj_h_sample.pdf", "F1", 37882, Oracle::PDFium, "65E5", kSame, kNoDescriptor},
+    {"pdfjs_90ms_rksj_h_sample.pdf", "F1", 38523, Oracle::PDFium, "672C", kSame, kNoDescriptor},
+    {"pdfjs_90ms_rksj_h_sample.pdf", "F1", 36074, Oracle::PDFium, "8A9E", kSame, kNoDescriptor},
+    {"pdfjs_90ms_rksj_h_sample.pdf", "F1", 33637, Oracle::PDFium, "30C6", kSame, kNoDescriptor},
+    {"pdfjs_90ms_rksj_h_sample.pdf", "F1", 33624, Oracle::PDFium, "30B9", kSame, kNoDescriptor},
+    {"pdfjs_90ms_rksj_h_sample.pdf", "F1", 33639, Oracle::PDFium, "30C8", kSame, kNoDescriptor},
+    {"pdfjs_issue5010.pdf", "F1", kEveryCode, std::nullopt, kOwnText, kSame, kParentToUnicode},
+    {"pdfjs_issue11718_reduced.pdf", "C0_1", 0, std::nullopt, "00660066", kSame, kLigature},
+    {"pdfjs_simpletype3font.pdf", "F0", 97, Oracle::Mupdf, "25A1", kSame, kType3Names},
+    {"pdfjs_simpletype3font.pdf", "F0", 98, Oracle::Mupdf, "25B3", kSame, kType3Names},
+    {"pdfjs_Type3WordSpacing.pdf", "FTyp3", 97, Oracle::Mupdf, "25A1", kSame, kType3Names},
+    {"pdfjs_Type3WordSpacing.pdf", "FTyp3", 98, Oracle::Mupdf, "25B3", kSame, kType3Names},
 };
 
 const Difference* FindDifference(const std::string& File, const std::string& Font, int32_t Code, Oracle Who) {
@@ -297,7 +345,7 @@ const Difference* FindDifference(const std::string& File, const std::string& Fon
 double ReaderAdvance(const std::string& File, const Shown& S, Oracle Who) {
   const Difference* d = FindDifference(File, S.Font, S.Code, Who);
   if (!d || std::isnan(d->Width)) return S.Advance();
-  return (d->Width == kWholeUnits ? std::trunc(S.Width) : d->Width) * S.PerUnit;
+  return (d->Width == kWholeUnits ? std::trunc(S.Width) : d->Width) * S.PerUnit + S.Spacing;
 }
 
 std::u16string ParseHexUnits(const char* Hex) {
@@ -326,10 +374,12 @@ void Compare(const std::string& File, const std::vector<Shown>& Ours, std::vecto
     const Shown& s = Ours[k];
     if (isSpace(s)) continue;
     const Difference* d = FindDifference(File, s.Font, s.Code, Who);
-    const std::u16string expected = d && d->Text ? ParseHexUnits(d->Text) : s.Text;
+    const bool own = d && d->Text == kOwnText;
+    const std::u16string expected = own ? u"?" : d && d->Text ? ParseHexUnits(d->Text) : s.Text;
     first[k] = at;
     std::u16string theirs;
-    for (size_t n = 0; n < expected.size() && at < Theirs.size(); ++n, ++at) AppendUtf16(theirs, Theirs[at].Unicode);
+    while (theirs.size() < expected.size() && at < Theirs.size()) AppendUtf16(theirs, Theirs[at++].Unicode);
+    if (own) continue;
     if (dump)
       std::fprintf(stderr, "%s\t%s\t%s\t%d\tours %s\ttheirs %s\n", Name(Who), File.c_str(), s.Font.c_str(), s.Code,
                    Hex(s.Text).c_str(), Hex(theirs).c_str());
@@ -365,19 +415,41 @@ void Compare(const std::string& File, const std::vector<Shown>& Ours, std::vecto
   }
 }
 
+bool IsSkipped(const std::string& File, Oracle Who) {
+  for (const Skipped& s : kSkipped) {
+    if (File == s.File && Who == s.Who) return true;
+  }
+  return false;
+}
+
 void CompareWithOracles(const fs::path& File, const std::string& Label) {
   const std::vector<Shown> ours = AnalysedCodes(File);
   EXPECT_FALSE(ours.empty()) << File;
   bool compared = false;
-  if (const auto chars = PdfiumChars(File)) {
+  if (const auto chars = IsSkipped(Label, Oracle::PDFium) ? std::nullopt : PdfiumChars(File)) {
     Compare(Label, ours, *chars, Oracle::PDFium);
     compared = true;
   }
-  if (const auto chars = MupdfChars(File)) {
+  if (const auto chars = IsSkipped(Label, Oracle::Mupdf) ? std::nullopt : MupdfChars(File)) {
     Compare(Label, ours, *chars, Oracle::Mupdf);
     compared = true;
   }
   if (!compared) GTEST_SKIP() << "neither PDFium nor mutool is here";
+}
+
+// The corpus's font cases: CID TrueType, Shift-JIS CMaps, TrueType without cmap, font
+// matrices, Type 3 fonts, CFF programs.
+TEST(FontOracle, CorpusFonts) {
+  const char* corpus = std::getenv("STAVRENE_CORPUS");
+  const fs::path folder = fs::path(corpus ? corpus : STAVRENE_CORPUS) / "pdf-engine";
+  if (!fs::is_directory(folder)) GTEST_SKIP() << "no corpus at " << folder;
+  for (const char* name : {"pdfjs_ArabicCIDTrueType.pdf", "pdfjs_90ms_rksj_h_sample.pdf", "pdfjs_noembed-sjis.pdf",
+                           "pdfjs_TrueType_without_cmap.pdf", "pdfium_font_matrix.pdf", "pdfjs_simpletype3font.pdf",
+                           "pdfjs_Type3WordSpacing.pdf", "pdfjs_french_diacritics.pdf", "pdfjs_issue2840.pdf",
+                           "pdfjs_issue5202.pdf", "pdfjs_issue12399_reduced.pdf", "pdfjs_issue14048.pdf",
+                           "pdfjs_issue7101.pdf", "pdfjs_issue5010.pdf", "pdfjs_issue11718_reduced.pdf"}) {
+    if (fs::exists(folder / name)) CompareWithOracles(folder / name, name);
+  }
 }
 
 TEST(FontOracle, GeneratedFixtures) {
