@@ -16,7 +16,6 @@
 #include "app/fm_form_main.h"
 #include "app/fm_form_main_shared.h"
 #include "app/utils_fm.h"
-#include "pdfstatement/PDFExtractorRodevu.h"
 #include "pdfstatement/PDFStatementParser.h"
 #include "rtl/Strings.h"
 #include "transactions/DateHelper.h"
@@ -35,13 +34,6 @@ bool RecognisePDF(int library, const std::u16string& fileName, TParsedTransactio
                   const TfmMain::TPDFParserCallback& callback) {
   TPDFStatementParser parser(static_cast<std::uint8_t>(library));
   return parser.Parse(fileName, list, callback, [](TTextElement*) {});
-}
-
-// The engine that reads a statement for the chosen one: the built-in engine's place
-// is taken by PDFium while the built-in engine reads no page text.
-int StatementLibrary(int chosen) {
-  if (chosen != PDFiumLibraryIndex() && !TPDFExtractorRodevu::ReadsPageText()) return PDFiumLibraryIndex();
-  return chosen;
 }
 
 TfmMain::TPDFParseFunction& InstalledPDFParse() {
@@ -155,7 +147,7 @@ void TfmMain::ParsePDFFile(const std::u16string& aFileName) {
   {
     TWaitCursor cursor;
     TBusy busy(FBusy);
-    parsed = parse(StatementLibrary(PDFLibrary->currentIndex()), aFileName, list,
+    parsed = parse(PDFLibrary->currentIndex(), aFileName, list,
                    [this](int stage, const std::u16string& stext) { ParseCallback(stage, stext); });
   }
   if (!parsed) return;

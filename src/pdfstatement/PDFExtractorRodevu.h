@@ -32,11 +32,6 @@ class TPDFExtractorRodevu : public TPDFExtractor {
   void Parse(const std::u16string& fileName, TPageList& pages, TTextArena& arena,
              const TPDFVisualParseCallback& visualparsecallback) override;
 
-  // Whether this build's engine reads the text of pages. Its content-stream interpreter
-  // is not in yet (every page yields no blocks), so the window reads statements through
-  // PDFium meanwhile rather than report every statement as empty.
-  static constexpr bool ReadsPageText() { return false; }
-
   // A new facade set up for statements: duplicates and rotated text dropped, runs split
   // at double spaces, a word gap of 0.2, measurements in points.
   static std::unique_ptr<pdfengine::TRodevuPDFLibrary> QPFactory();

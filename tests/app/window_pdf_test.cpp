@@ -5,25 +5,7 @@
 
 #include "WindowFixture.h"
 #include "app/core/ParsedTransactionColumnNames.h"
-#include "pdfstatement/PDFExtractorRodevu.h"
 #include "pdfstatement/PDFStatementParser.h"
-
-// The built-in engine's text source, counting the pages it read. While that engine reads
-// no page text the window reads statements through PDFium; this source keeps the
-// built-in engine on the road, from the window's password question to its pages.
-class TBuiltInSource : public TPDFExtractor {
- public:
-  explicit TBuiltInSource(int& pages) : pages_(pages) {}
-  void Parse(const std::u16string& file, TPageList& pages, TTextArena& arena,
-             const TPDFVisualParseCallback& callback) override {
-    TPDFExtractorRodevu source;
-    source.Parse(file, pages, arena, callback);
-    pages_ += static_cast<int>(pages.size());
-  }
-
- private:
-  int& pages_;
-};
 
 class WindowPDFTest : public QObject {
   Q_OBJECT
@@ -97,46 +79,34 @@ class WindowPDFTest : public QObject {
     struct Case {
       const char* fixture;
       std::optional<QString> answer;
-      int pages;
+      bool opens;
     };
     const Case cases[] = {
-        {"us_checking_aes256.pdf", QStringLiteral("harbor-aes"), 2},
-        {"us_checking_rc4.pdf", QStringLiteral("owner-rc4-1200"), 2},
-        {"us_checking_rc4.pdf", QStringLiteral("not-it"), 0},
-        {"us_checking_aes256.pdf", std::nullopt, 0},
+        {"us_checking_aes256.pdf", QStringLiteral("harbor-aes"), true},
+        {"us_checking_rc4.pdf", QStringLiteral("owner-rc4-1200"), true},
+        {"us_checking_rc4.pdf", QStringLiteral("not-it"), false},
+        {"us_checking_aes256.pdf", std::nullopt, false},
     };
     for (const Case& c : cases) {
       f.Cleanup();
       f.Init();
-      int pages = 0;
-      const bool readsText = TPDFExtractorRodevu::ReadsPageText();
-      if (!readsText) {
-        TfmMain::SetPDFParseFunction([&pages](int, const std::u16string& file, TParsedTransactionList& list,
-                                              const TfmMain::TPDFParserCallback& callback) {
-          TPDFStatementParser parser(std::make_unique<TBuiltInSource>(pages));
-          return parser.Parse(file, list, callback, [](TTextElement*) {});
-        });
-      }
       f.dialogs->InputAnswers = {c.answer};
       // A statement that gives no transactions is reported as one without text.
-      if (!readsText || c.pages == 0) f.dialogs->MessageAnswers = {mrOk};
+      if (!c.opens) f.dialogs->MessageAnswers = {mrOk};
       f.Open({Fixture(c.fixture)});
       QCOMPARE(f.dialogs->Inputs, QStringList({QStringLiteral("Stavrene|PDF Password:")}));
-      if (readsText && c.pages > 0) {
+      if (c.opens) {
         QCOMPARE(Loaded(), Expected("us_checking.expected.tsv"));
       } else {
         QCOMPARE(f.dialogs->Messages.size(), qsizetype(1));
         QVERIFY(Loaded().isEmpty());
-        if (!readsText) QCOMPARE(pages, c.pages);
       }
     }
   }
 
-  // The engine the settings choose by default. While the built-in engine reads no page
-  // text, its statements are read through PDFium, so the user still gets every row.
+  // The engine the settings choose by default, the built-in one, reads the statement
+  // on its own.
   void theDefaultEngineReadsTheStatement() {
-    if (!QFile::exists(QStringLiteral(STAVRENE_BIN_DIR "/libpdfium.so")))
-      QSKIP("PDFium is not beside the program (scripts/bootstrap fetches it)");
     f.Open({Fixture("credit_card.pdf")});
     QCOMPARE(f.Find<QComboBox>("PDFLibrary")->currentText(), QStringLiteral("Radev"));
     QVERIFY(f.dialogs->Messages.isEmpty());

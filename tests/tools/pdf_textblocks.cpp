@@ -1,7 +1,7 @@
 // Dumps the text blocks of a PDF file as the engine's facade hands them to the built-in
 // text source, opened the way that source opens it (the same extraction options).
 //
-//   pdf_textblocks FILE [--password PW] [--chars]
+//   pdf_textblocks FILE [--password PW] [--chars [--engine radev|pdfium]]
 //
 // For every page the facade finds, a line
 //   page<TAB>N<TAB>WIDTH<TAB>HEIGHT                       (points)
@@ -21,7 +21,9 @@
 // characters before it), Y the block's lower edge there (the baseline less the font's
 // descent), both in points; CODEPOINT is decimal, a surrogate pair giving one line.
 // PDFium's characters (FPDFText_GetCharOrigin, FPDFText_GetUnicode) compare with these
-// line by line.
+// line by line: with --engine pdfium the same lines come from PDFium, X and Y its
+// character origin (on the baseline), the characters PDFium made up itself (spaces and
+// line breaks between pieces of text) left out. Exit status 3 when PDFium is not there.
 
 #include <cstdint>
 #include <cstdio>
@@ -31,6 +33,7 @@
 #include "ElementsDump.h"
 #include "pdfengine/document/RodevuPDFLibrary.h"
 #include "pdfstatement/PDFExtractorRodevu.h"
+#include "pdfstatement/pdfium/FPdf.h"
 #include "rtl/Strings.h"
 
 using pdfengine::TRodevuPDFLibrary;
@@ -89,17 +92,48 @@ std::string Chars(TRodevuPDFLibrary& facade, int32_t list) {
   return out;
 }
 
+// The same listing from PDFium, in its own order of characters.
+int PdfiumChars(const std::string& file, const std::string& password) {
+  pdfium::TFPdf pdf;
+  pdf.SetFileName(file);
+  pdf.SetPassword(password);
+  try {
+    pdf.SetActive(true);
+  } catch (const pdfium::EPdfUnavailable& e) {
+    std::fprintf(stderr, "pdf_textblocks: %s\n", e.what());
+    return 3;
+  } catch (const pdfium::EPdfError& e) {
+    return Fail(file + ": " + e.what());
+  }
+  std::string out;
+  for (int n = 1; n <= pdf.PageCount(); ++n) {
+    pdf.SetPageNumber(n);
+    out += "page\t" + std::to_string(n) + "\t" + Number(pdf.PageWidth()) + "\t" + Number(pdf.PageHeight()) + "\n";
+    const int count = pdf.CharacterCount();
+    for (int i = 0; i < count; ++i) {
+      double x = 0, y = 0;
+      if (pdf.IsGenerated(i) || !pdf.GetCharacterOrigin(i, x, y)) continue;
+      out += Number(x) + "\t" + Number(y) + "\t" + std::to_string(pdf.GetCodePoint(i)) + "\n";
+    }
+  }
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const char* const usage = "usage: pdf_textblocks FILE [--password PW] [--chars]";
+  const char* const usage = "usage: pdf_textblocks FILE [--password PW] [--chars [--engine radev|pdfium]]";
   std::string file;
   std::string password;
+  std::string engine = "radev";
   bool chars = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--chars") {
       chars = true;
+    } else if (arg == "--engine" && i + 1 < argc) {
+      engine = argv[++i];
     } else if (arg == "--password" && i + 1 < argc) {
       password = argv[++i];
     } else if (file.empty() && !arg.empty() && arg[0] != '-') {
@@ -108,7 +142,9 @@ int main(int argc, char** argv) {
       return Fail(usage);
     }
   }
-  if (file.empty()) return Fail(usage);
+  if (file.empty() || (engine != "radev" && engine != "pdfium") || (engine == "pdfium" && !chars))
+    return Fail(usage);
+  if (engine == "pdfium") return PdfiumChars(file, password);
 
   const std::unique_ptr<TRodevuPDFLibrary> facade = TPDFExtractorRodevu::QPFactory();
   const int32_t h = facade->DAOpenFileReadOnly(rtl::FromUtf8(file), rtl::FromUtf8(password));

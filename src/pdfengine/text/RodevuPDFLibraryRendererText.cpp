@@ -198,10 +198,13 @@ void TPDFRenderer::ExtractText(TPDFContentRun& Run) {
           const int32_t n = font->ToUnicodeMap->GetValue(static_cast<uint32_t>(c), units);
           if (n > 0) t.assign(units.begin(), units.begin() + std::min(n, 4));
         } else {
+          // A code of a predefined CMap is first turned into its CID, which the glyph
+          // map then takes.
           if (font->GIDToCIDMap != -1) {
             const int32_t v = FFontCol->ResourceCMapGetValue(font->GIDToCIDMap, c);
             if (v != -1) c = v & 0xFFFF;
-          } else if (font->CIDToGIDMap) {
+          }
+          if (font->CIDToGIDMap) {
             const uint16_t g = font->CIDToGIDMap->GetValue(static_cast<uint16_t>(c));
             if (g != 0) t = FFontCol->GetWideMap(g);
           }
