@@ -22,18 +22,11 @@
 #include <memory>
 #include <string>
 
-#include "pdfengine/document/RodevuPDFLibrary.h"
-#include "pdfstatement/PDFExtractorRodevu.h"
-#include "rtl/Strings.h"
+#include "FacadeTool.h"
 
 using pdfengine::TRodevuPDFLibrary;
 
 namespace {
-
-int Fail(const std::string& message) {
-  std::fprintf(stderr, "pdf_pagetext: %s\n", message.c_str());
-  return 2;
-}
 
 bool ParseOption(const std::string& text, int32_t& option) {
   if (text.empty()) return false;
@@ -50,36 +43,25 @@ bool ParseOption(const std::string& text, int32_t& option) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const char* const usage = "usage: pdf_pagetext FILE [--password PW] --option N";
+  const char* const tool = "pdf_pagetext";
   std::string file;
   std::string password;
   int32_t option = 0;
   bool haveOption = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--password" && i + 1 < argc) {
-      password = argv[++i];
-    } else if (arg == "--option" && i + 1 < argc && !haveOption) {
-      if (!ParseOption(argv[++i], option)) return Fail(usage);
-      haveOption = true;
-    } else if (file.empty() && !arg.empty() && arg[0] != '-') {
-      file = arg;
-    } else {
-      return Fail(usage);
-    }
-  }
-  if (file.empty() || !haveOption) return Fail(usage);
-
-  const std::unique_ptr<TRodevuPDFLibrary> facade = TPDFExtractorRodevu::QPFactory();
-  const int32_t h = facade->DAOpenFileReadOnly(rtl::FromUtf8(file), rtl::FromUtf8(password));
-  if (h == 0) return Fail(file + ": cannot open (error " + std::to_string(facade->LastErrorCode()) + ")");
+  const auto readOption = [&](const std::string& arg, int& i) {
+    if (arg != "--option" || i + 1 >= argc || haveOption) return false;
+    haveOption = ParseOption(argv[++i], option);
+    return haveOption;
+  };
+  if (!facade_tool::ReadArguments(argc, argv, file, password, readOption) || !haveOption)
+    return facade_tool::Fail(tool, "usage: pdf_pagetext FILE [--password PW] --option N");
+  int32_t h = 0;
+  const std::unique_ptr<TRodevuPDFLibrary> facade = facade_tool::Open(tool, file, password, h);
+  if (h == 0) return 2;
   std::string out;
-  const int32_t pages = facade->DAGetPageCount(h);
-  for (int32_t n = 1; n <= pages; ++n) {
-    const int32_t page = facade->DAFindPage(h, n);
-    if (page == 0) continue;
+  facade_tool::ForEachPage(*facade, h, [&](int32_t n, int32_t page) {
     out += "page\t" + std::to_string(n) + "\n" + rtl::ToUtf8(facade->DAExtractPageText(h, page, option));
-  }
+  });
   facade->DACloseFile(h);
   std::fwrite(out.data(), 1, out.size(), stdout);
   return 0;

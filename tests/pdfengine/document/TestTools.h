@@ -4,6 +4,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -27,6 +28,15 @@ inline ToolRun RunTestTool(const std::string& tool, const std::string& args) {
   std::filesystem::remove(out);
   std::filesystem::remove(err);
   return run;
+}
+
+// A failed run: exit status 2, nothing on stdout, and one line on stderr that holds
+// Message.
+inline void ExpectFailure(const ToolRun& run, const std::string& message) {
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
 }
 
 inline std::string PageTreeFixture(const std::string& name) {

@@ -107,11 +107,7 @@ TEST(PdfPageText, FailsWithTheFacadesErrorCode) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);
-    const ToolRun run = PageText(c.args);
-    EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.out, "");
-    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
-    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    ExpectFailure(PageText(c.args), c.message);
   }
   std::filesystem::remove(text);
 }

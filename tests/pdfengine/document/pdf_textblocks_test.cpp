@@ -49,11 +49,7 @@ TEST(PdfTextBlocks, FailsWithTheFacadesErrorCode) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);
-    const ToolRun run = TextBlocks(c.args);
-    EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.out, "");
-    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
-    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    ExpectFailure(TextBlocks(c.args), c.message);
   }
   std::filesystem::remove(text);
 }

@@ -302,9 +302,21 @@ TEST(TextFunnelTextLines, LinksThatGoRoundEndTheLine) {
 
 // ---- Area queries ----
 
+using TAreaQuery = void (TPDFTextFunnel::*)(double, double, double, double, TVerorEDAStringList&, bool) const;
+
+// What a query of the area from x 100 to 300 and from y 650 to 700 leaves in a list
+// that held an entry before.
+Strings FoundInArea(const TPDFTextFunnel& Funnel, TAreaQuery Query, bool Partial) {
+  TVerorEDAStringList list;
+  list.Add("stale");
+  (Funnel.*Query)(100, 700, 200, 50, list, Partial);
+  Strings found;
+  for (int32_t i = 0; i < list.Count(); ++i) found.push_back(list.QGet(i));
+  return found;
+}
+
 TEST(TextFunnelArea, FindsBlocksInsideTheAreaWithAllOrAnyCorners) {
   LetterFunnel funnel;
-  // The area runs from x 100 to 300 and from y 650 to 700.
   Add(funnel, {.text = "in", .x = 150, .y = 660});
   funnel.AddText({}, u"\u00fc", kBlack, "F1", 10, 200, 670, 5, 10, {200});  // written as UTF-8
   Add(funnel, {.text = "out", .x = 290, .y = 660});   // its right edge at 305
@@ -320,12 +332,7 @@ TEST(TextFunnelArea, FindsBlocksInsideTheAreaWithAllOrAnyCorners) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.partial);
-    TVerorEDAStringList list;
-    list.Add("stale");
-    funnel.GetTextInArea(100, 700, 200, 50, list, c.partial);
-    Strings found;
-    for (int32_t i = 0; i < list.Count(); ++i) found.push_back(list.QGet(i));
-    EXPECT_EQ(found, c.found);
+    EXPECT_EQ(FoundInArea(funnel, &TPDFTextFunnel::GetTextInArea, c.partial), c.found);
   }
 }
 
@@ -349,12 +356,7 @@ TEST(TextFunnelArea, FindsImagesInsideTheArea) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.partial);
-    TVerorEDAStringList list;
-    list.Add("stale");
-    funnel.GetImagesInArea(100, 700, 200, 50, list, c.partial);
-    Strings found;
-    for (int32_t i = 0; i < list.Count(); ++i) found.push_back(list.QGet(i));
-    EXPECT_EQ(found, c.found);
+    EXPECT_EQ(FoundInArea(funnel, &TPDFTextFunnel::GetImagesInArea, c.partial), c.found);
   }
   funnel.Clear();
   EXPECT_EQ(funnel.ImageCount(), 0);
