@@ -108,8 +108,9 @@ std::u16string TPDFTextFunnel::GetCSV() {
 // RightLine follows to its end, and it grows at its end only. The end of each line is
 // therefore kept with the line (a union of its blocks) instead of walking the line
 // again for every block placed, which would cost the square of a long line's length.
-// A line head is the first of the seeds nearest to it, itself for a seed, so no line
-// comes back to its head: a ring cannot form.
+// No line comes back to its start: a block joins the line of another block only, a
+// seed only that of an earlier seed of the same centre, which heads all of that
+// centre's blocks.
 void TPDFTextFunnel::SetTokenAdjacency() {
   UpdateSList();
   std::stable_sort(FSList.begin(), FSList.end(), [](const TPDFTextFunnelBlock* A, const TPDFTextFunnelBlock* B) {
@@ -148,10 +149,10 @@ void TPDFTextFunnel::SetTokenAdjacency() {
         head = Seed.Index;
       }
     };
-    const auto above = std::lower_bound(seeds.begin(), seeds.end(), VCentre,
-                                        [](const TPDFIntPair& Seed, int32_t V) { return Seed.VCentre < V; });
-    if (above != seeds.begin()) consider(*std::prev(above));
-    if (above != seeds.end()) consider(*above);
+    const auto next = std::lower_bound(seeds.begin(), seeds.end(), VCentre,
+                                       [](const TPDFIntPair& Seed, int32_t V) { return Seed.VCentre < V; });
+    if (next != seeds.begin()) consider(*std::prev(next));
+    if (next != seeds.end()) consider(*next);
     return head;
   };
 

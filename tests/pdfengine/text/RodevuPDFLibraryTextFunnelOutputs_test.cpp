@@ -190,6 +190,11 @@ TEST(TextFunnelTokenAdjacency, LinksTheBlocksOfALineFromLeftToRight) {
       {"lines apart", {{"ab", 100, 100}, {"cd", 120, 200}}, {"ab", "cd"}},
       // Half its rows are the first line's: it heads no line and joins the nearer one.
       {"between two lines", {{"ab", 100, 100}, {"xy", 100, 120}, {"cd", 120, 105}}, {"ab>cd", "xy"}},
+      // Lines with centres 115 and 105 and a block centred at 110: the head further left wins.
+      {"as near to two lines", {{"xy", 50, 110}, {"ab", 100, 100}, {"cd", 120, 105}}, {"xy>cd", "ab"}},
+      // Heads are looked for nearer than 9999 rows only.
+      {"far below, in reach", {{"ab", 100, 100}, {"cd", 120, 10098}}, {"ab>cd"}},
+      {"far below, out of reach", {{"ab", 100, 100}, {"cd", 120, 10099}}, {"ab", "cd"}},
       // A block taller than a line heads none, and the line beside it ends right of its start.
       {"tall block", {{"ab", 100, 100, 200}, {"cd", 120, 100}}, {"ab", "cd"}},
   };
