@@ -26,8 +26,9 @@ function(stavrene_library name)
 endfunction()
 
 # One GoogleTest program per test folder: every *_test.cpp in it. Tests find their
-# fixtures through STAVRENE_TEST_DATA (the source tests/ folder) and the shared corpus
-# through STAVRENE_CORPUS (absent folder: the tests that need it skip).
+# fixtures through STAVRENE_TEST_DATA (the source tests/ folder), the shared corpus
+# through STAVRENE_CORPUS and the shared cases (files once read wrongly, kept apart from
+# the corpus) through STAVRENE_CASES (absent folder: the tests that need it skip).
 function(stavrene_test_program name)
   cmake_parse_arguments(ARG "" "" "DIRS;DEPS" ${ARGN})
   set(sources)
@@ -43,6 +44,7 @@ function(stavrene_test_program name)
   target_compile_definitions(${name} PRIVATE
     STAVRENE_TEST_DATA="${PROJECT_SOURCE_DIR}/tests"
     STAVRENE_CORPUS="${PROJECT_SOURCE_DIR}/../shared/corpus"
+    STAVRENE_CASES="${PROJECT_SOURCE_DIR}/../shared/cases"
     STAVRENE_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 300)

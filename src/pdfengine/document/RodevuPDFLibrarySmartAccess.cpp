@@ -174,10 +174,72 @@ void TRevuzIZODocument::SetFileID() {
 int32_t TRevuzIZODocument::PageCount() {
   if (!FPagesDict) return 1;
   const TPDFNumeric* count = FPagesDict->GetNumericFor("Count", LookupIn(nullptr));
-  if (!count) return 1;
   // Every page is an object of its own: a /Count beyond the objects there are is false,
-  // and taking it would have callers ask for billions of pages.
-  return std::min(count->AsInteger(), ObjectCount());
+  // and taking it would have callers ask for billions of pages. A root without a usable
+  // /Count (none, none above 0, or too many) has the pages its tree reaches.
+  if (count) {
+    const int32_t value = count->AsInteger();
+    if (value >= 1 && value <= ObjectCount()) return value;
+  }
+  if (FReachablePages < 0) FReachablePages = ReachablePageCount();
+  return FReachablePages;
+}
+
+int32_t TRevuzIZODocument::ReachablePageCount() {
+  // A page, a node (its kids are counted in turn), or neither; each object is read once
+  // however often the tree names it, and each node is entered once, so neither a node
+  // that leads back into the tree nor a page named a million times costs more than its
+  // entry. No tree holds more pages than there are object numbers.
+  enum class TKind { None, Page, Node };
+  std::unordered_map<int32_t, TKind> kinds;
+  const auto kindOf = [&](int32_t Number) {
+    const auto known = kinds.find(Number);
+    if (known != kinds.end()) return known->second;
+    TPDFStructure scratch;
+    TPDFDictionary* dict = ToDictionary(GetObject(Number, &scratch));
+    TKind kind = TKind::None;
+    if (dict) {
+      const std::string type = dict->DictType();
+      if (type == "Page")
+        kind = TKind::Page;
+      else if (type == "Pages" || Has(dict, "Kids"))
+        kind = TKind::Node;
+      else if (Has(dict, "Contents"))
+        kind = TKind::Page;
+    }
+    return kinds.emplace(Number, kind).first->second;
+  };
+
+  if (!FPagesDict) return 0;
+  if (!Has(FPagesDict, "Kids")) return Has(FPagesDict, "Contents") ? 1 : 0;
+  std::unordered_set<int32_t> entered;
+  std::vector<int32_t> nodes;  // to be entered; 0 stands for the root
+  if (FPagesRef) entered.insert(FPagesRef->ObjNum);
+  nodes.push_back(0);
+  int64_t pages = 0;
+  int64_t kidsSeen = 0;
+  while (!nodes.empty() && kidsSeen < kZEVMaxObjectNumber) {
+    const int32_t number = nodes.back();
+    nodes.pop_back();
+    TPDFStructure scratch;
+    TPDFDictionary* node = number == 0 ? FPagesDict : ToDictionary(GetObject(number, &scratch));
+    TPDFArray* kids = node ? ResolvedArray(node->FindValueByKeyName("Kids", false), &scratch) : nullptr;
+    for (int32_t i = 0; kids && i < kids->GetCount() && kidsSeen < kZEVMaxObjectNumber; ++i, ++kidsSeen) {
+      const TPDFIndRef* kid = ToIndRef(kids->GetItem(i));
+      if (!kid) continue;
+      switch (kindOf(kid->ObjNum)) {
+        case TKind::Page:
+          ++pages;
+          break;
+        case TKind::Node:
+          if (entered.insert(kid->ObjNum).second) nodes.push_back(kid->ObjNum);
+          break;
+        case TKind::None:
+          break;
+      }
+    }
+  }
+  return static_cast<int32_t>(std::min<int64_t>(pages, kZEVMaxObjectNumber));
 }
 
 TPDFIndRef* TRevuzIZODocument::FindPage(int32_t Page) {

@@ -87,8 +87,9 @@ class TRevuzIZODocument {
 
   // ---- Pages (numbers from 1) ----
 
-  // The root's /Count, at most the number of objects (every page is an object of its
-  // own); 1 without a page tree or without a numeric /Count.
+  // The root's /Count when it is at least 1 and at most the number of objects (every
+  // page is an object of its own); otherwise the pages the tree reaches. 1 without a
+  // page tree.
   int32_t PageCount();
   // A reference to the page, made in the local structure; nullptr when there is none.
   // The page after the one found last is looked for among its siblings first.
@@ -178,6 +179,8 @@ class TRevuzIZODocument {
   void GetRootInfoPages();
   // Turns a catalogue whose /Pages names a page into one with a one-page tree; the page.
   TPDFIndRef* RepairPagesPointingAtPage();
+  // The pages reached from the root by following every node's /Kids.
+  int32_t ReachablePageCount();
   // The kid's page count for the walk, and whether it is a page.
   int64_t KidPageCount(TPDFObject* Kid, TPDFStructure& Temp, bool& KidIsPage);
   // A new reference in the local structure to the object Ref names, recorded as handed out.
@@ -198,6 +201,8 @@ class TRevuzIZODocument {
 
   std::unordered_map<int32_t, int32_t> FNewObjIndex;
   std::unordered_set<const TPDFIndRef*> FHandedOutPages;
+  // ReachablePageCount, once it was needed; -1 before.
+  int32_t FReachablePages = -1;
 };
 
 class TRevuzIZOLink {

@@ -137,12 +137,20 @@ bool TRevuzIZOReader::ReadTrailer() {
   FLastXRefPos = finder.FindXRefPos();
   if (FLastXRefPos <= 0) return false;
   bool result = ReadXRefWithOffset(0, FLastXRefPos);
-  if (FItemsReported == 0 && FHeaderPosition > 0) {
-    // Offsets counted from a header that does not start the file. What the first
-    // reading reported came from the wrong places.
+  // Offsets counted from a header that does not start the file: the first reading
+  // reported nothing, or (the keyword being near enough to be found all the same) its
+  // entries name their objects at the header's distance from where they stand.
+  if (FHeaderPosition > 0 && (FItemsReported == 0 || EntriesCountFromHeader())) {
+    const bool firstReported = FItemsReported > 0;
     PreviousTrailers.clear();
+    ObjectPosList = TZEVSortedInt64List();
     result = ReadXRefWithOffset(FHeaderPosition, FLastXRefPos);
-    if (FItemsReported > 0) FShiftedHeader = true;
+    if (FItemsReported > 0) {
+      FShiftedHeader = true;
+    } else if (firstReported) {
+      PreviousTrailers.clear();
+      result = ReadXRefWithOffset(0, FLastXRefPos);
+    }
   }
   // A table numbered one too high: its free-list head sits at entry 1 and entry 2
   // points at object 1.
@@ -155,6 +163,37 @@ bool TRevuzIZOReader::ReadTrailer() {
   }
   ObjectPosList.Sort();
   return result;
+}
+
+bool TRevuzIZOReader::EntriesCountFromHeader() const {
+  // "N G obj" at Offset, N being the entry's object number.
+  const auto headerAt = [&](int64_t Offset, size_t Number) {
+    if (Offset < 0 || Offset >= static_cast<int64_t>(FData.size())) return false;
+    const std::string_view text = std::string_view(FData).substr(static_cast<size_t>(Offset), 40);
+    const std::string number = std::to_string(Number);
+    if (text.substr(0, number.size()) != number) return false;
+    size_t i = number.size();
+    const auto white = [&] {
+      const size_t from = i;
+      while (i < text.size() && ZEVIsPDFWhite(text[i])) ++i;
+      return i > from;
+    };
+    if (!white()) return false;
+    const size_t digits = i;
+    while (i < text.size() && ZEVIsDigit(text[i])) ++i;
+    return i > digits && white() && text.substr(i, 3) == "obj";
+  };
+  // A few in-use entries decide; each stands where it says or at the header's distance.
+  constexpr int kSample = 16;
+  int sampled = 0, atOffset = 0, fromHeader = 0;
+  for (size_t n = 1; n < XRefEntries.size() && sampled < kSample; ++n) {
+    const TPDFXRefEntry& entry = XRefEntries[n];
+    if (entry.T != 'n' || entry.N <= 0) continue;
+    ++sampled;
+    atOffset += headerAt(entry.N, n) ? 1 : 0;
+    fromHeader += headerAt(entry.N + FHeaderPosition, n) ? 1 : 0;
+  }
+  return fromHeader > atOffset;
 }
 
 bool TRevuzIZOReader::ReadXRefWithOffset(int64_t Offset, int64_t Start) {
@@ -179,8 +218,10 @@ void TRevuzIZOReader::XRefItem(int32_t O, int64_t N, int32_t G, char T) {
   ++FItemsReported;
   MaxObjectNumber = std::max(MaxObjectNumber, O);
   if (XRefEntries.size() < static_cast<size_t>(O) + 1) XRefEntries.resize(static_cast<size_t>(O) + 1000);
-  if (N > MaxFileSize) {
-    T = 'n';
+  // An offset past the end of the file names no object. Only an in-use entry holds an
+  // offset: a compressed one names its object stream (whose number may well exceed the
+  // file size), a free one the next free object.
+  if (T == 'n' && N > MaxFileSize) {
     N = 0;
     G = 0;
   }
@@ -275,6 +316,7 @@ TRevuzIZOReader::TObjectStreamIndex* TRevuzIZOReader::ObjectStream(int32_t Strea
   const TPDFNumeric* first = ToNumeric(dict->FindValueByKeyName("First", false));
   index.Valid = false;
   index.Numbers = {};
+  index.ByNumber = {};
   if (dict->DictType() == "ObjStm" && n && first) {
     index.Count = n->AsInteger();
     index.First = first->AsInteger();
@@ -296,23 +338,46 @@ void TRevuzIZOReader::KeepObjectStreamsWithinBudget() {
     FObjectStreamBytes -= oldest.Bytes;
     oldest.Data.reset();
     oldest.Numbers = {};
+    oldest.ByNumber = {};
     oldest.Bytes = 0;
     FObjectStreamUse.pop_back();
   }
 }
 
+int64_t TRevuzIZOReader::PairOf(TObjectStreamIndex& Index, int32_t ObjNum, int32_t At) {
+  if (At >= 0 && At < Index.Count && Index.Numbers[2 * static_cast<size_t>(At)] == ObjNum) return At;
+  // Entries whose index does not fit their field (the index of object 65541 written in
+  // two bytes), or that count a stream's pair for itself when it lists itself: the header
+  // says where the object is, as it does for readers that look objects up by number.
+  if (Index.ByNumber.empty() && Index.Count > 0) {
+    Index.ByNumber.reserve(static_cast<size_t>(Index.Count));
+    for (int32_t i = 0; i < Index.Count; ++i) Index.ByNumber.emplace_back(Index.Numbers[2 * static_cast<size_t>(i)], i);
+    std::stable_sort(Index.ByNumber.begin(), Index.ByNumber.end(),
+                     [](const auto& A, const auto& B) { return A.first < B.first; });
+    const auto bytes = static_cast<int64_t>(Index.ByNumber.capacity() * sizeof(Index.ByNumber[0]));
+    Index.Bytes += bytes;
+    FObjectStreamBytes += bytes;
+    KeepObjectStreamsWithinBudget();
+  }
+  const auto found = std::lower_bound(Index.ByNumber.begin(), Index.ByNumber.end(), ObjNum,
+                                      [](const auto& Pair, int32_t Number) { return Pair.first < Number; });
+  return found != Index.ByNumber.end() && found->first == ObjNum ? found->second : -1;
+}
+
 TRevuzIZOReader::TObjectSource TRevuzIZOReader::ObjectSourceFromStream(int32_t StreamObjectNum, int32_t ObjNum,
                                                                        int32_t Index) {
-  const TObjectStreamIndex* index = ObjectStream(StreamObjectNum);
-  if (!index || !index->Valid || Index < 0 || Index >= index->Count) return {};
-  const auto at = 2 * static_cast<size_t>(Index);
-  if (index->Numbers[at] != ObjNum || index->Numbers[at + 1] < 0) return {};
+  TObjectStreamIndex* index = ObjectStream(StreamObjectNum);
+  if (!index || !index->Valid) return {};
+  const int64_t pair = PairOf(*index, ObjNum, Index);
+  if (pair < 0) return {};
+  const auto at = 2 * static_cast<size_t>(pair);
+  if (index->Numbers[at + 1] < 0) return {};
   // Offsets were checked against the data when the header was read: no sum overflows.
   const std::string_view data = *index->Data;
   const auto size = static_cast<int64_t>(data.size());
   const int64_t start = index->First + index->Numbers[at + 1];
   int64_t end = size;
-  if (Index + 1 < index->Count && index->Numbers[at + 3] >= 0) end = index->First + index->Numbers[at + 3];
+  if (pair + 1 < index->Count && index->Numbers[at + 3] >= 0) end = index->First + index->Numbers[at + 3];
   if (end <= start) return {};
   return {data.substr(static_cast<size_t>(start), static_cast<size_t>(end - start)), index->Data};
 }

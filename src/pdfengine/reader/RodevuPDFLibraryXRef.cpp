@@ -131,12 +131,24 @@ bool TPDFXRefReader::ReadXRef(int64_t Start) {
     pending.pop_back();
     // Sections beyond the cap are left unread: the newer ones read so far stand.
     if (FSectionsRead >= kZEVMaxXRefSections) continue;
-    if (!FVisited.insert(next.Start).second) {
-      if (next.Counts) result = false;
+    const auto visited = FVisited.find(next.Start);
+    if (visited != FVisited.end()) {
+      if (!next.Counts) continue;
+      // A section the chain itself has passed is a loop. One read on the way of a
+      // /XRefStm chain (a hybrid update's stream and its table may name the same older
+      // section) is taken into the chain as it was read, and its /Prev is followed.
+      TVisit& seen = visited->second;
+      if (seen.Counts || !seen.Read) {
+        result = false;
+        continue;
+      }
+      seen.Counts = true;
+      if (seen.Prev > 0) pending.push_back({seen.Prev, true});
       continue;
     }
     ++FSectionsRead;
     const TSectionOutcome outcome = ReadSection(next.Start);
+    FVisited.emplace(next.Start, TVisit{outcome.Read, next.Counts, outcome.Prev});
     if (!outcome.Read) {
       if (FOnXRefRead) FOnXRefRead(-next.Start);
       if (next.Counts) result = false;
@@ -162,11 +174,12 @@ TPDFXRefReader::TSectionOutcome TPDFXRefReader::ReadSection(int64_t Start) {
     return txref != npos || xref != npos || obj != npos;
   };
   if (!look()) {
-    // The offset may point into a run of line feeds or NUL bytes before the keyword:
-    // the window moves past the run (as far as ten reads of 2048 × i bytes would see).
+    // The offset may point into white space before the keyword (a run of line feeds or
+    // NUL bytes, or the blanks a writer pads an object with): the window moves past the
+    // run (as far as ten reads of 2048 × i bytes would see), as the tokenizer skips it.
     const std::string_view ahead = ReadString(10 * 2048, Start);
     size_t run = 0;
-    while (run < ahead.size() && (ahead[run] == '\0' || ahead[run] == '\n')) ++run;
+    while (run < ahead.size() && ZEVIsPDFWhite(ahead[run])) ++run;
     int64_t lastK = -1;
     for (int64_t i = 1; i <= 10; ++i) {
       const auto readLength = static_cast<int64_t>(std::min<size_t>(ahead.size(), static_cast<size_t>(i * 2048)));

@@ -146,7 +146,11 @@ TEST(DocumentPages, CountsAreBoundedByTheObjectsOfTheFile) {
       {"two_nodes", 4},
       {"kids_cycle", 3},
       {"pages_is_page", 1},
-      {"huge_count", 5},  // /Count 2000000000 in a file of five objects
+      // /Count 2000000000 in a file of five objects: the two pages the tree reaches.
+      {"huge_count", 2},
+      // Beyond 32 bits over one page; no /Count at the root, an empty node before two pages.
+      {"count_beyond_32_bits", 1},
+      {"empty_node_first", 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fixture);
@@ -196,6 +200,49 @@ TEST(DocumentPages, IsPageAndHandedOutReferences) {
   EXPECT_FALSE(doc.HandedOutPage(s.NewIndirectRef(6, 0)));
   EXPECT_FALSE(doc.IsPage(s.NewIndirectRef(99, 0)));
   EXPECT_FALSE(doc.IsPage(nullptr));
+}
+
+// Files that other readers read, each of a shape whose pages were once not found: every
+// page in order with its size; page 0 where the walk finds none.
+TEST(DocumentPages, TreesOtherReadersRead) {
+  struct FoundPage {
+    int32_t object;
+    double width;
+    double height;
+  };
+  const struct {
+    std::string path;
+    int32_t count;
+    std::vector<FoundPage> pages;
+  } cases[] = {
+      {PageTree("empty_node_first"), 2, {{5, 200, 200}, {6, 200, 200}}},
+      {PageTree("count_beyond_32_bits"), 1, {{3, 612, 792}}},
+      {ReaderFixture("objstm_index_overflow"), 1, {{3, 300, 400}}},
+      {ReaderFixture("objstm_lists_itself"), 1, {{3, 612, 792}}},
+      {ReaderFixture("objstm_number_past_size"), 1, {{3, 544.25, 354.33}}},
+      {ReaderFixture("hybrid_shared_prev"), 2, {{3, 200, 350}, {4, 595.28, 841.89}}},
+      {ReaderFixture("linearized_update_prev_in_blanks"), 2, {{13, 612, 792}, {1, 595.28, 841.89}}},
+      // Page dictionaries written in /Kids directly: the walk takes references only
+      // (a page is handed out as one), so the count stands and no page is found.
+      {PageTree("direct_kids"), 2, {{0, 0, 0}, {0, 0, 0}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const auto link = OpenLink(c.path);
+    ASSERT_TRUE(link->FOkay);
+    TRevuzIZODocument& doc = *link->FDoc;
+    EXPECT_EQ(doc.PageCount(), c.count);
+    for (size_t n = 1; n <= c.pages.size(); ++n) {
+      SCOPED_TRACE("page " + std::to_string(n));
+      TPDFIndRef* page = doc.FindPage(static_cast<int32_t>(n));
+      const FoundPage& expected = c.pages[n - 1];
+      EXPECT_EQ(Found(page), expected.object);
+      if (!page) continue;
+      EXPECT_DOUBLE_EQ(doc.GetPageWidth(page), expected.width);
+      EXPECT_DOUBLE_EQ(doc.GetPageHeight(page), expected.height);
+    }
+    EXPECT_EQ(Found(doc.FindPage(c.count + 1)), 0);
+  }
 }
 
 // ---- Inherited values and sizes ----

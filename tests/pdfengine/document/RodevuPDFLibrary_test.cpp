@@ -85,6 +85,19 @@ TEST(FacadeOpen, ErrorCodesAreKeptForOneQuery) {
   std::filesystem::remove(locked);
 }
 
+// Text before the header of a protected file: its offsets count from the header, so the
+// protection is found, and the open fails for a reason until it can be read (the user
+// password is empty), when the file has its two pages.
+TEST(FacadeOpen, ProtectedFileAfterLeadingJunk) {
+  TRodevuPDFLibrary facade;
+  const int32_t h = facade.DAOpenFileReadOnly(
+      ZEVUTF8Decode(std::string(STAVRENE_TEST_DATA) + "/pdfengine/reader/fixtures/leading_junk_encrypted.pdf"), u"");
+  if (h == 0)
+    EXPECT_NE(facade.LastErrorCode(), 0);
+  else
+    EXPECT_EQ(facade.DAGetPageCount(h), 2);
+}
+
 // ---- Handles ----
 
 TEST(FacadeHandles, MadeFromTheTableAndCheckedBeforeUse) {
