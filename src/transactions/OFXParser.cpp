@@ -11,6 +11,7 @@
 #include "rtl/Numbers.h"
 #include "rtl/Strings.h"
 #include "rtl/TextEncoding.h"
+#include "rtl/TextLines.h"
 #include "transactions/AmountHelper.h"
 #include "transactions/applog.h"
 
@@ -106,7 +107,7 @@ struct TSecurityValues {
 // stays linear in the size of the input whatever its line structure.
 class TTagStream {
  public:
-  explicit TTagStream(const rtl::TStringList& lines) : lines_(lines) { FindStart(); }
+  explicit TTagStream(rtl::TLineSource& lines) : lines_(lines) { FindStart(); }
 
   bool Started() const { return started_; }
 
@@ -157,25 +158,24 @@ class TTagStream {
 
  private:
   void FindStart() {
-    for (; line_ < lines_.Count(); ++line_) {
-      const std::u16string& s = lines_[line_];
+    std::u16string_view s;
+    while (lines_.Next(s)) {
       size_t at = s.find(u"<OFX>");
       if (at == std::u16string::npos) at = s.find(u"<OFC>");
       if (at == std::u16string::npos) continue;
       started_ = true;
-      buf_ = rtl::Trim(std::u16string_view(s).substr(at + 5));
-      ++line_;
+      buf_ = rtl::Trim(s.substr(at + 5));
       return;
     }
   }
 
   bool ReadLine() {
-    if (line_ >= lines_.Count()) return false;
-    const std::u16string& s = lines_[line_++];
+    std::u16string_view s;
+    if (!lines_.Next(s)) return false;
     size_t b = 0, e = s.size();
     while (b < e && s[b] <= u' ') ++b;
     while (e > b && s[e - 1] <= u' ') --e;
-    buf_.append(s, b, e - b);
+    buf_.append(s.substr(b, e - b));
     return true;
   }
 
@@ -186,8 +186,7 @@ class TTagStream {
     }
   }
 
-  const rtl::TStringList& lines_;
-  int line_ = 0;
+  rtl::TLineSource& lines_;
   bool started_ = false;
   std::u16string buf_;
   size_t pos_ = 0;
@@ -199,9 +198,9 @@ class TOFXReader {
              const TImportItemCallback& view)
       : fileName_(fileName), load_(load), view_(view) {}
 
-  int Run(const rtl::TStringList& list) {
+  int Run(rtl::TLineSource& lines) {
     if (load_) load_(0, 0);
-    TTagStream stream(list);
+    TTagStream stream(lines);
     if (!stream.Started()) applog::log(u"OFX: no <OFX> or <OFC> start marker in " + fileName_);
     std::u16string tag, value;
     bool truncated = false;
@@ -579,7 +578,8 @@ int TOFXParser::ParseStrings(const rtl::TStringList& list, const std::u16string&
                              const TLoadCallback& LoadCallback,
                              const TImportItemCallback& ViewCallback) {
   TOFXReader reader(filename, LoadCallback, ViewCallback);
-  return reader.Run(list);
+  rtl::TListLines lines(list);
+  return reader.Run(lines);
 }
 
 int TOFXParser::ParseFile(const std::u16string& filename, const TLoadCallback& LoadCallback,
@@ -589,11 +589,11 @@ int TOFXParser::ParseFile(const std::u16string& filename, const TLoadCallback& L
     applog::log(u"OFX: cannot read " + filename);
     return 0;
   }
-  const rtl::TDecodedText text = rtl::DecodeTextAuto(bytes);
-  if (text.FellBack) applog::log(u"OFX: not UTF-8, read as Windows-1252: " + filename);
-  rtl::TStringList lines;
-  lines.SetText(text.Text);
-  return ParseStrings(lines, filename, LoadCallback, ViewCallback);
+  // Read a line at a time from the bytes: a large file is not held again as lines.
+  rtl::TDecodedLines lines(bytes);
+  if (lines.FellBack()) applog::log(u"OFX: not UTF-8, read as Windows-1252: " + filename);
+  TOFXReader reader(filename, LoadCallback, ViewCallback);
+  return reader.Run(lines);
 }
 
 TDate TOFXParser::OFXStrToDate(const std::u16string& s) {

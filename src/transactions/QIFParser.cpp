@@ -7,6 +7,7 @@
 #include "rtl/Numbers.h"
 #include "rtl/Strings.h"
 #include "rtl/TextEncoding.h"
+#include "rtl/TextLines.h"
 #include "transactions/AmountHelper.h"
 #include "transactions/DateHelper.h"
 #include "transactions/ParserCommons.h"
@@ -98,11 +99,11 @@ class TQIFReader {
         dateFormat_(dateFormat),
         currency_(currency) {}
 
-  int Run(const rtl::TStringList& list) {
+  int Run(rtl::TLineSource& lines) {
     TDateHelper::SetPreferredDateFormat(dateFormat_);
     if (load_) load_(0, 0);
     try {
-      ReadLines(list);
+      ReadLines(lines);
       if (category_) HandOutCategory();
       if (pending_) {
         problem(u"the input ends inside a transaction record");
@@ -121,15 +122,16 @@ class TQIFReader {
   }
 
  private:
-  void ReadLines(const rtl::TStringList& list) {
+  void ReadLines(rtl::TLineSource& lines) {
     // The rest of a line that starts with "^" is read as the next line. It stays a view
-    // into the caller's line, so a long run of "^" costs no more than its length.
-    std::u16string_view carry;
+    // into the line it came from, so a long run of "^" costs no more than its length.
+    std::u16string_view carry, next;
     bool haveCarry = false;
-    int index = 0;
-    while (haveCarry || index < list.Count()) {
+    while (haveCarry || lines.Peek(next)) {
       if (load_ && !load_(1, count_)) break;
-      std::u16string_view line = TrimView(haveCarry ? carry : std::u16string_view(list[index++]));
+      std::u16string_view line = carry;
+      if (!haveCarry) lines.Next(line);
+      line = TrimView(line);
       haveCarry = false;
       ++lineNumber_;
       if (line.size() > 1 && line[0] == u'^') {
@@ -138,8 +140,8 @@ class TQIFReader {
         line = line.substr(0, 1);
       }
       if (line.empty() && pending_ && pending_->isTouched()) {
-        const std::u16string_view next =
-            haveCarry ? carry : index < list.Count() ? std::u16string_view(list[index]) : line;
+        if (haveCarry) next = carry;
+        else if (!lines.Peek(next)) next = line;
         ReadQIFValue(next, field_);
         if (field_.Tag == u"C") line = u"^";
       }
@@ -506,14 +508,15 @@ int TQIFParser::ParseStrings(const rtl::TStringList& list, const std::u16string&
                              const std::u16string& aCurrency) {
   TQIFReader reader(filename, LoadCallback, ViewCallback, ViewCategoryCallback,
                     ViewMemorizedCallback, aDateFormat, aCurrency);
-  return reader.Run(list);
+  rtl::TListLines lines(list);
+  return reader.Run(lines);
 }
 
 int TQIFParser::ParseFile(const std::u16string& filename, const TLoadCallback& LoadCallback,
                           const TImportItemCallback& ViewCallback,
                           const TImportCategoryItemCallback& ViewCategoryCallback,
                           const TImportMemorizedItemCallback& ViewMemorizedCallback,
-                          const TImportResetCallback& ResetCallback,
+                          const TImportResetCallback&,
                           const std::u16string& aDateFormat, const std::u16string& aCurrency) {
   try {
     std::string bytes;
@@ -521,12 +524,12 @@ int TQIFParser::ParseFile(const std::u16string& filename, const TLoadCallback& L
       applog::log(u"QIF: cannot read " + filename);
       return 0;
     }
-    const rtl::TDecodedText text = rtl::DecodeTextAuto(bytes);
-    if (text.FellBack) applog::log(u"QIF: not UTF-8, read as Windows-1252: " + filename);
-    rtl::TStringList lines;
-    lines.SetText(text.Text);
-    return ParseStrings(lines, filename, LoadCallback, ViewCallback, ViewCategoryCallback,
-                        ViewMemorizedCallback, ResetCallback, aDateFormat, aCurrency);
+    // Read a line at a time from the bytes: a large file is not held again as lines.
+    rtl::TDecodedLines lines(bytes);
+    if (lines.FellBack()) applog::log(u"QIF: not UTF-8, read as Windows-1252: " + filename);
+    TQIFReader reader(filename, LoadCallback, ViewCallback, ViewCategoryCallback,
+                      ViewMemorizedCallback, aDateFormat, aCurrency);
+    return reader.Run(lines);
   } catch (...) {
     return 0;
   }

@@ -13,6 +13,7 @@
 
 #include "pdfengine/reader/RodevuPDFLibraryStructure.h"
 #include "pdfengine/text/RodevuPDFLibraryPicasso.h"
+#include "pdfengine/text/RodevuPDFLibraryRendererTokenizer.h"
 #include "pdfengine/text/RodevuPDFLibraryTextFunnel.h"
 
 namespace pdfengine {
