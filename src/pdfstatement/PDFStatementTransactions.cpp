@@ -203,6 +203,26 @@ std::unique_ptr<TParsedTransaction> NewTransaction() {
 
 bool Logging() { return applog::LogTarget() != nullptr; }
 
+// The table's line spacing: the least step between the tops of two consecutive rows; 0
+// when the table has fewer than three rows, too few to tell a step from a gap.
+int LineSpacing(const TCompleteTable& table) {
+  if (table.Lines.size() < 3) return 0;
+  int spacing = 0;
+  for (size_t r = 1; r < table.Lines.size(); ++r) {
+    const int step = table.Lines[r]->Top - table.Lines[r - 1]->Top;
+    if (step > 0 && (spacing == 0 || step < spacing)) spacing = step;
+  }
+  return spacing;
+}
+
+// Whether `row` stands close enough below `kept` to continue its description: within the
+// table's line spacing (twice the kept row's last line when the table cannot tell). A
+// page footer far below the last row is no part of it.
+bool StandsBelow(const TLine& kept, const TLine& row, int spacing) {
+  const int reach = spacing > 0 ? spacing : 2 * kept.LastLineHeight;
+  return row.Top - kept.Bottom <= reach;
+}
+
 // The caller's transactions by date and absolute amount, which a like transaction shares,
 // so that the test for a repeat looks at those few and not at the whole list.
 class RepeatIndex {
@@ -311,6 +331,8 @@ void TPDFStatementParser::TablesToTransactions(TParsedTransactionList& transacti
     };
 
     TParsedTransaction* LastKeptTransaction = nullptr;
+    const TLine* keptRow = nullptr;
+    const int spacing = LineSpacing(table);
     for (size_t r = 0; r < table.Lines.size(); ++r) {
       const TLine* row = table.Lines[r];
       if (Logging()) applog::log(u"line" + std::u16string(35, u'='));
@@ -405,10 +427,10 @@ void TPDFStatementParser::TablesToTransactions(TParsedTransactionList& transacti
       const std::u16string x = T->RawMemo() + T->CheckNum();
       const bool closing = Contains(x, ClosingTotalMatches) && !Contains(x, kKeptClosingWords);
       // A description that continues on a line of its own (no amount, the date of the row
-      // before it). A dated line without an amount, or a balance or total line, is no part of
-      // the transaction before it.
+      // before it) right below it. A dated line without an amount, a balance or total line,
+      // or a line far below is no part of the transaction before it.
       if (LastKeptTransaction != nullptr && T->Amount() == 0 && T->Date() > 0 &&
-          !T->RawMemo().empty() && DateCarried && !closing) {
+          !T->RawMemo().empty() && DateCarried && !closing && StandsBelow(*keptRow, *row, spacing)) {
         AppendMemo(*LastKeptTransaction, T->RawMemo());
       }
       const bool amountColumns = c.AmountCol >= 0 || c.DebitCol >= 0 || c.CreditCol >= 0;
@@ -442,6 +464,7 @@ void TPDFStatementParser::TablesToTransactions(TParsedTransactionList& transacti
         }
         T->SetRawMemo(T->RawMemo());
         LastKeptTransaction = T.get();
+        keptRow = row;
         repeats.Add(T.get());
         transactions.push_back(std::move(T));
       }

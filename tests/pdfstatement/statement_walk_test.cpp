@@ -170,19 +170,41 @@ TEST_F(StatementWalkTest, RememberedDebitAndCreditColumnsServeEveryHeaderlessRow
   EXPECT_EQ(dated, (Lines{"2024-03-16 5000.00", "2024-03-18 -500.00", "2024-03-25 -150.00"}));
 }
 
+struct ContinuationCase {
+  const char* label;
+  int top;  // of a line of text alone, below the first of two rows (1100)
+  std::vector<statement_pages::Word> words;
+  Lines expected;
+};
+
 // A description line printed apart from its row (more than a line below it) becomes a row
-// of its own with the date of the row before it, and joins that row's memo.
+// of its own with the date of the row before it, and joins that row's memo; a footer far
+// below the last row (further than the table's line spacing) joins nothing.
 TEST_F(StatementWalkTest, ContinuationRowsJoinTheTransactionBefore) {
-  Statement s;
-  s.NewPage();
-  CheckingHeader(s, 880);
-  s.Line(945, {{kDate, u"04/08"}, {kDesc, u"QUILLFIELD ELECTRIC CO"}, {kOut, u"142.87"},
-               {kBalance, u"3,426.17"}});
-  s.Line(1025, {{kDesc, u"WEB PMT CONF 55102934"}});
-  s.Line(1100, {{kDate, u"04/09"}, {kDesc, u"HILLTOP PHARMACY"}, {kOut, u"23.15"},
-                {kBalance, u"3,403.02"}});
-  EXPECT_EQ(s.Run(), (Lines{"2024-04-08 -142.87 QUILLFIELD ELECTRIC CO WEB PMT CONF 55102934",
-                            "2024-04-09 -23.15 HILLTOP PHARMACY"}));
+  const std::vector<ContinuationCase> cases = {
+      {"description line below its row",
+       1025,
+       {{kDesc, u"WEB PMT CONF 55102934"}},
+       {"2024-04-08 -142.87 QUILLFIELD ELECTRIC CO WEB PMT CONF 55102934",
+        "2024-04-09 -23.15 HILLTOP PHARMACY"}},
+      {"page footer far below the last row",
+       3100,
+       {{1100, u"Page"}, {1190, u"1"}, {1225, u"of"}, {1290, u"2"}},
+       {"2024-04-08 -142.87 QUILLFIELD ELECTRIC CO", "2024-04-09 -23.15 HILLTOP PHARMACY"}},
+  };
+  for (const ContinuationCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    Statement s;
+    s.NewPage();
+    CheckingHeader(s, 880);
+    s.Line(945, {{kDate, u"04/08"}, {kDesc, u"QUILLFIELD ELECTRIC CO"}, {kOut, u"142.87"},
+                 {kBalance, u"3,426.17"}});
+    if (c.top < 1100) s.Line(c.top, c.words);
+    s.Line(1100, {{kDate, u"04/09"}, {kDesc, u"HILLTOP PHARMACY"}, {kOut, u"23.15"},
+                  {kBalance, u"3,403.02"}});
+    if (c.top > 1100) s.Line(c.top, c.words);
+    EXPECT_EQ(s.Run(), c.expected);
+  }
 }
 
 struct PeriodCase {
