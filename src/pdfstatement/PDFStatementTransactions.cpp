@@ -203,6 +203,14 @@ std::unique_ptr<TParsedTransaction> NewTransaction() {
 
 bool Logging() { return applog::LogTarget() != nullptr; }
 
+// A line labelled as a total by its first word ("TOTAL", "TOTAL AMOUNT DUE"), as row
+// assembly reads a line that begins with TOTAL; a merchant whose name only begins with
+// the letters (TOTALENERGIES) is none.
+bool TotalLabel(const std::u16string& text) {
+  const std::u16string t = rtl::UpperCase(rtl::Trim(text));
+  return rtl::StartsStr(u"TOTAL", t) && (t.size() == 5 || t[5] == u' ');
+}
+
 // The table's line spacing: the least step between the tops of two consecutive rows; 0
 // when the table has fewer than three rows, too few to tell a step from a gap.
 int LineSpacing(const TCompleteTable& table) {
@@ -425,7 +433,8 @@ void TPDFStatementParser::TablesToTransactions(TParsedTransactionList& transacti
       }
 
       const std::u16string x = T->RawMemo() + T->CheckNum();
-      const bool closing = Contains(x, ClosingTotalMatches) && !Contains(x, kKeptClosingWords);
+      const bool closing = (Contains(x, ClosingTotalMatches) || TotalLabel(x)) &&
+                           !Contains(x, kKeptClosingWords);
       // A description that continues on a line of its own (no amount, the date of the row
       // before it) right below it. A dated line without an amount, a balance or total line,
       // or a line far below is no part of the transaction before it.

@@ -207,6 +207,44 @@ TEST_F(StatementWalkTest, ContinuationRowsJoinTheTransactionBefore) {
   }
 }
 
+struct TotalLineCase {
+  const char* label;
+  std::u16string date;  // empty: the line prints none and carries the row's above
+  std::u16string description;
+  bool imported;
+};
+
+// Lines that close a table with its total are no transactions, whatever follows the word
+// TOTAL; a purchase at a merchant whose name begins with the word stays one when it
+// prints its own date, and so does one whose name only begins with the letters.
+TEST_F(StatementWalkTest, TotalLinesAfterTheRowsAreNoTransactions) {
+  const std::vector<TotalLineCase> cases = {
+      {"subtotal", u"", u"SUBTOTAL", false},
+      {"total", u"", u"TOTAL", false},
+      {"total amount due", u"", u"TOTAL AMOUNT DUE", false},
+      {"total balance due", u"", u"Total Balance Due", false},
+      {"merchant named Total, dated", u"04/09", u"TOTAL WINE & MORE", true},
+      {"merchant whose name begins with the letters", u"", u"TOTALENERGIES STATION", true},
+  };
+  for (const TotalLineCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    Statement s;
+    s.NewPage();
+    s.Line(880, {{170, u"Date"}, {kDesc, u"Description"}, {kOut, u"Amount"}});
+    s.Line(945, {{kDate, u"04/07"}, {kDesc, u"MORNING BITES CAFE"}, {kOut, u"-4.20"}});
+    s.Line(999, {{kDate, u"04/08"}, {kDesc, u"PAYMENT THANK YOU"}, {kOut, u"412.16"}});
+    std::vector<statement_pages::Word> words = {{kDesc, c.description}, {kOut, u"-407.96"}};
+    if (!c.date.empty()) words.insert(words.begin(), {kDate, c.date});
+    s.Line(1095, words);
+    Lines expected = {"2024-04-07 -4.20 MORNING BITES CAFE", "2024-04-08 412.16 PAYMENT THANK YOU"};
+    if (c.imported) {
+      expected.push_back((c.date.empty() ? "2024-04-08" : "2024-04-09") + std::string(" -407.96 ") +
+                         rtl::ToUtf8(c.description));
+    }
+    EXPECT_EQ(s.Run(), expected);
+  }
+}
+
 struct PeriodCase {
   const char* label;
   std::u16string period;
