@@ -1,0 +1,337 @@
+// A PDF statement read to transactions through PDFium, against PDFium's own pass over
+// the same file (load the document, every page, every character with its box), on
+// generated checking statements of 500 and 2000 pages with 55 rows a page. Every row is
+// one text run whose cells are set apart by positioning gaps, as ghostscript writes
+// tables, so the text source has to split the runs into cells.
+//
+// Printed per size: the time of both, their ratio (x_pdfium), pages/s; and, from one
+// fresh process per measurement, the peak resident memory of each and the growth of the
+// statement road's peak per page between the two sizes.
+//
+//   pdfium_statement_bench [benchmark flags]
+//   pdfium_statement_bench --write PAGES FILE   (writes the statement, to look at or profile)
+//   pdfium_statement_bench --run road|source|pdfium FILE
+//       (one run of the statement road, of the text source alone or of PDFium's pass, then
+//       the peak memory in KiB)
+//
+// The files are written to a temporary folder that is removed when the program ends.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pdfstatement/PDFExtractorPDFium.h"
+#include "pdfstatement/PDFStatementParser.h"
+#include "pdfstatement/PasswordPrompt.h"
+#include "pdfstatement/pdfium/FPdf.h"
+#include "rtl/Strings.h"
+#include "transactions/DateHelper.h"
+
+namespace {
+
+constexpr int kRowsPerPage = 55;
+constexpr double kFontSize = 8;
+constexpr double kCourierAdvance = 0.6 * kFontSize;  // every Courier glyph is 600/1000 em
+constexpr double kRowStep = 12;
+
+std::string Deflate(const std::string& data) {
+  uLongf size = compressBound(static_cast<uLong>(data.size()));
+  std::string out(size, '\0');
+  compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
+            static_cast<uLong>(data.size()), 6);
+  out.resize(size);
+  return out;
+}
+
+std::string Money(long cents) {
+  char text[32];
+  const long whole = std::labs(cents) / 100;
+  std::snprintf(text, sizeof text, "%ld.%02ld", whole, std::labs(cents) % 100);
+  std::string digits = text;
+  // Thousands separators, as statements print them.
+  for (long at = static_cast<long>(digits.find('.')) - 3; at > 0; at -= 3)
+    digits.insert(static_cast<size_t>(at), ",");
+  return cents < 0 ? "-" + digits : digits;
+}
+
+struct Cell {
+  double x;  // left edge in points; a right-aligned cell gives its right edge
+  bool right;
+  std::string text;
+};
+
+// One row as one text run: the cells joined by TJ gaps that move to each cell's place.
+std::string Row(double y, const std::vector<Cell>& cells) {
+  std::string out = "BT /F1 8 Tf 1 0 0 1 ";
+  double at = 0;
+  std::string run;
+  for (size_t k = 0; k < cells.size(); ++k) {
+    const Cell& c = cells[k];
+    const double width = static_cast<double>(c.text.size()) * kCourierAdvance;
+    const double left = c.right ? c.x - width : c.x;
+    if (k == 0) {
+      out += std::to_string(left) + " " + std::to_string(y) + " Tm [";
+    } else {
+      run += " " + std::to_string(-static_cast<int>((left - at) / kFontSize * 1000)) + " ";
+    }
+    run += "(" + c.text + ")";
+    at = left + width;
+  }
+  return out + run + "] TJ ET\n";
+}
+
+std::string PageContent(int page, int pages, long& balance, int& row) {
+  std::string s;
+  double y = 760;
+  s += Row(y, {{40, false, "Harborview Savings Bank"}, {420, false, "Everyday Checking"}});
+  y -= 14;
+  if (page == 0) {
+    s += Row(y, {{300, false, "Statement Period: April 1, 2024 through April 30, 2024"}});
+    y -= 14;
+    s += Row(y, {{40, false, "Account Activity"}});
+    y -= 14;
+  }
+  s += Row(y, {{40, false, "Date"}, {90, false, "Description"}, {340, false, "Withdrawals"},
+               {430, false, "Deposits"}, {520, false, "Balance"}});
+  y -= kRowStep;
+  for (int k = 0; k < kRowsPerPage; ++k, ++row) {
+    const bool deposit = row % 4 == 0;
+    const long cents = deposit ? 50000 + (row * 7919L) % 60000 : 100 + (row * 7919L) % 25000;
+    balance += deposit ? cents : -cents;
+    char date[8];
+    std::snprintf(date, sizeof date, "04/%02d", 1 + row % 28);
+    const std::string description = row % 11 == 3 ? "CHECK " + std::to_string(1000 + row)
+                                                   : "POS PURCHASE GREENLEAF MARKET #" +
+                                                         std::to_string(row % 300);
+    s += Row(y, {{40, false, date},
+                 {90, false, description},
+                 {deposit ? 480.0 : 400.0, true, Money(cents)},
+                 {570, true, Money(balance)}});
+    y -= kRowStep;
+  }
+  s += Row(30, {{270, false, "Page " + std::to_string(page + 1) + " of " + std::to_string(pages)}});
+  return s;
+}
+
+// Catalog 1, page tree 2, font 3, then per page a page object and its content stream.
+std::string MakeStatement(int pages) {
+  std::string pdf = "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n";
+  std::vector<size_t> offsets(4 + 2 * static_cast<size_t>(pages), 0);
+  const auto object = [&](int n, const std::string& body) {
+    offsets[static_cast<size_t>(n)] = pdf.size();
+    pdf += std::to_string(n) + " 0 obj\n" + body + "\nendobj\n";
+  };
+  object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  std::string kids;
+  for (int p = 0; p < pages; ++p) kids += std::to_string(4 + 2 * p) + " 0 R ";
+  object(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) +
+                " /MediaBox [0 0 612 792] >>");
+  object(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Courier /Encoding /WinAnsiEncoding >>");
+  long balance = 2315'40;
+  int row = 0;
+  for (int p = 0; p < pages; ++p) {
+    const int page = 4 + 2 * p;
+    object(page, "<< /Type /Page /Parent 2 0 R /Contents " + std::to_string(page + 1) +
+                     " 0 R /Resources << /Font << /F1 3 0 R >> >> >>");
+    const std::string content = Deflate(PageContent(p, pages, balance, row));
+    object(page + 1, "<< /Length " + std::to_string(content.size()) +
+                         " /Filter /FlateDecode >>\nstream\n" + content + "\nendstream");
+  }
+  const size_t xref = pdf.size();
+  pdf += "xref\n0 " + std::to_string(offsets.size()) + "\n0000000000 65535 f \n";
+  for (size_t n = 1; n < offsets.size(); ++n) {
+    char line[32];
+    std::snprintf(line, sizeof line, "%010zu 00000 n \n", offsets[n]);
+    pdf += line;
+  }
+  pdf += "trailer\n<< /Size " + std::to_string(offsets.size()) + " /Root 1 0 R >>\nstartxref\n" +
+         std::to_string(xref) + "\n%%EOF\n";
+  return pdf;
+}
+
+// The generated files, in a folder of their own that goes when the program ends.
+class Files {
+ public:
+  ~Files() {
+    std::error_code error;
+    if (!folder_.empty()) std::filesystem::remove_all(folder_, error);
+  }
+
+  const std::string& Statement(int pages) {
+    auto it = files_.find(pages);
+    if (it != files_.end()) return it->second;
+    if (folder_.empty()) {
+      std::string pattern = (std::filesystem::temp_directory_path() / "stavrene-bench-XXXXXX").string();
+      if (mkdtemp(pattern.data()) == nullptr) std::abort();
+      folder_ = pattern;
+    }
+    const std::string path = folder_ + "/statement-" + std::to_string(pages) + ".pdf";
+    std::ofstream(path, std::ios::binary) << MakeStatement(pages);
+    return files_.emplace(pages, path).first->second;
+  }
+
+ private:
+  std::string folder_;
+  std::map<int, std::string> files_;
+};
+
+Files& TheFiles() {
+  static Files files;
+  return files;
+}
+
+// PDFium's own pass: the document, every page, every character with its box.
+size_t PdfiumPass(const std::string& file) {
+  pdfium::TFPdf pdf;
+  pdf.SetFileName(file);
+  pdf.SetActive(true);
+  size_t seen = 0;
+  const int pages = pdf.PageCount();
+  for (int n = 1; n <= pages; ++n) {
+    pdf.SetPageNumber(n);
+    const int count = pdf.CharacterCount();
+    for (int i = 0; i < count; ++i) {
+      const char16_t c = pdf.GetCharacter(i);
+      const pdfium::TPdfRectangle box = pdf.GetCharacterRectangle(i);
+      seen += c != 0 && box.Right >= box.Left;
+    }
+  }
+  return seen;
+}
+
+// The text source alone: every page's words, as the walk receives them.
+size_t TextSource(const std::string& file) {
+  TDateHelper::ConsiderDotAsSeparator(true);
+  TTextArena arena;
+  TPageList pages;
+  TPDFExtractorPDFium source;
+  source.SetKeepPieces(false);
+  source.Process(rtl::FromUtf8(file), pages, arena, nullptr);
+  size_t words = 0;
+  for (const auto& page : pages) words += page->Texts.size();
+  return words;
+}
+
+// The statement road: text source, words, the walk and the transactions.
+size_t StatementRoad(const std::string& file) {
+  TPDFStatementParser parser(std::make_unique<TPDFExtractorPDFium>());
+  TParsedTransactionList transactions;
+  parser.Parse(rtl::FromUtf8(file), transactions, nullptr, nullptr);
+  return transactions.size();
+}
+
+double Seconds(const std::chrono::steady_clock::time_point& from) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+}
+
+// Both runs in every iteration; the iteration's time is the road's.
+void BM_PdfiumStatement(benchmark::State& state) {
+  if (!pdfium::Library::Shared().Available()) {
+    state.SkipWithError("PDFium is not available");
+    return;
+  }
+  const int pages = static_cast<int>(state.range(0));
+  const std::string& file = TheFiles().Statement(pages);
+  double road = 0, pass = 0;
+  size_t transactions = 0;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(PdfiumPass(file));
+    const double p = Seconds(start);
+    start = std::chrono::steady_clock::now();
+    transactions = StatementRoad(file);
+    const double r = Seconds(start);
+    pass += p;
+    road += r;
+    state.SetIterationTime(r);
+  }
+  state.counters["pdfium_s"] = pass / static_cast<double>(state.iterations());
+  state.counters["x_pdfium"] = road / pass;
+  state.counters["pages/s"] = static_cast<double>(pages) * static_cast<double>(state.iterations()) / road;
+  state.counters["transactions"] = static_cast<double>(transactions);
+}
+BENCHMARK(BM_PdfiumStatement)
+    ->Arg(500)
+    ->Arg(2000)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+// Peak resident memory of a fresh process that does one run (this program started again
+// with --run), in MB. The process reports its own high-water mark: a spawned process's
+// resource usage would still count the memory of the one that started it.
+double PeakMB(const std::string& what, const std::string& file) {
+  char self[4096];
+  const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (length <= 0) return -1;
+  self[length] = 0;
+  const std::string command = "'" + std::string(self) + "' --run " + what + " '" + file + "'";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return -1;
+  long kib = -1;
+  if (std::fscanf(pipe, "%ld", &kib) != 1) kib = -1;
+  if (pclose(pipe) != 0) return -1;
+  return kib < 0 ? -1 : static_cast<double>(kib) / 1024.0;
+}
+
+// VmHWM of this process in KiB.
+long HighWaterKiB() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  return -1;
+}
+
+void BM_PeakMemory(benchmark::State& state) {
+  const int small = 500, large = 2000;
+  double road[2] = {0, 0}, pass[2] = {0, 0};
+  for (auto _ : state) {
+    int k = 0;
+    for (int pages : {small, large}) {
+      const std::string& file = TheFiles().Statement(pages);
+      road[k] = PeakMB("road", file);
+      pass[k] = PeakMB("pdfium", file);
+      ++k;
+    }
+  }
+  if (road[0] < 0 || pass[0] < 0) state.SkipWithError("a measuring process failed");
+  state.counters["road500_MB"] = road[0];
+  state.counters["road2000_MB"] = road[1];
+  state.counters["pdfium500_MB"] = pass[0];
+  state.counters["pdfium2000_MB"] = pass[1];
+  state.counters["road_KB/page"] = (road[1] - road[0]) * 1024.0 / (large - small);
+}
+BENCHMARK(BM_PeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "--write") == 0) {
+    std::ofstream(argv[3], std::ios::binary) << MakeStatement(std::atoi(argv[2]));
+    return 0;
+  }
+  if (argc == 4 && std::strcmp(argv[1], "--run") == 0) {
+    const std::string what = argv[2];
+    const size_t found = what == "pdfium"   ? PdfiumPass(argv[3])
+                         : what == "source" ? TextSource(argv[3])
+                                            : StatementRoad(argv[3]);
+    if (found == 0) return 1;
+    std::printf("%ld\n", HighWaterKiB());
+    return 0;
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
