@@ -4,6 +4,7 @@
 
 #include "rtl/Numbers.h"
 #include "rtl/Strings.h"
+#include "transactions/DateHelper.h"
 #include "transactions/MatchHelper.h"
 #include "transactions/applog.h"
 #include "transactions/utils_cmd.h"
@@ -31,7 +32,7 @@ void BuildLines(TPage& page) {
   for (TTextElement* c : page.Chars) {
     if (!JoinsLine(*c, L)) {
       ++counter;
-      L = page.Arena().NewLine();
+      L = page.PieceArena().NewLine();
       L->LineNumber = counter;
       page.Lines.push_back(L);
     }
@@ -191,14 +192,31 @@ void BuildWords(TPage& page, TLine& L) {
   }
 }
 
+void PostParsePage(TPage& page) {
+  applog::log(u"final page:" + rtl::IntToStr(page.Number));
+  SortTextElements(page.Chars, TextElementCharComparer());
+  BuildLines(page);
+  DateRuns runs(page);
+  for (TLine* L : page.Lines) runs.Glue(*L);
+  for (TLine* L : page.Lines) BuildWords(page, *L);
+}
+
 }  // namespace
 
 void TPDFExtractor::Process(const std::u16string& fileName, TPageList& pages, TTextArena& arena,
                             const TPDFVisualParseCallback& visualparsecallback) {
   applog::log(u"parse");
-  Parse(fileName, pages, arena, visualparsecallback);
+  processing_ = true;
+  built_ = 0;
+  try {
+    Parse(fileName, pages, arena, visualparsecallback);
+  } catch (...) {
+    processing_ = false;
+    throw;
+  }
+  processing_ = false;
   applog::log(u"post parse");
-  PostParse(pages, visualparsecallback);
+  BuildPendingWords(pages);
 }
 
 void TPDFExtractor::Parse(const std::u16string&, TPageList&, TTextArena&,
@@ -207,12 +225,17 @@ void TPDFExtractor::Parse(const std::u16string&, TPageList&, TTextArena&,
 }
 
 void TPDFExtractor::PostParse(TPageList& pages, const TPDFVisualParseCallback&) {
-  for (const auto& page : pages) {
-    applog::log(u"final page:" + rtl::IntToStr(page->Number));
-    SortTextElements(page->Chars, TextElementCharComparer());
-    BuildLines(*page);
-    DateRuns runs(*page);
-    for (TLine* L : page->Lines) runs.Glue(*L);
-    for (TLine* L : page->Lines) BuildWords(*page, *L);
+  for (const auto& page : pages) PostParsePage(*page);
+}
+
+void TPDFExtractor::PageRead(TPageList& pages) {
+  if (processing_ && !TDateHelper::IsDotConsideredAsSeparator()) BuildPendingWords(pages);
+}
+
+void TPDFExtractor::BuildPendingWords(TPageList& pages) {
+  for (; built_ < pages.size(); ++built_) {
+    TPage& page = *pages[built_];
+    PostParsePage(page);
+    if (!keepPieces_) page.ReleasePieces();
   }
 }

@@ -10,6 +10,7 @@
 #include "pdfstatement/pdfium/FPdf.h"
 #include "rtl/Numbers.h"
 #include "rtl/Strings.h"
+#include "transactions/DateHelper.h"
 #include "transactions/applog.h"
 #include "transactions/utils_cmd.h"
 
@@ -22,6 +23,14 @@ using pdfium::TPdfRectangle;
 namespace {
 
 int Units(double points) { return TruncCoordinate(points * kUnitsPerPoint); }
+
+// The text without the blanks and control characters at either end, as rtl::Trim cuts it.
+std::u16string_view Trimmed(std::u16string_view s) {
+  size_t first = 0, last = s.size();
+  while (first < last && s[first] <= u' ') ++first;
+  while (last > first && s[last - 1] <= u' ') --last;
+  return s.substr(first, last - first);
+}
 
 bool FileExists(const std::u16string& fileName) {
   std::error_code error;
@@ -62,46 +71,37 @@ struct Word {
   TPdfRectangle box;
 };
 
+// One run as a piece: its text and place; `element` is the piece itself when it stays
+// whole, null when it splits into `words`.
+struct Piece {
+  std::u16string value;
+  int top = 0, left = 0, height = 0, width = 0;
+  TTextElement* element = nullptr;
+  std::vector<Word> words;
+};
+
 // What is read of one page, kept between pages so that its room is reused.
 struct PageText {
   std::vector<TPdfCharacter> characters;
   std::vector<TPdfRectangle> rectangles;
   std::vector<TCharacterRun> runs;
-  // The piece made of each run, and the order of the pieces (top, then left).
-  TTextElementList pieces;
+  std::vector<Piece> pieces;
+  // The pieces in reading order (top, then left).
   std::vector<size_t> order;
-  std::u16string text;
-  std::vector<Word> words;
 };
 
-// One piece per run: the run's characters in order, in its rectangle's place.
-void MakePieces(TPage& page, PageText& t) {
-  t.pieces.clear();
-  for (const TCharacterRun& run : t.runs) {
-    t.text.clear();
-    for (size_t i = run.First; i <= run.Last; ++i) t.text += t.characters[i].Unicode;
-    const TPdfRectangle& r = run.Box;
-    TTextElement* e = page.Arena().NewElement(FixSpace(t.text), page.Height - Units(r.Top),
-                                              Units(r.Left), std::max(Units(r.Top - r.Bottom) + 1, 1),
-                                              std::max(Units(r.Right - r.Left) + 1, 1));
-    e->OriginalRect = TPDFRect{r.Top, r.Left, r.Bottom, r.Right};
-    Log(page, *e);
-    t.pieces.push_back(e);
-  }
-}
-
-// The words of piece e, made of `run`: its characters split at gaps wider than its height
-// (after a word of more than one character), and at a character far left of the word
-// before it, which a page draws when it writes its cells out of reading order (a balance
-// before the amount left of it). A piece without blanks is split only where the gap is
-// also wider than two characters of the word before it: its glyphs may be much wider
-// than high (a rule drawn with dashes).
-void SplitRun(const PageText& t, const TCharacterRun& run, const TTextElement& e, bool blanks,
+// The words of a piece `height` units high made of `run`: its characters split at gaps
+// wider than its height (after a word of more than one character), and at a character
+// far left of the word before it, which a page draws when it writes its cells out of
+// reading order (a balance before the amount left of it). A piece without blanks is split
+// only where the gap is also wider than two characters of the word before it: its glyphs
+// may be much wider than high (a rule drawn with dashes).
+void SplitRun(const PageText& t, const TCharacterRun& run, int height, bool blanks,
               std::vector<Word>& words) {
   words.clear();
   const auto wide = [&](const Word& w, const TPdfRectangle& b) {
     const double gap = b.Left - w.box.Right;
-    if (w.text.size() < 2 || Units(gap) <= e.Height) return false;
+    if (w.text.size() < 2 || Units(gap) <= height) return false;
     return blanks || gap > 2 * (w.box.Right - w.box.Left) / static_cast<double>(w.text.size());
   };
   Word* word = nullptr;
@@ -110,7 +110,7 @@ void SplitRun(const PageText& t, const TCharacterRun& run, const TTextElement& e
     const TPdfRectangle& b = t.characters[i].Box;
     if (c == u'\r' || c == u'\n') {
       word = nullptr;
-    } else if (word == nullptr || wide(*word, b) || Units(word->box.Left - b.Left) > e.Height) {
+    } else if (word == nullptr || wide(*word, b) || Units(word->box.Left - b.Left) > height) {
       word = &words.emplace_back(Word{std::u16string(1, c), b});
     } else {
       word->text += c;
@@ -119,38 +119,65 @@ void SplitRun(const PageText& t, const TCharacterRun& run, const TTextElement& e
   }
 }
 
-// Adds piece e, or the pieces it splits into, to the page. A piece holding blanks may be
-// several cells of a row in one rectangle, and so may a piece without any: cells that
-// only a move of the text position sets apart.
-void AddPiece(TPage& page, const PageText& t, const TCharacterRun& run, TTextElement* e,
-              std::vector<Word>& words) {
-  const bool blanks = e->Value().find_first_of(u" \r\n") != std::u16string::npos;
-  SplitRun(t, run, *e, blanks, words);
-  if (words.size() == 1 && !blanks) {
-    page.Chars.push_back(e);
-    return;
-  }
-  for (const Word& w : words) {
-    page.Chars.push_back(page.Arena().NewElement(rtl::Trim(w.text), e->Top, Units(w.box.Left),
-                                                 e->Height,
-                                                 std::max(Units(w.box.Right - w.box.Left) + 1, 1)));
+// One piece per run, in the runs' order: the run's characters in order, in its
+// rectangle's place. A piece holding blanks may be several cells of a row in one
+// rectangle, and so may a piece without any (cells that only a move of the text position
+// sets apart): such a piece is split at the gaps between its characters.
+void MakePieces(TPage& page, PageText& t) {
+  t.pieces.resize(t.runs.size());
+  for (size_t k = 0; k < t.runs.size(); ++k) {
+    const TCharacterRun& run = t.runs[k];
+    Piece& p = t.pieces[k];
+    p.value.clear();
+    for (size_t i = run.First; i <= run.Last; ++i) p.value += t.characters[i].Unicode;
+    p.value = FixSpace(p.value);
+    const TPdfRectangle& r = run.Box;
+    p.top = page.Height - Units(r.Top);
+    p.left = Units(r.Left);
+    p.height = std::max(Units(r.Top - r.Bottom) + 1, 1);
+    p.width = std::max(Units(r.Right - r.Left) + 1, 1);
+    const std::u16string_view trimmed = Trimmed(p.value);
+    const bool blanks = trimmed.find_first_of(u" \r\n") != std::u16string_view::npos;
+    SplitRun(t, run, p.height, blanks, p.words);
+    p.element = nullptr;
+    if ((p.words.size() == 1 && !blanks) || applog::LogTarget() != nullptr) {
+      p.element = page.PieceArena().NewElement(p.value, p.top, p.left, p.height, p.width);
+      p.element->OriginalRect = TPDFRect{r.Top, r.Left, r.Bottom, r.Right};
+      Log(page, *p.element);
+      if (p.words.size() != 1 || blanks) p.element = nullptr;
+    } else if (TDateHelper::IsDotConsideredAsSeparator()) {
+      // Reading the whole piece as a date or an amount may switch the date rule off, as
+      // it did when the piece was made before it was split.
+      TTextElement whole(p.value);
+    }
   }
 }
 
-// The page's pieces in reading order. A piece may be several cells of a row in one PDFium
-// rectangle; each is split at the gaps between its characters, and the pieces made so are
-// not examined again.
+// The page's pieces in reading order; the pieces that a split makes are not examined
+// again.
 void ReadPieces(TPage& page, PageText& t) {
   t.runs = CharacterRuns(t.characters, t.rectangles);
   MakePieces(page, t);
   t.order.resize(t.pieces.size());
   for (size_t k = 0; k < t.order.size(); ++k) t.order[k] = k;
-  const TTextElementComparer comparer = TextElementCharComparer();
   std::stable_sort(t.order.begin(), t.order.end(), [&](size_t a, size_t b) {
-    return comparer(t.pieces[a], t.pieces[b]) < 0;
+    const Piece& pa = t.pieces[a];
+    const Piece& pb = t.pieces[b];
+    return pa.top != pb.top ? pa.top < pb.top : pa.left < pb.left;
   });
   page.Chars.reserve(t.pieces.size());
-  for (size_t k : t.order) AddPiece(page, t, t.runs[k], t.pieces[k], t.words);
+  for (size_t k : t.order) {
+    const Piece& p = t.pieces[k];
+    if (p.element != nullptr) {
+      page.Chars.push_back(p.element);
+      continue;
+    }
+    for (const Word& w : p.words) {
+      page.Chars.push_back(page.PieceArena().NewElement(
+          std::u16string(Trimmed(w.text)), p.top, Units(w.box.Left), p.height,
+          std::max(Units(w.box.Right - w.box.Left) + 1, 1)));
+    }
+  }
 }
 
 }  // namespace
@@ -179,5 +206,6 @@ void TPDFExtractorPDFium::Parse(const std::u16string& fileName, TPageList& pages
     // PDFium's page and its text are no longer needed.
     pdf.ClosePage();
     ReadPieces(*pages.emplace_back(std::move(page)), text);
+    PageRead(pages);
   }
 }

@@ -70,7 +70,11 @@ bool TPDFStatementParser::Parse(const std::u16string& filename,
   TDateHelper::ConsiderDotAsSeparator(true);
   TTextElement::ForgetClassifications();
   TPageList pages;
-  if (FPDFExtractor) FPDFExtractor->Process(filename, pages, *arena_, visualCallback);
+  if (FPDFExtractor) {
+    // The walk reads the words alone; the pieces of each page go once its words are built.
+    FPDFExtractor->SetKeepPieces(false);
+    FPDFExtractor->Process(filename, pages, *arena_, visualCallback);
+  }
   if (Callback) Callback(1, u"extract");
   Run(pages, transactions);
   return true;

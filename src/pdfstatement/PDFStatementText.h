@@ -14,7 +14,6 @@
 // never frees it.
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -210,6 +209,43 @@ class TLine {
   bool HasText(const std::u16string& s, int checkuntil) const;
 };
 
+// Objects made one by one and freed all together, kept in blocks, so that making one
+// allocates nothing of its own most of the time.
+template <typename T>
+class TBlockStore {
+ public:
+  TBlockStore() = default;
+  TBlockStore(const TBlockStore&) = delete;
+  TBlockStore& operator=(const TBlockStore&) = delete;
+  ~TBlockStore() {
+    for (size_t b = 0; b < blocks_.size(); ++b) {
+      const size_t used = b + 1 == blocks_.size() ? used_ : kBlock;
+      for (size_t k = 0; k < used; ++k) blocks_[b]->At(k)->~T();
+    }
+  }
+
+  template <typename... Args>
+  T* New(Args&&... args) {
+    if (blocks_.empty() || used_ == kBlock) {
+      blocks_.push_back(std::make_unique<Block>());
+      used_ = 0;
+    }
+    T* made = new (blocks_.back()->At(used_)) T(std::forward<Args>(args)...);
+    ++used_;
+    return made;
+  }
+  size_t Count() const { return blocks_.empty() ? 0 : (blocks_.size() - 1) * kBlock + used_; }
+
+ private:
+  static constexpr size_t kBlock = 64;
+  struct Block {
+    alignas(T) unsigned char bytes[kBlock * sizeof(T)];
+    T* At(size_t k) { return reinterpret_cast<T*>(bytes + k * sizeof(T)); }
+  };
+  std::vector<std::unique_ptr<Block>> blocks_;
+  size_t used_ = 0;
+};
+
 // Owner of the elements and lines made while one statement is read.
 class TTextArena {
  public:
@@ -220,11 +256,11 @@ class TTextArena {
   TTextElement* NewElement(const std::u16string& value);
   TTextElement* NewElement(const std::u16string& value, int top, int left, int height, int width);
   TLine* NewLine();
-  size_t ElementCount() const { return elements_.size(); }
+  size_t ElementCount() const { return elements_.Count(); }
 
  private:
-  std::deque<std::unique_ptr<TTextElement>> elements_;
-  std::deque<std::unique_ptr<TLine>> lines_;
+  TBlockStore<TTextElement> elements_;
+  TBlockStore<TLine> lines_;
 };
 
 // One page of a statement.
@@ -234,8 +270,13 @@ class TPage {
   TPage(const TPage&) = delete;
   TPage& operator=(const TPage&) = delete;
 
-  // Where the page's elements and lines are made.
+  // Where the page's words and everything made from them are made.
   TTextArena& Arena() const { return *arena_; }
+  // Where the page's raw pieces and its lines are made: they are needed only until the
+  // words are built, and may then go (ReleasePieces).
+  TTextArena& PieceArena();
+  // Empties Chars and Lines and frees what PieceArena holds; the words stay.
+  void ReleasePieces();
 
   int Number = 0;
   int Width = 0;
@@ -250,6 +291,7 @@ class TPage {
 
  private:
   TTextArena* arena_;
+  std::unique_ptr<TTextArena> pieces_;
 };
 
 using TPageList = std::vector<std::unique_ptr<TPage>>;

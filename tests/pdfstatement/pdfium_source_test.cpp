@@ -335,6 +335,30 @@ TEST_F(PdfiumSourceTest, NarrowFirstGlyphsAreFound) {
   EXPECT_LT(label->Right(), amount->Left);
 }
 
+// The statement road lets every page's pieces go once its words are built; the words are
+// the same as when the pieces are kept, also where the date rule stays on to the end (dates
+// written with dots) and words are built only then.
+TEST_F(PdfiumSourceTest, WordsAreTheSameWhenPiecesAreLetGo) {
+  for (const char* name : {"us_checking", "de_kontoauszug", "fr_releve", "typeset_checking"}) {
+    SCOPED_TRACE(name);
+    pages_.clear();
+    TDateHelper::ConsiderDotAsSeparator(true);
+    Read(Fixture(name));
+    const std::string kept = elements_dump::Dump(pages_, Level::Words);
+    TPageList released;
+    TTextArena arena;
+    TDateHelper::ConsiderDotAsSeparator(true);
+    TPDFExtractorPDFium source;
+    source.SetKeepPieces(false);
+    source.Process(rtl::FromUtf8(Fixture(name)), released, arena, nullptr);
+    EXPECT_TRUE(elements_dump::Dump(released, Level::Words) == kept);
+    for (const auto& page : released) {
+      EXPECT_TRUE(page->Chars.empty());
+      EXPECT_TRUE(page->Lines.empty());
+    }
+  }
+}
+
 // The characters of a text, blanks aside, in order of their codes: what a page's pieces
 // hold between them must be what PDFium reports, each character once.
 std::u16string Letters(std::u16string text) {
