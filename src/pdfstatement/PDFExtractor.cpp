@@ -139,15 +139,21 @@ class DateRuns {
   std::vector<bool> used_;
 };
 
-TTextElement* NewWord(TPage& page, const TTextElement& c) {
-  TTextElement* w = page.Arena().NewElement(c.Value(), c.Top, c.Left, c.Height, c.Width);
+// A word made of piece c, whose classification it takes when nothing has changed the
+// date rule since c was classified (the same text read again would read the same).
+TTextElement* NewWord(TPage& page, const TTextElement& c, bool classified) {
+  TTextElement* w = classified ? page.Arena().NewElement(c)
+                               : page.Arena().NewElement(c.Value(), c.Top, c.Left, c.Height, c.Width);
   page.Texts.push_back(w);
   return w;
 }
 
+bool Unusual(char16_t c) { return c == u'\u00A0' || c == u'\u2013' || c == u'\u2014'; }
+
 // Glues the pieces of one line into words: pieces closer than two gap units join without
-// a blank, closer than four with one; numbers and dates never join anything.
-void BuildWords(TPage& page, TLine& L) {
+// a blank, closer than four with one; numbers and dates never join anything. `settled`:
+// the pieces were classified under the date rule in force now.
+void BuildWords(TPage& page, TLine& L, bool settled) {
   SortTextElements(L.Texts, TextElementStrictLeftComparer());
   int g = GapUnit(L.Height());
   TTextElement* w = nullptr;
@@ -155,11 +161,16 @@ void BuildWords(TPage& page, TLine& L) {
   int pieces = 0;
   for (TTextElement* c : L.Texts) {
     // One classification of the final text: the piece is read again under the date rule
-    // now in force, as the words made from it are.
-    c->SetValue(
-        rtl::ReplaceAll(rtl::ReplaceAll(FixSpace(c->Value()), u"\u2013", u"-"), u"\u2014", u"-"));
+    // now in force, as the words made from it are (unless it was read under that rule
+    // already and its text stays).
+    const bool rule = TDateHelper::IsDotConsideredAsSeparator();
+    if (!settled || std::any_of(c->Value().begin(), c->Value().end(), Unusual)) {
+      c->SetValue(rtl::ReplaceAll(rtl::ReplaceAll(FixSpace(c->Value()), u"\u2013", u"-"),
+                                  u"\u2014", u"-"));
+    }
+    const bool classified = rule == TDateHelper::IsDotConsideredAsSeparator();
     if (w == nullptr) {
-      w = NewWord(page, *c);
+      w = NewWord(page, *c, classified);
     } else {
       const int d = c->Left - w->Right();
       const bool texts = c->isText() && w->isText();
@@ -170,7 +181,7 @@ void BuildWords(TPage& page, TLine& L) {
         w->SetValue(rtl::Trim(w->Value()) + u" " + c->Value());
         w->Width = c->Right() - w->Left + 1;
       } else {
-        w = NewWord(page, *c);
+        w = NewWord(page, *c, classified);
         heightSum = 0;
         pieces = 0;
       }
@@ -192,13 +203,14 @@ void BuildWords(TPage& page, TLine& L) {
   }
 }
 
-void PostParsePage(TPage& page) {
+// `settled`: the page's pieces were classified under the date rule in force now.
+void PostParsePage(TPage& page, bool settled) {
   applog::log(u"final page:" + rtl::IntToStr(page.Number));
   SortTextElements(page.Chars, TextElementCharComparer());
   BuildLines(page);
   DateRuns runs(page);
   for (TLine* L : page.Lines) runs.Glue(*L);
-  for (TLine* L : page.Lines) BuildWords(page, *L);
+  for (TLine* L : page.Lines) BuildWords(page, *L, settled);
 }
 
 }  // namespace
@@ -208,6 +220,8 @@ void TPDFExtractor::Process(const std::u16string& fileName, TPageList& pages, TT
   applog::log(u"parse");
   processing_ = true;
   built_ = 0;
+  settled_.clear();
+  ruleOff_ = !TDateHelper::IsDotConsideredAsSeparator();
   try {
     Parse(fileName, pages, arena, visualparsecallback);
   } catch (...) {
@@ -225,17 +239,21 @@ void TPDFExtractor::Parse(const std::u16string&, TPageList&, TTextArena&,
 }
 
 void TPDFExtractor::PostParse(TPageList& pages, const TPDFVisualParseCallback&) {
-  for (const auto& page : pages) PostParsePage(*page);
+  for (const auto& page : pages) PostParsePage(*page, false);
 }
 
 void TPDFExtractor::PageRead(TPageList& pages) {
-  if (processing_ && !TDateHelper::IsDotConsideredAsSeparator()) BuildPendingWords(pages);
+  if (!processing_) return;
+  // The pages appended since the last call were read under the rule then in force.
+  settled_.resize(pages.size(), ruleOff_);
+  ruleOff_ = !TDateHelper::IsDotConsideredAsSeparator();
+  if (ruleOff_) BuildPendingWords(pages);
 }
 
 void TPDFExtractor::BuildPendingWords(TPageList& pages) {
   for (; built_ < pages.size(); ++built_) {
     TPage& page = *pages[built_];
-    PostParsePage(page);
+    PostParsePage(page, built_ < settled_.size() && settled_[built_]);
     if (!keepPieces_) page.ReleasePieces();
   }
 }

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "pdfstatement/PDFStatementText.h"
 
@@ -50,4 +51,8 @@ class TPDFExtractor {
   bool processing_ = false;
   // Pages whose words are built.
   size_t built_ = 0;
+  // Per page read within Process: the date rule was off before it was read, so its
+  // pieces were classified under the rule that stays.
+  std::vector<bool> settled_;
+  bool ruleOff_ = false;
 };

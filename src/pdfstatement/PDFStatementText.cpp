@@ -748,6 +748,15 @@ TTextElement* TTextArena::NewElement(const std::u16string& value, int top, int l
   return elements_.New(value, top, left, height, width);
 }
 
+TTextElement* TTextArena::NewElement(const TTextElement& from) {
+  TTextElement* e = elements_.New(std::u16string(), from.Top, from.Left, from.Height, from.Width);
+  e->FValue = from.FValue;
+  e->ElementType = from.ElementType;
+  e->FDotDate = from.FDotDate;
+  e->FIsAmount = from.FIsAmount;
+  return e;
+}
+
 TLine* TTextArena::NewLine() { return lines_.New(); }
 
 TTextArena& TPage::PieceArena() {

@@ -167,6 +167,7 @@ class TTextElement {
   static bool TextOnlyOnLine(const TTextElement* tfirst, int tindex, TPage& page);
 
  private:
+  friend class TTextArena;
   static bool TrimmedClassifiesAsDate(const std::u16string& s);
 
   std::u16string FValue;
@@ -255,6 +256,10 @@ class TTextArena {
 
   TTextElement* NewElement(const std::u16string& value);
   TTextElement* NewElement(const std::u16string& value, int top, int left, int height, int width);
+  // An element with the value, place and size of `from`, its classification taken over
+  // without reading the value again: for an element made while nothing that the
+  // classification reads has changed since `from` was classified.
+  TTextElement* NewElement(const TTextElement& from);
   TLine* NewLine();
   size_t ElementCount() const { return elements_.Count(); }
 
