@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "pdfstatement/PDFStatementBank.h"
 #include "pdfstatement/PDFStatementParser.h"
 #include "pdfstatement/PDFStatementWords.h"
 #include "pdfstatement/StatementColumnMatches.h"
@@ -167,7 +168,7 @@ bool TPDFStatementParser::HeaderMatchSure(const TTextElement* t, const TTextElem
     sure = StartsWith(s, SureHeaderMatches) ||
            (check && StartsWith(lastheader, ChecksDepositsSectionMatches)) ||
            (check && StartsWith(lastheader, ActivityMatches)) ||
-           (statement == 11 && Is(s, BalanceMatches));
+           (statement == bcNcb && Is(s, BalanceMatches));
   }
   bool pair = false;
   if (!sure && tnext != nullptr) {
@@ -234,11 +235,11 @@ bool TPDFStatementParser::FindHeader(TPage& page, TCompleteTable& CurrentTable,
       lastJoined = t->Value();
       continue;
     }
-    if (bank == 15 && Contains(t->Value(), u"\"point\"")) {
+    if (bank == bcRbcCard && Contains(t->Value(), u"\"point\"")) {
       ++a;
       continue;
     }
-    if (bank == 3 && Ut == u"ACTIVITY") {
+    if (bank == bcTdCanada && Ut == u"ACTIVITY") {
       if (Un == u"DESCRIPTION") {
         Absorb(t, n, true);
         words::Remove(page, a + 1);
@@ -258,7 +259,7 @@ bool TPDFStatementParser::FindHeader(TPage& page, TCompleteTable& CurrentTable,
          Is(t->Value(), u"\"INTEREST\",\"GBP\",\"USD\",\"CAD\",\"EUR\"") ||
          StartsWith(t->Value(), DebitMatches) || StartsWith(t->Value(), CreditMatches));
     if (candidate) {
-      if (bank == 3 || bank == 15) {
+      if (bank == bcTdCanada || bank == bcRbcCard) {
         if (StartsWith(t->Value(), AmountMatches)) b = t->Right();
         if (b == 0 && !HeaderMatch(t->Value())) b = t->Left;
       }
@@ -285,7 +286,7 @@ bool TPDFStatementParser::FindHeader(TPage& page, TCompleteTable& CurrentTable,
         }
         r = a + 1;
       }
-      if (CurrentTable.HeaderMap() == 31 && (bank == 8 || bank == 3 || Is(Ut, BalanceMatches)) &&
+      if (CurrentTable.HeaderMap() == 31 && (bank == bcTdByTelephone || bank == bcTdCanada || Is(Ut, BalanceMatches)) &&
           !StartsWith(Un, DateShortMatches)) {
         break;
       }

@@ -6,6 +6,7 @@
 
 #include "pdfstatement/PDFExtractorPDFium.h"
 #include "pdfstatement/PDFExtractorRodevu.h"
+#include "pdfstatement/PDFStatementBank.h"
 #include "rtl/Numbers.h"
 #include "rtl/Strings.h"
 #include "transactions/DateHelper.h"
@@ -85,8 +86,8 @@ void TPDFStatementParser::FlushTable(bool keepheader, const std::u16string& NewH
   TCompleteTable* old = CurrentTable;
   const int bank = BankCode();
   if (old != nullptr && old->skip && keepheader && NewHeaderText.empty()) keepheader = false;
-  if (bank == 17 || bank == 30 || bank == 32 || bank == 33) keepheader = false;
-  if (NewHeaderText.empty() && (bank == 24 || bank == 25 || bank == 27)) keepheader = false;
+  if (bank == bcBankOfAmerica || bank == bcBmoHarris || bank == bcTrueEarnings || bank == bcOakval) keepheader = false;
+  if (NewHeaderText.empty() && (bank == bcAAdvantage || bank == bcAllied || bank == bcAbsa)) keepheader = false;
   if (old != nullptr && old->alltransactions && old->Lines.empty()) old->alltransactions = false;
   // A closed table takes no more rows and keeps its flags and header.
   if (old != nullptr && IsBalanceListing(*old)) BalanceListingClosed = true;
@@ -111,7 +112,7 @@ void TPDFStatementParser::FlushTable(bool keepheader, const std::u16string& NewH
         table->Header.AddText(cell);
       }
     }
-    if (!old->Lines.empty() && keepheader && (bank == 15 || bank == 20 || bank == 21)) {
+    if (!old->Lines.empty() && keepheader && (bank == bcRbcCard || bank == bcFnb || bank == bcPnc)) {
       table->debits = false;
       table->credits = false;
     }
@@ -122,7 +123,7 @@ void TPDFStatementParser::FlushTable(bool keepheader, const std::u16string& NewH
       table->checks = false;
       table->skip = false;
     }
-    if (bank == 24 || bank == 25 || bank == 26) {
+    if (bank == bcAAdvantage || bank == bcAllied || bank == bcBmo) {
       table->debits = false;
       table->credits = false;
       table->checks = false;

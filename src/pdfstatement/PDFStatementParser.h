@@ -22,8 +22,8 @@
 #include "rtl/StringList.h"
 #include "transactions/ParsedTransaction.h"
 
-// Issuer of the statement being read: 0 unknown, else 1 to 34 (28 is never given).
-// The layout rules of single issuers test it by number.
+// Issuer of the statement being read: bcUnknown, or one of the issuers of TBankCode
+// (PDFStatementBank.h); the layout rules of single issuers test it.
 int BankCode();
 void SetBankCode(int value);
 

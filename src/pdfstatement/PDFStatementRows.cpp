@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "pdfstatement/PDFStatementBank.h"
 #include "pdfstatement/PDFStatementParser.h"
 #include "pdfstatement/PDFStatementTable.h"
 #include "pdfstatement/PDFStatementWords.h"
@@ -22,8 +23,8 @@ using words::StartsWith;
 
 namespace {
 
-// Transaction codes that start the next row on statements of issuer 4.
-const char16_t* const kIssuer4Codes =
+// Transaction codes that start the next row on statements of bcHsbc.
+const char16_t* const kHsbcCodes =
     u"\"VIS\",\"DD\",\"BP\",\"CR\",\"ATM\",\"TFR\",\"SO\",\"DR\"";
 
 int Length(const std::u16string& s) { return static_cast<int>(s.size()); }
@@ -71,7 +72,7 @@ TLine* TCompleteTable::FindLine(TPage& page, TTextElement* first, int& ifirst) {
   int refLeft = first->Left;
   std::u16string sdate, smemo;
 
-  if (first->ElementType == tenumber && bank == 5) {
+  if (first->ElementType == tenumber && bank == bcCapitalOne) {
     L->AddText(first);
     TTextElement* x = At(page, ifirst + 1);
     if (ifirst < Count(page) - 2 && x != nullptr && x->isText() && x->ExtractDate(sdate, smemo)) {
@@ -198,7 +199,7 @@ TLine* TCompleteTable::FindLine(TPage& page, TTextElement* first, int& ifirst) {
     TTextElement* x = At(page, i + 1);
     if (!H.empty() && L->AmountText != nullptr && !amountFirst &&
         (Header.Right + H.back()->Width < q->Left ||
-         (Header.Right < q->Left && (bank == 5 || bank == 15))) &&
+         (Header.Right < q->Left && (bank == bcCapitalOne || bank == bcRbcCard))) &&
         Contains(H.back()->Value(), ColumnWordMatches)) {
       continue;  // far right of the table
     }
@@ -255,7 +256,7 @@ TLine* TCompleteTable::FindLine(TPage& page, TTextElement* first, int& ifirst) {
       applog::log(u"break because lower");
       break;
     }
-    if (bank == 5 && L->AmountText != nullptr && !amountFirst) {
+    if (bank == bcCapitalOne && L->AmountText != nullptr && !amountFirst) {
       applog::log(u"capital one break");
       break;
     }
@@ -279,7 +280,7 @@ TLine* TCompleteTable::FindLine(TPage& page, TTextElement* first, int& ifirst) {
         applog::log(u"break total line");
         break;
       }
-      if (bank == 1 && std::abs(q->Left - refLeft) < 2) {
+      if (bank == bcRbc && std::abs(q->Left - refLeft) < 2) {
         applog::log(u"break rbc shifter column");
         break;
       }
@@ -294,11 +295,11 @@ TLine* TCompleteTable::FindLine(TPage& page, TTextElement* first, int& ifirst) {
         }
       }
       if (!continues) {
-        if (bank == 4 && (Is(q->Value(), kIssuer4Codes) || q->Value() == u")))")) {
+        if (bank == bcHsbc && (Is(q->Value(), kHsbcCodes) || q->Value() == u")))")) {
           applog::log(u"break for HSBC");
           break;
         }
-        if ((bank == 5 || bank == 8) && q->Top > L->Middle) {
+        if ((bank == bcCapitalOne || bank == bcTdByTelephone) && q->Top > L->Middle) {
           applog::log(u"break for td or capitalone");
           break;
         }

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "pdfstatement/PDFStatementBank.h"
 #include "pdfstatement/PDFStatementParser.h"
 #include "pdfstatement/PDFStatementWords.h"
 #include "pdfstatement/StatementColumnMatches.h"
@@ -107,7 +108,7 @@ bool TPDFStatementParser::TitleAloneOnLine(TPage& page, int i) const {
   const TTextElement* t = At(page, i);
   if (!t->isText()) return false;
   if (CurrentTable->Header.Right > 0 && CurrentTable->Header.Right < t->Left) return false;
-  if (BankCode() == 3 || BankCode() == 15) return false;
+  if (BankCode() == bcTdCanada || BankCode() == bcRbcCard) return false;
   if (!TTextElement::TextOnlyOnLine(t, i, page)) return false;
   const TTextElement* u = At(page, i + 1);
   if (i > 0 && u != nullptr) {
@@ -127,7 +128,7 @@ TPDFStatementParser::Step TPDFStatementParser::SectionsAndRows(TPage& page, int&
   const TTextElement* t = At(page, i);
   const TTextElement* u = At(page, i + 1);
   const std::uint8_t bank = static_cast<std::uint8_t>(BankCode());
-  if (CurrentTable->HeaderFound() && BankCode() != 3 && u != nullptr &&
+  if (CurrentTable->HeaderFound() && BankCode() != bcTdCanada && u != nullptr &&
       HeaderMatchSure(t, u, bank, CurrentTable->HeaderText) &&
       HeaderMatchSure(u, nullptr, bank, CurrentTable->HeaderText)) {
     FlushTable(false, CurrentTable->HeaderText, false);
@@ -153,7 +154,7 @@ TPDFStatementParser::Step TPDFStatementParser::TitleRules(TPage& page, int& i) {
   const bool digit = words::HasDigit(value);
   TCompleteTable* table = CurrentTable;
 
-  if (Contains(value, TotalMatches) && bank != 6 && bank != 10 && noFigure) {
+  if (Contains(value, TotalMatches) && bank != bcChase && bank != bcAmericanExpress && noFigure) {
     FlushTable(false, value, false);
     applog::log(u"totals");
     return Step::Next;
@@ -179,7 +180,7 @@ TPDFStatementParser::Step TPDFStatementParser::TitleRules(TPage& page, int& i) {
     applog::log(u"non transactions");
     return Step::Next;
   }
-  if (StartsWith(value, kAccountInformation) && bank != 22 && notRates) {
+  if (StartsWith(value, kAccountInformation) && bank != bcSmile && notRates) {
     FlushTable(false, CurrentTable->HeaderText, false);
     CurrentTable->debits = false;
     CurrentTable->credits = false;
@@ -205,7 +206,7 @@ TPDFStatementParser::Step TPDFStatementParser::TitleRules(TPage& page, int& i) {
     CurrentTable->credits = false;
     CurrentTable->checks = false;
     CurrentTable->alltransactions = false;
-    if (bank == 16) {
+    if (bank == bcKeyBank) {
       if (debits) {
         CurrentTable->debits = true;
       } else {
@@ -217,9 +218,9 @@ TPDFStatementParser::Step TPDFStatementParser::TitleRules(TPage& page, int& i) {
   }
   if ((StartsWith(section, WithdrawalsSectionMatches) ||
        (StartsWith(value, u"\"PAYMENTS\"") && StatementType() != stCreditCard)) &&
-      !OneOf(bank, {3, 5, 10}) && !digit && noFigure && notRates) {
+      !OneOf(bank, {bcTdCanada, bcCapitalOne, bcAmericanExpress}) && !digit && noFigure && notRates) {
     const bool headerFollows = u != nullptr && v != nullptr && HeaderMatchSure(u, v, statement, u"");
-    if (headerFollows || OneOf(bank, {6, 13, 17, 19, 23})) {
+    if (headerFollows || OneOf(bank, {bcChase, bcBbt, bcBankOfAmerica, bcCitizens, bcSantander})) {
       FlushTable(false, value, false);
     } else {
       FlushTable(KeepHeaderOnSections, value, false);
@@ -245,7 +246,7 @@ TPDFStatementParser::Step TPDFStatementParser::TitleRules(TPage& page, int& i) {
   if (StartsWith(section, ChecksSectionMatches) &&
       (CleanText(value).size() < kTitleLength || StartsWith(value, u"\"CONTINUED\"")) &&
       !Contains(value, u"\"ENDING\",\"BALANCE\"") && ((!digit && noFigure) || WebPrinted)) {
-    if (OneOf(bank, {2, 6, 10, 13, 17, 19, 21, 23})) {
+    if (OneOf(bank, {bcTdBank, bcChase, bcAmericanExpress, bcBbt, bcBankOfAmerica, bcCitizens, bcPnc, bcSantander})) {
       FlushTable(false, value, false);
     } else {
       if (u != nullptr && HeaderMatchSure(u, v, statement, value)) KeepHeaderOnSections = false;
@@ -275,9 +276,9 @@ TPDFStatementParser::Step TPDFStatementParser::TitleRules(TPage& page, int& i) {
   }
   if ((StartsWith(section, DepositsSectionMatches) ||
        (StartsWith(value, u"\"PAYMENTS\"") && StatementType() == stCreditCard)) &&
-      !Contains(value, WithdrawalsSectionMatches) && notRates && !OneOf(bank, {5, 10}) &&
+      !Contains(value, WithdrawalsSectionMatches) && notRates && !OneOf(bank, {bcCapitalOne, bcAmericanExpress}) &&
       !digit && noFigure) {
-    if (OneOf(bank, {2, 6, 13, 17, 19, 23})) {
+    if (OneOf(bank, {bcTdBank, bcChase, bcBbt, bcBankOfAmerica, bcCitizens, bcSantander})) {
       FlushTable(false, value, false);
     } else {
       FlushTable(KeepHeaderOnSections, value, false);
@@ -308,7 +309,7 @@ TPDFStatementParser::Step TPDFStatementParser::RowsUnderHeader(TPage& page, int&
   }
   if (!t->UnderLine(header) || CurrentTable->InLines(t)) return Step::Next;
   if (t->isDate()) CurrentTable->LastDate = t->Value();
-  if (BankCode() == 3 && !t->isDate()) return Step::Next;
+  if (BankCode() == bcTdCanada && !t->isDate()) return Step::Next;
   TLine* line = CurrentTable->FindLine(page, t, i);
   CurrentTable->Lines.push_back(line);
   if (!CurrentTable->skip) {
@@ -335,7 +336,7 @@ TPDFStatementParser::Step TPDFStatementParser::RowsWithoutHeader(TPage& page, in
   }
   u = At(page, i + 1);
   if ((!HeadersInCheckTablesOnly || CurrentTable->checks) && u != nullptr &&
-      HeaderMatchSure(t, u, bank, CurrentTable->HeaderText) && BankCode() != 32) {
+      HeaderMatchSure(t, u, bank, CurrentTable->HeaderText) && BankCode() != bcTrueEarnings) {
     FindHeader(page, *CurrentTable, t, i);
     if (!CurrentTable->HeaderFound()) return Step::Next;
     const bool balance = CurrentTable->Header.HasText(u"Balance", -1);

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "pdfstatement/PDFStatementBank.h"
 #include "pdfstatement/PDFStatementParser.h"
 #include "pdfstatement/PDFStatementKeywords.h"
 #include "pdfstatement/PDFStatementWords.h"
@@ -285,8 +286,8 @@ void TPDFStatementParser::TablesToTransactions(TParsedTransactionList& transacti
       applog::log(u"skip");
       continue;
     }
-    if (bank == 20 && statement == stBankAccount) table.reversed = true;
-    if (bank == 26 && statement == stCreditCard) table.credits = false;
+    if (bank == bcFnb && statement == stBankAccount) table.reversed = true;
+    if (bank == bcBmo && statement == stCreditCard) table.credits = false;
 
     if (Logging()) {
       applog::log(table.HeaderText);
