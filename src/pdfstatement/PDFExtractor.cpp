@@ -142,8 +142,9 @@ class DateRuns {
 // A word made of piece c, whose classification it takes when nothing has changed the
 // date rule since c was classified (the same text read again would read the same).
 TTextElement* NewWord(TPage& page, const TTextElement& c, bool classified) {
-  TTextElement* w = classified ? page.Arena().NewElement(c)
-                               : page.Arena().NewElement(c.Value(), c.Top, c.Left, c.Height, c.Width);
+  TTextElement* w = classified
+                        ? page.Arena().NewElement(c)
+                        : page.Arena().NewElement(c.Value(), c.Top, c.Left, c.Height, c.Width);
   page.Texts.push_back(w);
   return w;
 }
@@ -165,8 +166,8 @@ void BuildWords(TPage& page, TLine& L, bool settled) {
     // already and its text stays).
     const bool rule = TDateHelper::IsDotConsideredAsSeparator();
     if (!settled || std::any_of(c->Value().begin(), c->Value().end(), Unusual)) {
-      c->SetValue(rtl::ReplaceAll(rtl::ReplaceAll(FixSpace(c->Value()), u"\u2013", u"-"),
-                                  u"\u2014", u"-"));
+      c->SetValue(
+          rtl::ReplaceAll(rtl::ReplaceAll(FixSpace(c->Value()), u"\u2013", u"-"), u"\u2014", u"-"));
     }
     const bool classified = rule == TDateHelper::IsDotConsideredAsSeparator();
     if (w == nullptr) {

@@ -173,9 +173,9 @@ void ReadPieces(TPage& page, PageText& t) {
       continue;
     }
     for (const Word& w : p.words) {
-      page.Chars.push_back(page.PieceArena().NewElement(
-          std::u16string(Trimmed(w.text)), p.top, Units(w.box.Left), p.height,
-          std::max(Units(w.box.Right - w.box.Left) + 1, 1)));
+      page.Chars.push_back(
+          page.PieceArena().NewElement(std::u16string(Trimmed(w.text)), p.top, Units(w.box.Left),
+                                       p.height, std::max(Units(w.box.Right - w.box.Left) + 1, 1)));
     }
   }
 }

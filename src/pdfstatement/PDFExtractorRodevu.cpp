@@ -187,15 +187,16 @@ TTextElement* TPDFExtractorRodevu::BlockToPiece(TPage& page, const std::u16strin
   }
   const std::optional<int> width = Trunc32(std::abs(left - right));
   const int pieceWidth = !width || *width < 0 ? 1 : TruncCoordinate(*width);
-  TTextElement* e = page.PieceArena().NewElement(text, page.Height - TruncCoordinate(top), TruncCoordinate(left),
-                                            PieceHeight(*height, pieceWidth, text.size()), pieceWidth);
+  TTextElement* e =
+      page.PieceArena().NewElement(text, page.Height - TruncCoordinate(top), TruncCoordinate(left),
+                                   PieceHeight(*height, pieceWidth, text.size()), pieceWidth);
   Log(page, *e);
   page.Chars.push_back(e);
   return e;
 }
 
-void TPDFExtractorRodevu::WalkPages(const std::u16string& fileName, TPageList& pages, TTextArena& arena,
-                                    const TPageReader& readPage) {
+void TPDFExtractorRodevu::WalkPages(const std::u16string& fileName, TPageList& pages,
+                                    TTextArena& arena, const TPageReader& readPage) {
   if (!FileExists(fileName)) return;
   const std::unique_ptr<TVerorEDA> facade = factory_();
   const std::int32_t h = OpenFile(*facade, fileName);

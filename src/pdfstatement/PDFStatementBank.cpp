@@ -23,9 +23,9 @@ int& StatementTypeValue() {
 enum class Mode { Contains, StartsWith, Exactly };
 
 // One issuer test: it runs while no issuer is known, or when the known one is `refines`
-// (bcUnknown: none), and gives `result` when s meets `words` in `mode`. Keywords are written the way the
-// matcher normalises page text (no blanks, no punctuation), so that printed names, web addresses
-// and telephone numbers all meet them.
+// (bcUnknown: none), and gives `result` when s meets `words` in `mode`. Keywords are written the
+// way the matcher normalises page text (no blanks, no punctuation), so that printed names, web
+// addresses and telephone numbers all meet them.
 struct BankTest {
   TBankCode refines;
   Mode mode;

@@ -286,7 +286,8 @@ bool TPDFStatementParser::FindHeader(TPage& page, TCompleteTable& CurrentTable,
         }
         r = a + 1;
       }
-      if (CurrentTable.HeaderMap() == 31 && (bank == bcTdByTelephone || bank == bcTdCanada || Is(Ut, BalanceMatches)) &&
+      if (CurrentTable.HeaderMap() == 31 &&
+          (bank == bcTdByTelephone || bank == bcTdCanada || Is(Ut, BalanceMatches)) &&
           !StartsWith(Un, DateShortMatches)) {
         break;
       }

@@ -86,8 +86,10 @@ void TPDFStatementParser::FlushTable(bool keepheader, const std::u16string& NewH
   TCompleteTable* old = CurrentTable;
   const int bank = BankCode();
   if (old != nullptr && old->skip && keepheader && NewHeaderText.empty()) keepheader = false;
-  if (bank == bcBankOfAmerica || bank == bcBmoHarris || bank == bcTrueEarnings || bank == bcOakval) keepheader = false;
-  if (NewHeaderText.empty() && (bank == bcAAdvantage || bank == bcAllied || bank == bcAbsa)) keepheader = false;
+  if (bank == bcBankOfAmerica || bank == bcBmoHarris || bank == bcTrueEarnings || bank == bcOakval)
+    keepheader = false;
+  if (NewHeaderText.empty() && (bank == bcAAdvantage || bank == bcAllied || bank == bcAbsa))
+    keepheader = false;
   if (old != nullptr && old->alltransactions && old->Lines.empty()) old->alltransactions = false;
   // A closed table takes no more rows and keeps its flags and header.
   if (old != nullptr && IsBalanceListing(*old)) BalanceListingClosed = true;
@@ -112,7 +114,8 @@ void TPDFStatementParser::FlushTable(bool keepheader, const std::u16string& NewH
         table->Header.AddText(cell);
       }
     }
-    if (!old->Lines.empty() && keepheader && (bank == bcRbcCard || bank == bcFnb || bank == bcPnc)) {
+    if (!old->Lines.empty() && keepheader &&
+        (bank == bcRbcCard || bank == bcFnb || bank == bcPnc)) {
       table->debits = false;
       table->credits = false;
     }

@@ -24,8 +24,7 @@ using words::StartsWith;
 namespace {
 
 // Transaction codes that start the next row on statements of bcHsbc.
-const char16_t* const kHsbcCodes =
-    u"\"VIS\",\"DD\",\"BP\",\"CR\",\"ATM\",\"TFR\",\"SO\",\"DR\"";
+const char16_t* const kHsbcCodes = u"\"VIS\",\"DD\",\"BP\",\"CR\",\"ATM\",\"TFR\",\"SO\",\"DR\"";
 
 int Length(const std::u16string& s) { return static_cast<int>(s.size()); }
 

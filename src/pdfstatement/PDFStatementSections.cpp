@@ -218,7 +218,8 @@ TPDFStatementParser::Step TPDFStatementParser::TitleRules(TPage& page, int& i) {
   }
   if ((StartsWith(section, WithdrawalsSectionMatches) ||
        (StartsWith(value, u"\"PAYMENTS\"") && StatementType() != stCreditCard)) &&
-      !OneOf(bank, {bcTdCanada, bcCapitalOne, bcAmericanExpress}) && !digit && noFigure && notRates) {
+      !OneOf(bank, {bcTdCanada, bcCapitalOne, bcAmericanExpress}) && !digit && noFigure &&
+      notRates) {
     const bool headerFollows = u != nullptr && v != nullptr && HeaderMatchSure(u, v, statement, u"");
     if (headerFollows || OneOf(bank, {bcChase, bcBbt, bcBankOfAmerica, bcCitizens, bcSantander})) {
       FlushTable(false, value, false);
@@ -246,7 +247,8 @@ TPDFStatementParser::Step TPDFStatementParser::TitleRules(TPage& page, int& i) {
   if (StartsWith(section, ChecksSectionMatches) &&
       (CleanText(value).size() < kTitleLength || StartsWith(value, u"\"CONTINUED\"")) &&
       !Contains(value, u"\"ENDING\",\"BALANCE\"") && ((!digit && noFigure) || WebPrinted)) {
-    if (OneOf(bank, {bcTdBank, bcChase, bcAmericanExpress, bcBbt, bcBankOfAmerica, bcCitizens, bcPnc, bcSantander})) {
+    if (OneOf(bank, {bcTdBank, bcChase, bcAmericanExpress, bcBbt, bcBankOfAmerica, bcCitizens,
+                     bcPnc, bcSantander})) {
       FlushTable(false, value, false);
     } else {
       if (u != nullptr && HeaderMatchSure(u, v, statement, value)) KeepHeaderOnSections = false;
@@ -276,8 +278,8 @@ TPDFStatementParser::Step TPDFStatementParser::TitleRules(TPage& page, int& i) {
   }
   if ((StartsWith(section, DepositsSectionMatches) ||
        (StartsWith(value, u"\"PAYMENTS\"") && StatementType() == stCreditCard)) &&
-      !Contains(value, WithdrawalsSectionMatches) && notRates && !OneOf(bank, {bcCapitalOne, bcAmericanExpress}) &&
-      !digit && noFigure) {
+      !Contains(value, WithdrawalsSectionMatches) && notRates &&
+      !OneOf(bank, {bcCapitalOne, bcAmericanExpress}) && !digit && noFigure) {
     if (OneOf(bank, {bcTdBank, bcChase, bcBbt, bcBankOfAmerica, bcCitizens, bcSantander})) {
       FlushTable(false, value, false);
     } else {

@@ -201,7 +201,8 @@ void TCompleteTable::ArtificialHeader(const TLine& line) {
     const bool wholeNumber = e.isWholeNumber();
     const int length = static_cast<int>(e.Value().size());
     std::u16string text;
-    if (wholeNumber && length < 7 && BankCode() != bcCapitalOne && StatementType() != stCreditCard &&
+    if (wholeNumber && length < 7 && BankCode() != bcCapitalOne &&
+        StatementType() != stCreditCard &&
         (checkSection ||
          (n != nullptr && n->isDate() && k + 2 < count && line.Texts[k + 2]->isAmount()))) {
       text = u"Check";

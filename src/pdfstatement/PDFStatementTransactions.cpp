@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "pdfstatement/PDFStatementBank.h"
-#include "pdfstatement/PDFStatementParser.h"
 #include "pdfstatement/PDFStatementKeywords.h"
+#include "pdfstatement/PDFStatementParser.h"
 #include "pdfstatement/PDFStatementWords.h"
 #include "pdfstatement/StatementColumnMatches.h"
 #include "rtl/DateTime.h"
@@ -434,13 +434,14 @@ void TPDFStatementParser::TablesToTransactions(TParsedTransactionList& transacti
       }
 
       const std::u16string x = T->RawMemo() + T->CheckNum();
-      const bool closing = (Contains(x, ClosingTotalMatches) || TotalLabel(x)) &&
-                           !Contains(x, kKeptClosingWords);
+      const bool closing =
+          (Contains(x, ClosingTotalMatches) || TotalLabel(x)) && !Contains(x, kKeptClosingWords);
       // A description that continues on a line of its own (no amount, the date of the row
       // before it) right below it. A dated line without an amount, a balance or total line,
       // or a line far below is no part of the transaction before it.
       if (LastKeptTransaction != nullptr && T->Amount() == 0 && T->Date() > 0 &&
-          !T->RawMemo().empty() && DateCarried && !closing && StandsBelow(*keptRow, *row, spacing)) {
+          !T->RawMemo().empty() && DateCarried && !closing &&
+          StandsBelow(*keptRow, *row, spacing)) {
         AppendMemo(*LastKeptTransaction, T->RawMemo());
       }
       const bool amountColumns = c.AmountCol >= 0 || c.DebitCol >= 0 || c.CreditCol >= 0;

@@ -18,7 +18,9 @@ constexpr double kThinBox = 1e-4;
 // rectangle nor the next: runs that PDFium put in no rectangle (only blanks).
 constexpr size_t kLookAhead = 4;
 
-bool Thin(const TPdfRectangle& b) { return b.Right - b.Left < kThinBox || b.Top - b.Bottom < kThinBox; }
+bool Thin(const TPdfRectangle& b) {
+  return b.Right - b.Left < kThinBox || b.Top - b.Bottom < kThinBox;
+}
 
 bool Inside(const TPdfRectangle& b, const TPdfRectangle& r) {
   return b.Left >= r.Left - kTolerance && b.Right <= r.Right + kTolerance &&
