@@ -138,6 +138,33 @@ class TPDFStatementParser {
   void AssembleTitle(TPage& page, int i);
   bool TitleAloneOnLine(TPage& page, int i) const;
   Step TitleRules(TPage& page, int& i);
+  // What the title rules read of the element at i and its neighbours u and v.
+  struct TitleContext {
+    TTextElement* t;
+    const TTextElement* u;
+    const TTextElement* v;
+    std::uint8_t bank;
+    std::u16string value;    // t's text when the rules began
+    std::u16string section;  // the same without a leading count
+    bool noFigure;           // no number or date beside t on its line
+    bool notRates;
+    bool digit;
+    TCompleteTable* table;  // the table when the rules began
+  };
+  // The title rules in their order; each tells whether it applied.
+  bool TotalsTitle(const TitleContext& c);
+  bool TableStop(const TitleContext& c);
+  void GapBeforeTitle(const TitleContext& c);
+  bool SummaryTitle(const TitleContext& c);
+  bool AccountInformationTitle(const TitleContext& c);
+  bool ActivityTitle(const TitleContext& c);
+  bool TransfersTitle(const TitleContext& c);
+  bool WithdrawalsTitle(const TitleContext& c);
+  bool HardBreakTitle(const TitleContext& c);
+  bool ChecksTitle(TPage& page, int& i, const TitleContext& c);
+  bool DepositsTitle(const TitleContext& c);
+  bool CheckImagesTitle(const TitleContext& c);
+  void SetTableKind(bool debits, bool credits, bool skip, bool checks);
   Step RowsUnderHeader(TPage& page, int& i);
   Step RowsWithoutHeader(TPage& page, int& i);
   // A table listing all transactions with a balance column and rows; whether one was
