@@ -173,6 +173,24 @@ class TPDFStatementParser {
   bool EarlierBalanceListing() const;
   void TakeOverLastGoodTable();
 
+  // The steps of FindHeader.
+  static int CollectHeaderLine(TPage& page, TCompleteTable& CurrentTable, TTextElement* first,
+                               int ifirst);
+  static bool SectionTitleEndsHeader(TPage& page, int a);
+  static TTextElement* RenameHeaderWord(TPage& page, int a, const TLine& Header,
+                                        const std::u16string& Ut, const std::u16string& Un);
+  static bool IsHeaderCandidate(const TCompleteTable& CurrentTable, const TTextElement* first,
+                                const TTextElement* t, const TTextElement* n);
+  static bool TakeHeaderWord(TCompleteTable& CurrentTable, TTextElement* t, int& b);
+  static bool EndsHeaderLine(const TLine& Header, const TTextElement* t, const TTextElement* n);
+  static const TTextElement* AddWordsAbove(TPage& page, TLine& Header, int ifirst);
+  static bool HeaderCompleteOrRemembered(TPage& page, TCompleteTable& CurrentTable,
+                                         const TTextElement* upper);
+  static void JoinHeaderCells(TLine& Header);
+  static void RenameHeaderPair(const TTextElement* p, TTextElement* q, TTextElement* rr);
+  static void NameHeaderColumns(TLine& Header);
+  static void NumberRepeatedHeaderWords(TLine& Header);
+
   // Tables to transactions.
   void TablesToTransactions(TParsedTransactionList& transactions);
 
