@@ -191,8 +191,20 @@ class TPDFStatementParser {
   static void NameHeaderColumns(TLine& Header);
   static void NumberRepeatedHeaderWords(TLine& Header);
 
-  // Tables to transactions.
+  // Tables to transactions, and its steps.
   void TablesToTransactions(TParsedTransactionList& transactions);
+  struct TableConversion;
+  struct RowTransactions;
+  void MapColumnsAndDates(TableConversion& cv);
+  static void SetAmountDirection(TableConversion& cv);
+  static double SignedAmount(const TableConversion& cv, const TTextElement& e);
+  static void ConvertRow(TableConversion& cv, size_t r);
+  static void ReadFirstGroupCell(TableConversion& cv, RowTransactions& rt, size_t r, int j,
+                                 const TTextElement& e);
+  static void ReadGroupCell(const TCompleteTable& table, std::unique_ptr<TParsedTransaction>& G,
+                            int j, const TTextElement& e, int dateCol, int amountCol,
+                            int checkCol, int memoCol, int referenceCol, int typeCol);
+  static void KeepOrDrop(TableConversion& cv, RowTransactions& rt, const TLine& row);
 
   std::unique_ptr<TTextArena> arena_;
   std::unique_ptr<TPDFExtractor> FPDFExtractor;
