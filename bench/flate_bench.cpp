@@ -41,13 +41,16 @@ const std::string& Compressed() {
 }
 
 void BM_InflateStr(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(pdfengine::InflateStr(Compressed()));
+  const std::string& compressed = Compressed();  // made before the timing, not in it
+  benchmark::DoNotOptimize(pdfengine::InflateStr(compressed));  // the first pass, untimed
+  for (auto _ : state) benchmark::DoNotOptimize(pdfengine::InflateStr(compressed));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(Decoded().size()));
 }
-BENCHMARK(BM_InflateStr)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InflateStr)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
 // The floor: zlib inflating into a buffer already of the right size.
 void BM_BareZlibUncompress(benchmark::State& state) {
+  Compressed();
   std::string out(Decoded().size(), '\0');
   for (auto _ : state) {
     uLongf size = out.size();
@@ -57,11 +60,12 @@ void BM_BareZlibUncompress(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(Decoded().size()));
 }
-BENCHMARK(BM_BareZlibUncompress)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareZlibUncompress)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
 // A bare call that, like InflateStr, hands back new memory each time (allocated, not
 // cleared, of the size known in advance).
 void BM_BareZlibUncompressFreshBuffer(benchmark::State& state) {
+  Compressed();
   for (auto _ : state) {
     uLongf size = Decoded().size();
     std::unique_ptr<Bytef[]> out(new Bytef[size]);
@@ -70,7 +74,7 @@ void BM_BareZlibUncompressFreshBuffer(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(Decoded().size()));
 }
-BENCHMARK(BM_BareZlibUncompressFreshBuffer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareZlibUncompressFreshBuffer)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
 void BM_PNGPredictor(benchmark::State& state) {
   // Rows of 4 RGB columns... of an image 1000 pixels wide: 3000 bytes plus the type.
@@ -87,6 +91,6 @@ void BM_PNGPredictor(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(rows.size()));
 }
-BENCHMARK(BM_PNGPredictor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PNGPredictor)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
 }  // namespace

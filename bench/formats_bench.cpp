@@ -1,10 +1,21 @@
-// Reading generated OFX and QIF statements (bytes to transactions, as a file is read)
-// and writing transactions to OFX. Sizes of 5 and 50 MB show that the cost grows with
-// the size and no faster: the MB/s of both should match.
+// Reading generated OFX and QIF statement files (file to transactions) and writing
+// transactions to OFX. Sizes of 5 and 50 MB show that the cost grows with the size and
+// no faster: the MB/s of both should match, and the larger size prints how its time
+// grew. Reading also prints the peak heap it held as a multiple of the file's size and,
+// for QIF, how many times faster it is than Perl's Finance::QIF on the same file
+// (skipped when that module is not installed). Writing prints its time against reading
+// the file it wrote. The ratios compare CPU times of the middle pass (BenchSupport.h).
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <map>
 #include <memory>
+#include <new>
 #include <string>
+
+#include "BenchSupport.h"
 
 #include "rtl/Clock.h"
 #include "rtl/StringList.h"
@@ -57,6 +68,35 @@ std::string MakeQif(size_t bytes) {
   return s;
 }
 
+// Heap held by the program's objects: every operator new counted, its peak kept.
+std::atomic<size_t> gLive{0}, gPeak{0};
+
+void Count(void* p) {
+  const size_t now = gLive += malloc_usable_size(p);
+  size_t peak = gPeak.load();
+  while (now > peak && !gPeak.compare_exchange_weak(peak, now)) {
+  }
+}
+
+}  // namespace
+
+// The counting pair hands malloc's memory to free, which GCC cannot see through.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(size_t n) {
+  void* p = std::malloc(n ? n : 1);
+  if (!p) throw std::bad_alloc();
+  Count(p);
+  return p;
+}
+void operator delete(void* p) noexcept {
+  if (!p) return;
+  gLive -= malloc_usable_size(p);
+  std::free(p);
+}
+void operator delete(void* p, size_t) noexcept { operator delete(p); }
+
+namespace {
+
 // The program's state as a read leaves it, emptied outside the timing. The accounts go
 // first: they let go of their transactions, which are then freed in any order.
 void Release(TParsedTransactionList& list) {
@@ -70,44 +110,108 @@ void FixState() {
   TDateHelper::ResetState();
 }
 
-using TReader = int (*)(const rtl::TStringList&, const TImportItemCallback&);
+using TReader = int (*)(const std::u16string& path, const TImportItemCallback&);
 
-// Bytes to lines (as the window reads a file) to transactions. The lines stay out of
-// the timing when they go: the window keeps them to show the file's text.
-void ReadBench(benchmark::State& state, const std::string& bytes, TReader read) {
+int ReadOfxFile(const std::u16string& path, const TImportItemCallback& view) {
+  return TOFXParser::ParseFile(path, {}, view);
+}
+
+int ReadQifFile(const std::u16string& path, const TImportItemCallback& view) {
+  return TQIFParser::ParseFile(path, {}, view, {}, {}, {}, u"m/d/y", u"USD");
+}
+
+// Peak heap of one read above what was held before it, as a multiple of the file's size.
+double PeakPerFileByte(const bench::TTempFile& file, TReader read) {
   TParsedTransactionList received;
-  int count = 0;
+  const size_t before = gLive.load();
+  gPeak = before;
+  read(file.wide(), [&](std::unique_ptr<TParsedTransaction> T) { received.push_back(std::move(T)); });
+  const double peak = static_cast<double>(gPeak.load() - before);
+  Release(received);
+  return peak / static_cast<double>(std::filesystem::file_size(file.path()));
+}
+
+struct TFileFigures {
+  std::unique_ptr<bench::TTempFile> File;
+  double PeakPerByte = 0;
+  double PeerSeconds = -1;  // negative: no peer
+};
+
+// A file of the benchmark's size, written once for the run (the framework calls a
+// benchmark several times), with the figures that do not change between calls.
+TFileFigures& Figures(const std::string& name, size_t megabytes, std::string (*make)(size_t),
+                      TReader read, const std::string& peerCommand) {
+  static std::map<std::pair<std::string, size_t>, TFileFigures> figures;
+  TFileFigures& f = figures[{name, megabytes}];
+  if (f.File) return f;
+  f.File = std::make_unique<bench::TTempFile>(name + std::to_string(megabytes), make(megabytes << 20));
+  f.PeakPerByte = PeakPerFileByte(*f.File, read);
+  if (!peerCommand.empty())
+    f.PeerSeconds = bench::CommandSeconds(peerCommand + " " + f.File->path().string(), 2);
+  return f;
+}
+
+// A file to transactions, as the readers read one, the transactions handed to a list
+// that is emptied outside the timing. One read before the timing leaves the caches and
+// the allocator as every later read finds them.
+void ReadBench(benchmark::State& state, const std::string& name, std::string (*make)(size_t),
+               TReader read, const std::string& peerCommand) {
+  FixState();
+  const TFileFigures& f = Figures(name, static_cast<size_t>(state.range(0)), make, read, peerCommand);
+  const std::u16string path = f.File->wide();
+  TParsedTransactionList received;
+  const TImportItemCallback view = [&](std::unique_ptr<TParsedTransaction> T) {
+    received.push_back(std::move(T));
+  };
+  int count = read(path, view);
+  Release(received);
+  bench::TPassTimes passes;
   for (auto _ : state) {
-    auto lines = std::make_unique<rtl::TStringList>();
-    lines->SetText(rtl::DecodeTextAuto(bytes).Text);
-    count = read(*lines, [&](std::unique_ptr<TParsedTransaction> T) { received.push_back(std::move(T)); });
+    const double start = bench::CpuNow();
+    count = read(path, view);
+    passes.Add(bench::CpuNow() - start);
     state.PauseTiming();
-    lines.reset();
     Release(received);
     state.ResumeTiming();
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+  const size_t bytes = std::filesystem::file_size(f.File->path());
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+  const double typical = passes.Median();
   state.counters["transactions"] = count;
+  state.counters["peak_heap_x_file"] = f.PeakPerByte;
+  bench::TGrowth::Keep(name, static_cast<double>(bytes), typical);
+  const auto [grew, sized] = bench::TGrowth::Against(name, static_cast<double>(bytes));
+  if (grew > 0) state.counters["time_growth_per_size_growth"] = grew / sized;
+  if (f.PeerSeconds > 0) state.counters["x_faster_than_peer"] = f.PeerSeconds / typical;
 }
 
-void BM_ReadOfx(benchmark::State& state) {
-  FixState();
-  ReadBench(state, MakeOfx(static_cast<size_t>(state.range(0)) << 20),
-            [](const rtl::TStringList& lines, const TImportItemCallback& view) {
-              return TOFXParser::ParseStrings(lines, u"bench.ofx", {}, view);
-            });
+void BM_ReadOfx(benchmark::State& state) { ReadBench(state, "ofx", MakeOfx, ReadOfxFile, ""); }
+BENCHMARK(BM_ReadOfx)->Arg(5)->Arg(50)->Unit(benchmark::kMillisecond)->Repetitions(3);
+
+// The peer: Perl's Finance::QIF taking every record of the file.
+std::string PerlQifCommand() {
+  const std::string perl =
+      "perl -MFinance::QIF -e 'my $q = Finance::QIF->new(file => $ARGV[0]); my $n = 0; "
+      "$n++ while $q->next; exit($n ? 0 : 1)'";
+  static const bool installed = bench::Succeeds("perl -MFinance::QIF -e 1");
+  return installed ? perl : "";
 }
-BENCHMARK(BM_ReadOfx)->Arg(5)->Arg(50)->Unit(benchmark::kMillisecond);
 
 void BM_ReadQif(benchmark::State& state) {
-  FixState();
-  ReadBench(state, MakeQif(static_cast<size_t>(state.range(0)) << 20),
-            [](const rtl::TStringList& lines, const TImportItemCallback& view) {
-              return TQIFParser::ParseStrings(lines, u"bench.qif", {}, view, {}, {}, {}, u"m/d/y",
-                                              u"USD");
-            });
+  ReadBench(state, "qif", MakeQif, ReadQifFile, PerlQifCommand());
 }
-BENCHMARK(BM_ReadQif)->Arg(5)->Arg(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadQif)->Arg(5)->Arg(50)->Unit(benchmark::kMillisecond)->Repetitions(3);
+
+// The CPU seconds of reading a file of OFX bytes, fastest of three.
+double ReadOfxSeconds(const std::string& bytes) {
+  const bench::TTempFile file("written.ofx", bytes);
+  TParsedTransactionList received;
+  return bench::FastestSeconds(3, [&] {
+    ReadOfxFile(file.wide(), [&](std::unique_ptr<TParsedTransaction> T) { received.push_back(std::move(T)); });
+    Release(received);
+    return true;
+  });
+}
 
 void BM_WriteOfx(benchmark::State& state) {
   FixState();
@@ -126,20 +230,33 @@ void BM_WriteOfx(benchmark::State& state) {
     list.push_back(T.get());
     owned.push_back(std::move(T));
   }
-  size_t written = 0;
-  for (auto _ : state) {
+  auto write = [&] {
     rtl::TStringList lines;
     TOFXParser::AddOFXHeader(lines, u"");
     TOFXParser::AddStatements(lines, list);
     TOFXParser::AddOFXFooter(lines);
-    const std::string bytes = TOFXParser::EncodeOFXLines(lines);
-    written = bytes.size();
+    return TOFXParser::EncodeOFXLines(lines);
+  };
+  std::string bytes = write();  // the steady state's first pass, untimed
+  bench::TPassTimes passes;
+  for (auto _ : state) {
+    const double start = bench::CpuNow();
+    bytes = write();
+    passes.Add(bench::CpuNow() - start);
     benchmark::DoNotOptimize(bytes.data());
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * written));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+  const double typical = passes.Median();
   state.counters["transactions"] = static_cast<double>(state.range(0));
   Release(owned);
+  static std::map<int64_t, double> readSeconds;  // of each size's file, once a run
+  double& read = readSeconds[state.range(0)];
+  if (read <= 0) read = ReadOfxSeconds(bytes);
+  state.counters["write_over_read"] = typical / read;
+  bench::TGrowth::Keep("write", static_cast<double>(state.range(0)), typical);
+  const auto [grew, sized] = bench::TGrowth::Against("write", static_cast<double>(state.range(0)));
+  if (grew > 0) state.counters["time_growth_per_size_growth"] = grew / sized;
 }
-BENCHMARK(BM_WriteOfx)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteOfx)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
 }  // namespace

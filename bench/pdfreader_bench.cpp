@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "pdfengine/reader/RodevuPDFLibrarySmartAccessReader.h"
 
 using namespace pdfengine;
@@ -90,24 +91,28 @@ std::string ReadAll(const std::filesystem::path& path) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// The two files, written once: classic tables, and the same through qpdf with object
-// streams (when qpdf is there).
+// The two files, written once for the run and removed when it ends: classic tables, and
+// the same through qpdf with object streams (when qpdf is there).
 const std::filesystem::path& File(bool objectStreams) {
-  static const std::filesystem::path classic = [] {
-    const auto path = std::filesystem::temp_directory_path() / "stavrene_bench_2000_pages.pdf";
-    std::ofstream(path, std::ios::binary) << MakeStatementFile();
-    std::printf("classic file: %s (%ju bytes)\n", path.c_str(), static_cast<uintmax_t>(std::filesystem::file_size(path)));
-    return path;
+  static const bench::TTempFile classic("2000_pages.pdf", MakeStatementFile());
+  static const bool announced = [] {
+    std::printf("classic file: %s (%ju bytes)\n", classic.path().c_str(),
+                static_cast<uintmax_t>(std::filesystem::file_size(classic.path())));
+    return true;
   }();
-  static const std::filesystem::path compressed = [] {
-    const auto path = std::filesystem::temp_directory_path() / "stavrene_bench_2000_pages_objstm.pdf";
-    const std::string command = "qpdf --object-streams=generate " + classic.string() + " " + path.string() + " 2>/dev/null";
-    if (std::system(command.c_str()) != 0) return std::filesystem::path();
-    std::printf("object-stream file: %s (%ju bytes)\n", path.c_str(),
-                static_cast<uintmax_t>(std::filesystem::file_size(path)));
-    return path;
+  (void)announced;
+  static const bench::TTempFile compressed("2000_pages_objstm.pdf");
+  static const bool made = [] {
+    const std::string command = "qpdf --object-streams=generate " + classic.path().string() + " " +
+                                compressed.path().string() + " 2>/dev/null";
+    if (std::system(command.c_str()) != 0) return false;
+    std::printf("object-stream file: %s (%ju bytes)\n", compressed.path().c_str(),
+                static_cast<uintmax_t>(std::filesystem::file_size(compressed.path())));
+    return true;
   }();
-  return objectStreams ? compressed : classic;
+  static const std::filesystem::path none;
+  if (!objectStreams) return classic.path();
+  return made ? compressed.path() : none;
 }
 
 void OpenAndFetchEveryObject(benchmark::State& state, bool objectStreams, bool decode) {

@@ -12,7 +12,7 @@
 #include <fstream>
 #include <string>
 
-#include "pdfengine/reader/RodevuPDFLibrary.h"
+#include "pdfengine/document/RodevuPDFLibrary.h"
 #include "pdfengine/reader/RodevuPDFLibraryLimits.h"
 #include "pdfstatement/PDFExtractorRodevu.h"
 #include "rtl/Strings.h"
@@ -54,7 +54,7 @@ void WalkPages(pdfengine::TRodevuPDFLibrary& facade, int32_t h) {
     const int32_t page = facade.DAFindPage(h, n);
     if (page == 0) continue;
     if (facade.DAGetPageWidth(h, page) < 0 || facade.DAGetPageHeight(h, page) < 0) std::abort();
-    const int32_t list = facade.DAExtractPageTextBlocks(h, page, 3);
+    const int32_t list = facade.DAExtractPageTextBlocks(h, page, pdfengine::ptTextBlocks);
     for (int32_t i = 1; i <= facade.DAGetTextBlockCount(list); ++i) {
       facade.DAGetTextBlockText(list, i);
       for (int32_t k = 1; k <= 8; ++k) facade.DAGetTextBlockBound(list, i, k);
@@ -78,7 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto facade = TPDFExtractorRodevu::QPFactory();
   const int32_t h = facade->DAOpenFileReadOnly(rtl::FromUtf8(InputFile()), u"");
   const int32_t code = facade->LastErrorCode();
-  if (h == 0 && code != 0 && code != 404 && code != 409) std::abort();
+  using namespace pdfengine;
+  if (h == 0 && code != kDAErrorNone && code != kDAErrorBadPassword && code != kDAErrorBadStructure) std::abort();
   if (h != 0) {
     WalkPages(*facade, h);
     if (facade->DACloseFile(h) != 1) std::abort();

@@ -177,9 +177,9 @@ TfmMain::TfmMain(QWidget* parent) : QMainWindow(parent) {
   RestoreBounds();
 
   // The text sources ask for a PDF password through the window's dialogs.
-  FPreviousPasswordPrompt = SetPasswordPrompt([this](const std::u16string& caption, const std::u16string& prompt) {
-    return AskText(caption, prompt);
-  });
+  FPreviousPasswordPrompt = SetPasswordPrompt(
+      [this](const std::u16string& caption, const std::u16string& prompt) { return AskText(caption, prompt); },
+      MyApp().Name);
 
   // Handlers only now: restoring the options above starts no work. The first idle
   // moment opens the open dialog.

@@ -30,11 +30,13 @@ double TfmMain::BalanceFromText(const std::u16string& text) {
 }
 
 std::u16string TfmMain::OFXTargetName(const std::u16string& chosen) {
-  const QFileInfo info(Q(chosen));
-  const QString suffix = info.suffix();
-  if (suffix.compare(QStringLiteral("OFX"), Qt::CaseInsensitive) == 0) return chosen;
-  const QString base = suffix.isEmpty() ? Q(chosen) : Q(chosen).chopped(suffix.size() + 1);
-  return U(base + QStringLiteral(".OFX"));
+  // The extension runs from the name's last point on, a lone point included ("res."
+  // has one); a name without a point has none.
+  const QString name = Q(chosen);
+  const qsizetype dot = name.lastIndexOf(u'.');
+  const bool hasExtension = dot > name.lastIndexOf(u'/');
+  if (hasExtension && name.mid(dot + 1).compare(QStringLiteral("OFX"), Qt::CaseInsensitive) == 0) return chosen;
+  return U((hasExtension ? name.left(dot) : name) + QStringLiteral(".OFX"));
 }
 
 void TfmMain::btSaveClick() {

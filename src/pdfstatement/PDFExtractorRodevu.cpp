@@ -6,7 +6,7 @@
 #include <optional>
 #include <system_error>
 
-#include "pdfengine/reader/RodevuPDFLibrary.h"
+#include "pdfengine/document/RodevuPDFLibrary.h"
 #include "pdfstatement/PasswordPrompt.h"
 #include "rtl/Numbers.h"
 #include "rtl/Strings.h"
@@ -18,11 +18,6 @@ using pdfengine::TVerorEDA;
 
 namespace {
 
-// The facade's answer to an open that needs another password.
-constexpr std::int32_t kBadPassword = 404;
-// Extraction as text blocks (3), not words (4); page text as raw text, a block a line (8).
-constexpr std::int32_t kTextBlocks = 3;
-constexpr std::int32_t kRawText = 8;
 // A page whose size reads as 0 gets this size (in units) instead.
 constexpr int kSizeOfNoSize = 10000;
 // When the list does not say how many blocks it holds, blocks are read until the first
@@ -38,19 +33,14 @@ constexpr int kMinHeight = 8;
 constexpr int kFlattenAbove = 10;
 constexpr int kMaxHeight = 100;
 
-// The facade's switches for statements, by option number.
-constexpr std::pair<std::int32_t, std::int32_t> kExtractionSwitches[] = {
-    {1, 0},   // IgnoreFont
-    {2, 0},   // IgnoreColor
-    {3, 0},   // IgnoreBlocks
-    {6, 0},   // IgnoreDescenders
-    {7, 0},   // IgnoreOverlaps
-    {8, 1},   // IgnoreDuplicates
-    {9, 1},   // SplitOnDoubleSpace
-    {10, 0},  // TrimCharsOutsideArea
-    {11, 0},  // SpecialMatch
-    {12, 1},  // IgnoreRotated
-    {13, 0},  // TrimWhitespace
+// The facade's switches for statements.
+constexpr std::pair<pdfengine::TDAExtractionOption, std::int32_t> kExtractionSwitches[] = {
+    {pdfengine::eoIgnoreFont, 0},         {pdfengine::eoIgnoreColor, 0},
+    {pdfengine::eoIgnoreBlocks, 0},       {pdfengine::eoIgnoreDescenders, 0},
+    {pdfengine::eoIgnoreOverlaps, 0},     {pdfengine::eoIgnoreDuplicates, 1},
+    {pdfengine::eoSplitOnDoubleSpace, 1}, {pdfengine::eoTrimCharsOutsideArea, 0},
+    {pdfengine::eoSpecialMatch, 0},       {pdfengine::eoIgnoreRotated, 1},
+    {pdfengine::eoTrimWhitespace, 0},
 };
 constexpr double kWordGap = 0.2;
 
@@ -148,7 +138,7 @@ std::u16string TPDFExtractorRodevu::alphaonly(const std::u16string& s) {
 
 std::int32_t TPDFExtractorRodevu::OpenFile(TVerorEDA& facade, const std::u16string& fileName) {
   std::int32_t h = facade.DAOpenFileReadOnly(fileName, u"");
-  if (h == 0 && facade.LastErrorCode() == kBadPassword) {
+  if (h == 0 && facade.LastErrorCode() == pdfengine::kDAErrorBadPassword) {
     if (const std::optional<std::u16string> answer = AskPDFPassword())
       h = facade.DAOpenFileReadOnly(fileName, *answer);
   }
@@ -216,7 +206,7 @@ void TPDFExtractorRodevu::WalkPages(const std::u16string& fileName, TPageList& p
 void TPDFExtractorRodevu::Parse(const std::u16string& fileName, TPageList& pages, TTextArena& arena,
                                 const TPDFVisualParseCallback&) {
   WalkPages(fileName, pages, arena, [](TVerorEDA& facade, std::int32_t h, std::int32_t p, TPage& page) {
-    const std::int32_t list = facade.DAExtractPageTextBlocks(h, p, kTextBlocks);
+    const std::int32_t list = facade.DAExtractPageTextBlocks(h, p, pdfengine::ptTextBlocks);
     if (list > 0) ReadBlocks(facade, list, page);
     facade.DAReleaseTextBlocks(list);
   });
@@ -225,7 +215,7 @@ void TPDFExtractorRodevu::Parse(const std::u16string& fileName, TPageList& pages
 void TPDFExtractorRodevuText::Parse(const std::u16string& fileName, TPageList& pages, TTextArena& arena,
                                     const TPDFVisualParseCallback&) {
   WalkPages(fileName, pages, arena, [](TVerorEDA& facade, std::int32_t h, std::int32_t p, TPage& page) {
-    const std::vector<std::u16string> lines = Lines(facade.DAExtractPageText(h, p, kRawText));
+    const std::vector<std::u16string> lines = Lines(facade.DAExtractPageText(h, p, pdfengine::ptRawText));
     for (std::size_t k = 0; k < lines.size(); ++k) {
       applog::log(lines[k]);
       const int top = 12 * static_cast<int>(std::min<std::size_t>(k + 1, kCoordinateLimit / 12));

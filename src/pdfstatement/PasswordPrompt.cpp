@@ -2,8 +2,6 @@
 
 #include <utility>
 
-#include "app/core/app3.h"
-
 namespace {
 
 TPasswordPrompt& InstalledPrompt() {
@@ -11,9 +9,15 @@ TPasswordPrompt& InstalledPrompt() {
   return prompt;
 }
 
+std::u16string& InstalledCaption() {
+  static std::u16string caption;
+  return caption;
+}
+
 }  // namespace
 
-TPasswordPrompt SetPasswordPrompt(TPasswordPrompt prompt) {
+TPasswordPrompt SetPasswordPrompt(TPasswordPrompt prompt, std::u16string caption) {
+  InstalledCaption() = std::move(caption);
   return std::exchange(InstalledPrompt(), std::move(prompt));
 }
 
@@ -26,5 +30,7 @@ std::optional<std::u16string> InputQuery(const std::u16string& caption,
 }
 
 std::optional<std::u16string> AskPDFPassword() {
-  return InputQuery(MyApp().Name, u"PDF Password:");
+  // A copy: the prompt may install another caption while it asks.
+  const std::u16string caption = InstalledCaption();
+  return InputQuery(caption, u"PDF Password:");
 }

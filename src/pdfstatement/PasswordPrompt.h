@@ -11,14 +11,15 @@
 using TPasswordPrompt = std::function<std::optional<std::u16string>(const std::u16string& caption,
                                                                     const std::u16string& prompt)>;
 
-// Installs the prompt for the whole program (an empty function removes it) and returns
-// the one it replaces.
-TPasswordPrompt SetPasswordPrompt(TPasswordPrompt prompt);
+// Installs the prompt for the whole program (an empty function removes it) with the
+// caption its PDF password question carries (the window hands in the application's
+// name), and returns the prompt it replaces.
+TPasswordPrompt SetPasswordPrompt(TPasswordPrompt prompt, std::u16string caption = {});
 
 // Asks the installed prompt; nothing when none is installed.
 std::optional<std::u16string> InputQuery(const std::u16string& caption,
                                          const std::u16string& prompt);
 
-// Asks for a PDF file's password with the application's name as caption and
-// "PDF Password:" as prompt.
+// Asks for a PDF file's password with the installed caption and "PDF Password:" as
+// prompt.
 std::optional<std::u16string> AskPDFPassword();

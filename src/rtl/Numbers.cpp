@@ -242,18 +242,30 @@ std::u16string FormatFloat(std::u16string_view pattern, double value) {
 std::u16string FormatFloat(std::u16string_view pattern, double value, const TFormatSettings& fs) {
   if (std::isnan(value)) return u"NAN";
   if (std::isinf(value)) return value > 0 ? u"INF" : u"-INF";
-  const std::vector<std::u16string> sections = SplitSections(pattern);
-  const Section positive = ParseSection(sections[0]);
+  // Writers format thousands of values with one pattern: it is taken apart once.
+  struct TParsed {
+    std::u16string pattern;
+    std::vector<Section> sections;
+  };
+  thread_local TParsed parsed;
+  if (parsed.sections.empty() || parsed.pattern != pattern) {
+    parsed.pattern.assign(pattern);
+    parsed.sections.clear();
+    for (const std::u16string& section : SplitSections(pattern))
+      parsed.sections.push_back(ParseSection(section));
+  }
+  const std::vector<Section>& sections = parsed.sections;
+  const Section& positive = sections[0];
   bool isZero = false;
   if (value >= 0) {
     std::u16string out = Render(positive, value, fs, isZero);
-    if (isZero && sections.size() > 2) return Render(ParseSection(sections[2]), 0, fs, isZero);
+    if (isZero && sections.size() > 2) return Render(sections[2], 0, fs, isZero);
     return out;
   }
-  const Section negative = sections.size() > 1 ? ParseSection(sections[1]) : positive;
+  const Section& negative = sections.size() > 1 ? sections[1] : positive;
   std::u16string out = Render(negative, value, fs, isZero);
   if (isZero) {
-    const Section zero = sections.size() > 2 ? ParseSection(sections[2]) : positive;
+    const Section& zero = sections.size() > 2 ? sections[2] : positive;
     return Render(zero, 0, fs, isZero);
   }
   return sections.size() > 1 ? out : u"-" + out;

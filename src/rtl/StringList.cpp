@@ -15,7 +15,6 @@ TStringList::TStringList(const TStringList& other) { *this = other; }
 TStringList& TStringList::operator=(const TStringList& other) {
   if (this == &other) return *this;
   items_.clear();
-  items_.reserve(other.items_.size());
   for (const auto& it : other.items_) items_.push_back(Item{it.str, it.obj, nullptr});
   Delimiter = other.Delimiter;
   QuoteChar = other.QuoteChar;
@@ -98,7 +97,7 @@ void TStringList::Delete(int i) {
 }
 
 void TStringList::Clear() {
-  std::vector<Item> gone;
+  std::deque<Item> gone;
   gone.swap(items_);
   while (!gone.empty()) gone.pop_back();  // last first
 }
@@ -259,11 +258,6 @@ void TStringList::SetText(std::u16string_view text) {
   Clear();
   size_t start = 0;
   const size_t n = text.size();
-  // Room for every line at once: a file of millions of lines is not moved again and again.
-  size_t lines = 0;
-  for (size_t i = 0; i < n; ++i)
-    if (text[i] == u'\n' || (text[i] == u'\r' && (i + 1 == n || text[i + 1] != u'\n'))) ++lines;
-  items_.reserve(lines + 1);
   while (start < n) {
     size_t p = start;
     while (p < n && text[p] != u'\r' && text[p] != u'\n') ++p;

@@ -3,6 +3,7 @@
 // look-up tables keyed by text. Objects are either referred to (a plain pointer the
 // list never frees) or owned (handed over as unique_ptr and freed with the item).
 
+#include <deque>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -111,7 +112,9 @@ class TStringList {
   std::u16string Delimited(char16_t delimiter, char16_t quote, bool strict) const;
   void SetDelimited(std::u16string_view text, char16_t delimiter, char16_t quote, bool strict);
 
-  std::vector<Item> items_;
+  // Items never move as the list grows (a list of millions of lines is not copied again
+  // and again, nor held twice while it grows).
+  std::deque<Item> items_;
   bool caseSensitive_ = false;
   bool sorted_ = false;
 };

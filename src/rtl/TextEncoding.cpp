@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstdio>
@@ -63,7 +64,9 @@ IconvHandle OpenIconv(const std::string& to, const std::string& from) {
 template <typename OnInvalid>
 bool RunIconv(iconv_t cd, std::string_view in, std::string& out, OnInvalid onInvalid) {
   out.clear();
-  std::string chunk(in.size() * 2 + 16, '\0');
+  // A bounded piece at a time (a full one comes back as E2BIG and the loop goes on): a
+  // piece the size of a large file would hold it twice more while it is converted.
+  std::string chunk(std::min<size_t>(in.size() * 2 + 16, size_t{1} << 16), '\0');
   char* inp = const_cast<char*>(in.data());
   size_t inLeft = in.size();
   while (inLeft > 0) {
@@ -90,6 +93,13 @@ bool RunIconv(iconv_t cd, std::string_view in, std::string& out, OnInvalid onInv
 
 std::string EncodeWithIconv(std::u16string_view s, int codePage) {
   std::string out;
+  // A text of ASCII alone (what the program writes most) needs no converter.
+  if (KeepsAscii(codePage) &&
+      std::all_of(s.begin(), s.end(), [](char16_t c) { return c < 0x80; })) {
+    out.resize(s.size());
+    std::transform(s.begin(), s.end(), out.begin(), [](char16_t c) { return static_cast<char>(c); });
+    return out;
+  }
   IconvHandle cd = OpenIconv(CodePageName(codePage), "UTF-16LE");
   const std::string_view in(reinterpret_cast<const char*>(s.data()), s.size() * 2);
   const bool ok = cd && RunIconv(static_cast<iconv_t>(cd.get()), in, out,
@@ -137,6 +147,10 @@ bool DecodeWithIconv(std::string_view bytes, int codePage, std::u16string& text,
 }
 
 }  // namespace
+
+bool KeepsAscii(int codePage) {
+  return codePage == cpUtf8 || codePage == 1250 || codePage == 1252 || codePage == 1255;
+}
 
 bool CodePageAvailable(int codePage) {
   if (codePage == cpUtf8 || codePage == cpUtf16LE || codePage == cpUtf16BE) return true;
@@ -221,6 +235,12 @@ bool ReadFileBytes(const std::string& fileName, std::string& bytes) {
   bytes.clear();
   std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(fileName.c_str(), "rb"), &std::fclose);
   if (!f) return false;
+  // Room for the whole file at once: growing by doubling would hold it twice meanwhile.
+  if (std::fseek(f.get(), 0, SEEK_END) == 0) {
+    const long size = std::ftell(f.get());
+    if (size > 0) bytes.reserve(static_cast<size_t>(size));
+    std::rewind(f.get());
+  }
   char buffer[1 << 16];
   size_t n;
   while ((n = std::fread(buffer, 1, sizeof buffer, f.get())) > 0) bytes.append(buffer, n);

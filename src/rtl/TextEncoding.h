@@ -13,6 +13,10 @@ inline constexpr int cpUtf16LE = 1200;
 inline constexpr int cpUtf16BE = 1201;
 inline constexpr int cpWestern = 1252;
 
+// Whether a text of 7-bit ASCII alone is written byte for byte in this code page (without
+// a byte-order mark).
+bool KeepsAscii(int codePage);
+
 // Whether the C library can convert to and from this code page.
 bool CodePageAvailable(int codePage);
 

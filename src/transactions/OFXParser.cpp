@@ -11,6 +11,7 @@
 #include "rtl/Numbers.h"
 #include "rtl/Strings.h"
 #include "rtl/TextEncoding.h"
+#include "rtl/TextLines.h"
 #include "transactions/AmountHelper.h"
 #include "transactions/applog.h"
 
@@ -32,7 +33,7 @@ enum class Tag {
   SecList, SecListEnd, SecInfoEnd, SecName, Ticker, UniqueId, UniqueIdType,
   StmtRs, CcStmtRs, InvStmtRs, BankTranList, InvTranList, StmtRsEnd, CcStmtRsEnd, InvStmtRsEnd,
   AcctId, CcAcctTo, CcAcctToEnd, BankAcctTo, BankAcctToEnd, InvAcctTo, InvAcctToEnd,
-  BankId, BranchId, IntuBid, Org, Fid, AcctType, CurDef, DtStart, DtEnd,
+  AcctTo, AcctToEnd, BankId, BranchId, IntuBid, Org, Fid, AcctType, CurDef, DtStart, DtEnd,
   LedgerBal, AvailBal, LedgerBalEnd, BalAmt,
   StmtTrn, StmtTrnEnd,
   TrnType, DtPosted, DtUser, DtSettle, DtTrade, TrnAmt, Total, FitId, Name, Memo, CheckNum,
@@ -50,6 +51,7 @@ Tag Classify(const std::u16string& name) {
       {u"ACCTID", Tag::AcctId}, {u"CCACCTTO", Tag::CcAcctTo}, {u"/CCACCTTO", Tag::CcAcctToEnd},
       {u"BANKACCTTO", Tag::BankAcctTo}, {u"/BANKACCTTO", Tag::BankAcctToEnd},
       {u"INVACCTTO", Tag::InvAcctTo}, {u"/INVACCTTO", Tag::InvAcctToEnd},
+      {u"ACCTTO", Tag::AcctTo}, {u"/ACCTTO", Tag::AcctToEnd},
       {u"BANKID", Tag::BankId}, {u"BRANCHID", Tag::BranchId}, {u"INTU.BID", Tag::IntuBid},
       {u"ORG", Tag::Org}, {u"FID", Tag::Fid}, {u"ACCTTYPE", Tag::AcctType},
       {u"CURDEF", Tag::CurDef}, {u"DTSTART", Tag::DtStart}, {u"DTEND", Tag::DtEnd},
@@ -105,7 +107,7 @@ struct TSecurityValues {
 // stays linear in the size of the input whatever its line structure.
 class TTagStream {
  public:
-  explicit TTagStream(const rtl::TStringList& lines) : lines_(lines) { FindStart(); }
+  explicit TTagStream(rtl::TLineSource& lines) : lines_(lines) { FindStart(); }
 
   bool Started() const { return started_; }
 
@@ -156,25 +158,24 @@ class TTagStream {
 
  private:
   void FindStart() {
-    for (; line_ < lines_.Count(); ++line_) {
-      const std::u16string& s = lines_[line_];
+    std::u16string_view s;
+    while (lines_.Next(s)) {
       size_t at = s.find(u"<OFX>");
       if (at == std::u16string::npos) at = s.find(u"<OFC>");
       if (at == std::u16string::npos) continue;
       started_ = true;
-      buf_ = rtl::Trim(std::u16string_view(s).substr(at + 5));
-      ++line_;
+      buf_ = rtl::Trim(s.substr(at + 5));
       return;
     }
   }
 
   bool ReadLine() {
-    if (line_ >= lines_.Count()) return false;
-    const std::u16string& s = lines_[line_++];
+    std::u16string_view s;
+    if (!lines_.Next(s)) return false;
     size_t b = 0, e = s.size();
     while (b < e && s[b] <= u' ') ++b;
     while (e > b && s[e - 1] <= u' ') --e;
-    buf_.append(s, b, e - b);
+    buf_.append(s.substr(b, e - b));
     return true;
   }
 
@@ -185,8 +186,7 @@ class TTagStream {
     }
   }
 
-  const rtl::TStringList& lines_;
-  int line_ = 0;
+  rtl::TLineSource& lines_;
   bool started_ = false;
   std::u16string buf_;
   size_t pos_ = 0;
@@ -198,9 +198,9 @@ class TOFXReader {
              const TImportItemCallback& view)
       : fileName_(fileName), load_(load), view_(view) {}
 
-  int Run(const rtl::TStringList& list) {
+  int Run(rtl::TLineSource& lines) {
     if (load_) load_(0, 0);
-    TTagStream stream(list);
+    TTagStream stream(lines);
     if (!stream.Started()) applog::log(u"OFX: no <OFX> or <OFC> start marker in " + fileName_);
     std::u16string tag, value;
     bool truncated = false;
@@ -341,8 +341,10 @@ class TOFXReader {
         return true;
       case Tag::CcAcctTo: inCardTarget_ = true; return true;
       case Tag::CcAcctToEnd: inCardTarget_ = false; return true;
+      case Tag::AcctTo:  // OFC's
       case Tag::BankAcctTo:
       case Tag::InvAcctTo: inTransferTarget_ = true; return true;
+      case Tag::AcctToEnd:
       case Tag::BankAcctToEnd:
       case Tag::InvAcctToEnd: inTransferTarget_ = false; return true;
       case Tag::BankId: if (!target) A->SetBankID(value); return true;
@@ -474,10 +476,13 @@ class TOFXReader {
     text(c.OptBuyType, &TParsedTransaction::SetOptionBuyType);
     number(c.Amount, &TParsedTransaction::SetAmount);
     text(c.CurSym, &TParsedTransaction::SetCurrency);
+    // A rate that is not above 0 is not set, so it gives the transaction nothing.
     if (!c.CurRate.empty()) {
       const double rate = Amount(c.CurRate);
-      if (rate > 0) T->SetRate(rate);
-      any = true;
+      if (rate > 0) {
+        T->SetRate(rate);
+        any = true;
+      }
     }
     text(c.Memo, &TParsedTransaction::SetRawMemo);
     text(c.Memo, &TParsedTransaction::SetMemo);
@@ -573,7 +578,8 @@ int TOFXParser::ParseStrings(const rtl::TStringList& list, const std::u16string&
                              const TLoadCallback& LoadCallback,
                              const TImportItemCallback& ViewCallback) {
   TOFXReader reader(filename, LoadCallback, ViewCallback);
-  return reader.Run(list);
+  rtl::TListLines lines(list);
+  return reader.Run(lines);
 }
 
 int TOFXParser::ParseFile(const std::u16string& filename, const TLoadCallback& LoadCallback,
@@ -583,11 +589,11 @@ int TOFXParser::ParseFile(const std::u16string& filename, const TLoadCallback& L
     applog::log(u"OFX: cannot read " + filename);
     return 0;
   }
-  const rtl::TDecodedText text = rtl::DecodeTextAuto(bytes);
-  if (text.FellBack) applog::log(u"OFX: not UTF-8, read as Windows-1252: " + filename);
-  rtl::TStringList lines;
-  lines.SetText(text.Text);
-  return ParseStrings(lines, filename, LoadCallback, ViewCallback);
+  // Read a line at a time from the bytes: a large file is not held again as lines.
+  rtl::TDecodedLines lines(bytes);
+  if (lines.FellBack()) applog::log(u"OFX: not UTF-8, read as Windows-1252: " + filename);
+  TOFXReader reader(filename, LoadCallback, ViewCallback);
+  return reader.Run(lines);
 }
 
 TDate TOFXParser::OFXStrToDate(const std::u16string& s) {

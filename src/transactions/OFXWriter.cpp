@@ -128,6 +128,7 @@ std::u16string CutText(const std::u16string& s, int n) {
 
 // Statement texts carry HTML line breaks and stray angle brackets.
 std::u16string StripMarkup(const std::u16string& s) {
+  if (s.find_first_of(u"<>") == std::u16string::npos) return s;  // nothing to take out
   std::u16string t = rtl::StringReplace(s, u"<br>", u"", rtl::rfReplaceAll | rtl::rfIgnoreCase);
   t = rtl::RemoveAll(t, u">");
   return rtl::RemoveAll(t, u"<");
@@ -436,7 +437,10 @@ void TOFXParser::AddAccountHeader(rtl::TStringList& OFXLines, const TParsedAccou
   if (id.empty()) id = rtl::Trim(A && !A->AccountID().empty() ? A->AccountID() : s.DefaultAccountID);
   AddOFXTag(OFXLines, u"<ACCTID>", rtl::RemoveAll(id, u"-"));
   if (kind == atChequing) {
-    const unsigned char code = A ? A->FinalAccountType() : atUnknown;
+    // An account without a type takes the default type's code; only a default text
+    // that names no type is written as it stands.
+    unsigned char code = A ? A->FinalAccountType() : atUnknown;
+    if (code == atUnknown) code = TParsedAccount::GetAccountType(s.DefaultAccountType);
     std::u16string type = u"CHECKING";
     if (code == atCreditLine)
       type = u"CREDITLINE";
@@ -613,13 +617,33 @@ int TOFXParser::OFXCodePage(const std::u16string& encodingName) {
 }
 
 std::string TOFXParser::EncodeOFXLines(const rtl::TStringList& OFXLines) {
+  const int codePage = OFXCodePage(Settings().Encoding);
+  const bool utf8 = codePage == rtl::cpUtf8;
+  size_t size = 0;
+  bool ascii = true;
+  for (int i = 0; i < OFXLines.Count(); ++i) {
+    const std::u16string& line = OFXLines[i];
+    size += line.size() + 1;
+    ascii = ascii && std::all_of(line.begin(), line.end(), [](char16_t c) { return c < 0x80; });
+  }
+  // A file of ASCII alone (the most common, and every "Western" one whose account texts
+  // are plain) goes to bytes without a second copy of the whole text.
+  if (ascii && rtl::KeepsAscii(codePage)) {
+    std::string bytes = utf8 ? "\xEF\xBB\xBF" : "";
+    bytes.reserve(bytes.size() + size);
+    for (int i = 0; i < OFXLines.Count(); ++i) {
+      for (char16_t c : OFXLines[i]) bytes.push_back(static_cast<char>(c));
+      bytes.push_back('\n');
+    }
+    return bytes;
+  }
   std::u16string text;
+  text.reserve(size);
   for (int i = 0; i < OFXLines.Count(); ++i) {
     text += OFXLines[i];
     text += u'\n';
   }
-  const int codePage = OFXCodePage(Settings().Encoding);
-  return rtl::EncodeText(text, codePage, codePage == rtl::cpUtf8);
+  return rtl::EncodeText(text, codePage, utf8);
 }
 
 // ------------------------------------------------------------------ unit routines

@@ -22,8 +22,13 @@ void EraseOne(std::vector<TParsedTransaction*>& list, const TParsedTransaction* 
 // The first account with this label, or a new one.
 TParsedAccount* AccountByLabel(const std::u16string& label, const std::u16string& fileName) {
   TParsedAccountList& accounts = ParsedAccounts();
-  for (int i = 0; i < accounts.Count(); ++i)
-    if (accounts[i]->AccountLabel() == label) return accounts[i];
+  for (int i = 0; i < accounts.Count(); ++i) {
+    if (accounts[i]->AccountLabel() == label) {
+      ModelListWork().AccountSlots += i + 1;
+      return accounts[i];
+    }
+  }
+  ModelListWork().AccountSlots += accounts.Count();
   return TParsedAccount::Create(fileName);
 }
 
@@ -50,6 +55,7 @@ const std::unordered_map<std::u16string, int>& SyncedSecurityIndex() {
   TSecurityIndex& index = SecurityIndex();
   const rtl::TStringList& list = Securities();
   if (list.Count() < index.indexed) index = {};
+  ModelListWork().SecurityKeys += list.Count() - index.indexed;
   for (; index.indexed < list.Count(); ++index.indexed)
     index.byKey.emplace(rtl::UpperCase(list[index.indexed]), index.indexed);
   return index.byKey;
@@ -58,6 +64,7 @@ const std::unordered_map<std::u16string, int>& SyncedSecurityIndex() {
 TSecurity* FindSecurity(const std::u16string& key) {
   if (!SecuritiesExist()) return nullptr;
   const auto& byKey = SyncedSecurityIndex();
+  ++ModelListWork().SecurityKeys;
   const auto it = byKey.find(rtl::UpperCase(key));
   return it == byKey.end() ? nullptr : dynamic_cast<TSecurity*>(Securities().Objects(it->second));
 }
@@ -164,11 +171,11 @@ void TParsedTransaction::SetAmount(double x) {
 }
 
 std::u16string TParsedTransaction::RawCategory() const {
-  return FRawJustCategory + u" /" + rtl::Trim(FRawTag);
+  return Text(txRawJustCategory) + u" /" + rtl::Trim(View(txRawTag));
 }
 
 void TParsedTransaction::SetRawCategory(const std::u16string& v) {
-  FRawJustCategory = CleanupText(v);
+  PutText(txRawJustCategory, CleanupText(v));
   FHasCategory = true;
   FTouched = true;
 }
@@ -178,25 +185,26 @@ void TParsedTransaction::SetRawTag(const std::u16string& v) {
   t = rtl::ReplaceAll(t, u" , ", u",");
   t = rtl::ReplaceAll(t, u", ", u",");
   t = rtl::ReplaceAll(t, u" ,", u",");
-  FRawTag = rtl::ReplaceAll(t, u",", u" /");
+  PutText(txRawTag, rtl::ReplaceAll(t, u",", u" /"));
   FTouched = true;
 }
 
 void TParsedTransaction::SetMemo(const std::u16string& v) {
-  FMemo = CleanupText(v);
+  PutText(txMemo, CleanupText(v));
   FHasMemo = true;
   FTouched = true;
 }
 
 void TParsedTransaction::SetPayee(const std::u16string& v) {
-  FPayee = CleanupText(v);
-  FMappedPayee = FPayee;
+  const std::u16string payee = CleanupText(v);
+  PutText(txPayee, payee);
+  PutText(txMappedPayee, payee);
   FTouched = true;
 }
 
 #define STAVRENE_CLEAN_SETTER(Name)                             \
   void TParsedTransaction::Set##Name(const std::u16string& v) { \
-    F##Name = CleanupText(v);                                   \
+    PutText(tx##Name, CleanupText(v));                          \
     FTouched = true;                                            \
   }
 STAVRENE_CLEAN_SETTER(RawMemo)
@@ -226,23 +234,23 @@ double TParsedTransaction::SplitAmount() const {
 }
 
 std::u16string TParsedTransaction::Currency() const {
-  if (!FCurrency.empty()) return FCurrency;
+  if (const std::u16string_view own = View(txCurrency); !own.empty()) return std::u16string(own);
   return FAccount ? FAccount->Currency() : std::u16string();
 }
 
 std::u16string TParsedTransaction::ClassTag() const {
-  return FRawClass.empty() ? FRawTag : FRawClass;
+  return View(txRawClass).empty() ? RawTag() : RawClass();
 }
 
-std::u16string TParsedTransaction::Notes() const { return rtl::Trim(FMemo + u" " + FReference2); }
+std::u16string TParsedTransaction::Notes() const { return rtl::Trim(Memo() + u" " + Reference2()); }
 
 std::u16string TParsedTransaction::Description() const {
-  return FPayee.empty() ? FMemo : FPayee;
+  return View(txPayee).empty() ? Memo() : Payee();
 }
 
 std::u16string TParsedTransaction::NotesWithoutCategory() const {
-  if (!FPayee.empty() && !FMemo.empty()) return FPayee + u": " + FMemo;
-  return FPayee.empty() ? FMemo : FPayee;
+  if (!View(txPayee).empty() && !View(txMemo).empty()) return Payee() + u": " + Memo();
+  return View(txPayee).empty() ? Memo() : Payee();
 }
 
 std::u16string TParsedTransaction::AccountID() const {
@@ -285,22 +293,22 @@ void TParsedTransaction::EnhanceMemo() {
       u"\"DEBIT PURCHASE\",\"DEBIT CARD PURCHASE\",\"Mobile Purchase Sign Based\","
       u"\"DEBIT PIN PURCHASE\",\"POS PURCHASE\",\"BILL PAYMENT\",\"ACH ELECTRONIC CREDIT\","
       u"\"OTHER DECREASE\",\"INCOMING WIRE TRANSFER\"";
-  if (TMatchHelper::Match(FPayee, phrases, true, true)) {
-    FPayee = FMemo;
-  } else if (TMatchHelper::Match(FPayee, phrases, false, true) && !FMemo.empty() &&
-             FPayee != FMemo) {
-    const std::u16string oldPayee = FPayee;
-    FPayee = FMemo;
-    FMemo = FMemo + u" " + oldPayee;
-  } else if (FPayee != FMemo && TMatchHelper::Match(FMemo, phrases, false, true)) {
-    FMemo = FPayee + u" " + FMemo;
+  std::u16string payee = Payee(), memo = Memo();
+  if (TMatchHelper::Match(payee, phrases, true, true)) {
+    payee = memo;
+  } else if (TMatchHelper::Match(payee, phrases, false, true) && !memo.empty() && payee != memo) {
+    const std::u16string oldPayee = payee;
+    payee = memo;
+    memo = memo + u" " + oldPayee;
+  } else if (payee != memo && TMatchHelper::Match(memo, phrases, false, true)) {
+    memo = payee + u" " + memo;
   }
-  FPayee = CollapseBlanks(FPayee);
-  FMemo = CollapseBlanks(FMemo);
+  PutText(txPayee, CollapseBlanks(payee));
+  PutText(txMemo, CollapseBlanks(memo));
 }
 
 int TParsedTransaction::NeedReverse() const {
-  const std::u16string t = rtl::UpperCase(FMemo + FPayee);
+  const std::u16string t = rtl::UpperCase(Memo() + Payee());
   const double amount = Amount();
   int result = 0;
   if (amount != 0 && std::fabs(amount) < 200 &&
@@ -314,17 +322,18 @@ int TParsedTransaction::NeedReverse() const {
 }
 
 void TParsedTransaction::RegisterSecurityByName() {
-  const std::u16string key = rtl::UpperCase(rtl::Trim(FSecurityName));
+  const std::u16string key = rtl::UpperCase(rtl::Trim(View(txSecurityName)));
+  const std::u16string ticker = Ticker();
   if (key.empty()) return;
   TSecurity* entry = FindSecurity(key);
   if (!entry) {
     entry = AddSecurity(key);
     entry->ID = rtl::IntToStr(Securities().Count());
     entry->TypeID = u"INTERNAL";
-    entry->Name = FSecurityName;
-    if (!FTicker.empty()) entry->Ticker = FTicker;
-  } else if (!FTicker.empty()) {
-    entry->Ticker = FTicker;
+    entry->Name = SecurityName();
+    if (!ticker.empty()) entry->Ticker = ticker;
+  } else if (!ticker.empty()) {
+    entry->Ticker = ticker;
   } else {
     SetTicker(entry->Ticker);
   }
@@ -334,23 +343,23 @@ void TParsedTransaction::RegisterSecurityByName() {
 
 void TParsedTransaction::PopulateSecurityByName() {
   if (!SecuritiesExist()) return;
-  if (FSecurityName.empty()) {
-    FSecurityID.clear();
-    FSecurityType.clear();
+  if (View(txSecurityName).empty()) {
+    PutText(txSecurityID, {});
+    PutText(txSecurityType, {});
     return;
   }
-  if (TSecurity* entry = FindSecurity(rtl::UpperCase(rtl::Trim(FSecurityName)))) {
-    FSecurityID = entry->ID;
-    FSecurityType = entry->TypeID;
-    FTicker = entry->Ticker;
+  if (TSecurity* entry = FindSecurity(rtl::UpperCase(rtl::Trim(View(txSecurityName))))) {
+    PutText(txSecurityID, entry->ID);
+    PutText(txSecurityType, entry->TypeID);
+    PutText(txTicker, entry->Ticker);
   }
 }
 
 void TParsedTransaction::PopulateSecurityById() {
-  if (!SecuritiesExist() || FSecurityID.empty()) return;
-  if (TSecurity* entry = FindSecurity(FSecurityType + u":" + FSecurityID)) {
-    FSecurityName = entry->Name;
-    FTicker = entry->Ticker;
+  if (!SecuritiesExist() || View(txSecurityID).empty()) return;
+  if (TSecurity* entry = FindSecurity(SecurityType() + u":" + SecurityID())) {
+    PutText(txSecurityName, entry->Name);
+    PutText(txTicker, entry->Ticker);
   }
 }
 
@@ -409,6 +418,7 @@ const std::vector<TParsedTransaction*>& TParsedAccount::Transactions() const {
 
 void TParsedAccount::Compact() const {
   if (FHoles == 0) return;
+  ModelListWork().TransactionSlots += static_cast<int64_t>(FTransactions.size());
   size_t kept = 0;
   for (TParsedTransaction* T : FTransactions) {
     if (!T) continue;
@@ -436,6 +446,7 @@ void TParsedAccount::CleanRange() const {
   if (!FRangeDirty) return;
   FRangeDirty = false;
   FMinDate = FMaxDate = 0;
+  ModelListWork().TransactionSlots += static_cast<int64_t>(FTransactions.size());
   for (const TParsedTransaction* T : FTransactions)
     if (T) Widen(T->FDate);
 }
@@ -578,10 +589,16 @@ TParsedAccountList& ParsedAccounts() {
   return list;
 }
 
+TModelListWork& ModelListWork() {
+  static TModelListWork work;
+  return work;
+}
+
 int TParsedAccountList::IndexOf(const TParsedAccount* A) const {
-  for (int i = 0; i < Count(); ++i)
-    if (FItems[static_cast<size_t>(i)].get() == A) return i;
-  return -1;
+  int i = 0;
+  while (i < Count() && FItems[static_cast<size_t>(i)].get() != A) ++i;
+  ModelListWork().AccountSlots += i < Count() ? i + 1 : i;
+  return i < Count() ? i : -1;
 }
 
 TParsedAccount* TParsedAccountList::Add(std::unique_ptr<TParsedAccount> A) {
@@ -590,9 +607,10 @@ TParsedAccount* TParsedAccountList::Add(std::unique_ptr<TParsedAccount> A) {
 }
 
 int TParsedAccountList::IndexFromBack(const TParsedAccount* A) const {
-  for (int i = Count() - 1; i >= 0; --i)
-    if (FItems[static_cast<size_t>(i)].get() == A) return i;
-  return -1;
+  int i = Count() - 1;
+  while (i >= 0 && FItems[static_cast<size_t>(i)].get() != A) --i;
+  ModelListWork().AccountSlots += Count() - std::max(i, 0);
+  return i;
 }
 
 void TParsedAccountList::Free(TParsedAccount* A) {
@@ -601,15 +619,20 @@ void TParsedAccountList::Free(TParsedAccount* A) {
   // Out of the list first, so that nothing finds the account while it is freed.
   std::unique_ptr<TParsedAccount> gone = std::move(FItems[static_cast<size_t>(i)]);
   FItems.erase(FItems.begin() + i);
+  TModelListWork& work = ModelListWork();
+  work.AccountSlots += Count() - i;  // moved up
   if (A->FParentAccount) --A->FParentAccount->FChildren;
   A->FParentAccount = nullptr;
-  if (A->FChildren > 0)
+  if (A->FChildren > 0) {
+    work.AccountSlots += Count();
     for (auto& other : FItems)
       if (other->FParentAccount == A) other->FParentAccount = nullptr;
+  }
 }
 
 void TParsedAccountList::Free(const std::vector<TParsedAccount*>& gone) {
   std::unordered_set<const TParsedAccount*> leaving(gone.begin(), gone.end());
+  ModelListWork().AccountSlots += 2 * Count();  // sorted out, then searched for children
   std::vector<std::unique_ptr<TParsedAccount>> freed;
   size_t kept = 0;
   for (auto& item : FItems) {
@@ -628,6 +651,7 @@ void TParsedAccountList::Free(const std::vector<TParsedAccount*>& gone) {
 
 void TParsedAccountList::Clear() {
   // Nothing may point at an account freed before it.
+  ModelListWork().AccountSlots += Count();
   for (auto& A : FItems) A->FParentAccount = nullptr;
   while (!FItems.empty()) {
     std::unique_ptr<TParsedAccount> gone = std::move(FItems.back());

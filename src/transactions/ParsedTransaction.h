@@ -16,6 +16,7 @@
 // it adopted. So the window's list and the account list may be released in either
 // order.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -23,6 +24,7 @@
 
 #include "rtl/DateTime.h"
 #include "rtl/StringList.h"
+#include "transactions/PackedTexts.h"
 
 using TDate = rtl::TDateTime;
 
@@ -94,8 +96,8 @@ class TParsedTransaction : public rtl::TObject {
   void SetRow(int v) { FRow = v; FTouched = true; }
   int Id() const { return FId; }
   void SetId(int v) { FId = v; FTouched = true; }
-  const std::u16string& RawDate() const { return FRawDate; }
-  void SetRawDate(const std::u16string& v) { FRawDate = v; FTouched = true; }
+  std::u16string RawDate() const { return Text(txRawDate); }
+  void SetRawDate(const std::u16string& v) { PutText(txRawDate, v); FTouched = true; }
   TDate Date() const { return FDate; }
   void SetDate(TDate value);
   TDate SettleDate() const { return FSettleDate; }
@@ -116,59 +118,59 @@ class TParsedTransaction : public rtl::TObject {
   void SetCategory(int v) { FCategory = v; FTouched = true; }
   double Rate() const { return FRate; }
   void SetRate(double v) { FRate = v; FTouched = true; }
-  const std::u16string& RawClass() const { return FRawClass; }
-  void SetRawClass(const std::u16string& v) { FRawClass = v; FTouched = true; }
-  const std::u16string& ParentClass() const { return FParentClass; }
-  void SetParentClass(const std::u16string& v) { FParentClass = v; FTouched = true; }
-  const std::u16string& IIFType() const { return FIIFType; }
-  void SetIIFType(const std::u16string& v) { FIIFType = v; FTouched = true; }
-  const std::u16string& RawJustCategory() const { return FRawJustCategory; }
+  std::u16string RawClass() const { return Text(txRawClass); }
+  void SetRawClass(const std::u16string& v) { PutText(txRawClass, v); FTouched = true; }
+  std::u16string ParentClass() const { return Text(txParentClass); }
+  void SetParentClass(const std::u16string& v) { PutText(txParentClass, v); FTouched = true; }
+  std::u16string IIFType() const { return Text(txIIFType); }
+  void SetIIFType(const std::u16string& v) { PutText(txIIFType, v); FTouched = true; }
+  std::u16string RawJustCategory() const { return Text(txRawJustCategory); }
   std::u16string RawCategory() const;  // category + " /" + trimmed tag, always joined
   void SetRawCategory(const std::u16string& v);
-  const std::u16string& RawTag() const { return FRawTag; }
+  std::u16string RawTag() const { return Text(txRawTag); }
   void SetRawTag(const std::u16string& v);
-  const std::u16string& RawMemo() const { return FRawMemo; }
+  std::u16string RawMemo() const { return Text(txRawMemo); }
   void SetRawMemo(const std::u16string& v);
-  const std::u16string& Memo() const { return FMemo; }
+  std::u16string Memo() const { return Text(txMemo); }
   void SetMemo(const std::u16string& v);
-  const std::u16string& Payee() const { return FPayee; }
+  std::u16string Payee() const { return Text(txPayee); }
   void SetPayee(const std::u16string& v);
-  const std::u16string& RawName() const { return FRawName; }
+  std::u16string RawName() const { return Text(txRawName); }
   void SetRawName(const std::u16string& v);
-  const std::u16string& NameType() const { return FNameType; }
+  std::u16string NameType() const { return Text(txNameType); }
   void SetNameType(const std::u16string& v);
-  const std::u16string& Reference() const { return FReference; }
+  std::u16string Reference() const { return Text(txReference); }
   void SetReference(const std::u16string& v);
-  const std::u16string& Reference2() const { return FReference2; }
+  std::u16string Reference2() const { return Text(txReference2); }
   void SetReference2(const std::u16string& v);
-  const std::u16string& CheckNum() const { return FCheckNum; }
+  std::u16string CheckNum() const { return Text(txCheckNum); }
   void SetCheckNum(const std::u16string& v);
-  const std::u16string& TransType() const { return FTransType; }
-  void SetTransType(const std::u16string& v) { FTransType = v; FTouched = true; }
+  std::u16string TransType() const { return Text(txTransType); }
+  void SetTransType(const std::u16string& v) { PutText(txTransType, v); FTouched = true; }
   int AlreadyAdded() const { return FAlreadyAdded; }
   void SetAlreadyAdded(int v) { FAlreadyAdded = v; FTouched = true; }
   double Balance() const { return FBalance; }
   void SetBalance(double v) { FBalance = v; }
-  const std::u16string& Address() const { return FAddress; }
+  std::u16string Address() const { return Text(txAddress); }
   void SetAddress(const std::u16string& v);
-  const std::u16string& Address2() const { return FAddress2; }
+  std::u16string Address2() const { return Text(txAddress2); }
   void SetAddress2(const std::u16string& v);
-  const std::u16string& Cleared() const { return FCleared; }
-  void SetCleared(const std::u16string& v) { FCleared = v; FTouched = true; }
-  const std::u16string& Reimbursed() const { return FReimbursed; }
-  void SetReimbursed(const std::u16string& v) { FReimbursed = v; FTouched = true; }
-  const std::u16string& InvestmentAction() const { return FInvestmentAction; }
-  void SetInvestmentAction(const std::u16string& v) { FInvestmentAction = v; FTouched = true; }
-  const std::u16string& RawInvestmentAction() const { return FRawInvestmentAction; }
-  void SetRawInvestmentAction(const std::u16string& v) { FRawInvestmentAction = v; }
-  const std::u16string& SecurityName() const { return FSecurityName; }
-  void SetSecurityName(const std::u16string& v) { FSecurityName = v; FTouched = true; }
-  const std::u16string& SecurityID() const { return FSecurityID; }
-  void SetSecurityID(const std::u16string& v) { FSecurityID = v; FTouched = true; }
-  const std::u16string& Ticker() const { return FTicker; }
-  void SetTicker(const std::u16string& v) { FTicker = v; FTouched = true; }
-  const std::u16string& SecurityType() const { return FSecurityType; }
-  void SetSecurityType(const std::u16string& v) { FSecurityType = v; FTouched = true; }
+  std::u16string Cleared() const { return Text(txCleared); }
+  void SetCleared(const std::u16string& v) { PutText(txCleared, v); FTouched = true; }
+  std::u16string Reimbursed() const { return Text(txReimbursed); }
+  void SetReimbursed(const std::u16string& v) { PutText(txReimbursed, v); FTouched = true; }
+  std::u16string InvestmentAction() const { return Text(txInvestmentAction); }
+  void SetInvestmentAction(const std::u16string& v) { PutText(txInvestmentAction, v); FTouched = true; }
+  std::u16string RawInvestmentAction() const { return Text(txRawInvestmentAction); }
+  void SetRawInvestmentAction(const std::u16string& v) { PutText(txRawInvestmentAction, v); }
+  std::u16string SecurityName() const { return Text(txSecurityName); }
+  void SetSecurityName(const std::u16string& v) { PutText(txSecurityName, v); FTouched = true; }
+  std::u16string SecurityID() const { return Text(txSecurityID); }
+  void SetSecurityID(const std::u16string& v) { PutText(txSecurityID, v); FTouched = true; }
+  std::u16string Ticker() const { return Text(txTicker); }
+  void SetTicker(const std::u16string& v) { PutText(txTicker, v); FTouched = true; }
+  std::u16string SecurityType() const { return Text(txSecurityType); }
+  void SetSecurityType(const std::u16string& v) { PutText(txSecurityType, v); FTouched = true; }
   double Price() const;  // derived from amount and quantity when none is stored
   void SetPrice(double v) { FPrice = v; FTouched = true; }
   double Quantity() const { return FQuantity; }
@@ -188,24 +190,24 @@ class TParsedTransaction : public rtl::TObject {
   void SetFees(double v) { FFees = v; FTouched = true; }
   double Markup() const { return FMarkup; }
   void SetMarkup(double v) { FMarkup = v; FTouched = true; }
-  const std::u16string& OptionSellType() const { return FOptionSellType; }
-  void SetOptionSellType(const std::u16string& v) { FOptionSellType = v; FTouched = true; }
-  const std::u16string& OptionBuyType() const { return FOptionBuyType; }
-  void SetOptionBuyType(const std::u16string& v) { FOptionBuyType = v; FTouched = true; }
+  std::u16string OptionSellType() const { return Text(txOptionSellType); }
+  void SetOptionSellType(const std::u16string& v) { PutText(txOptionSellType, v); FTouched = true; }
+  std::u16string OptionBuyType() const { return Text(txOptionBuyType); }
+  void SetOptionBuyType(const std::u16string& v) { PutText(txOptionBuyType, v); FTouched = true; }
   bool IsAdjustment() const { return FIsAdjustment; }
   void SetIsAdjustment(bool v) { FIsAdjustment = v; FTouched = true; }
-  const std::u16string& Entry() const { return FEntry; }
-  void SetEntry(const std::u16string& v) { FEntry = v; FTouched = true; }
+  std::u16string Entry() const { return Text(txEntry); }
+  void SetEntry(const std::u16string& v) { PutText(txEntry, v); FTouched = true; }
   bool Billable() const { return FBillable; }
   void SetBillable(bool v) { FBillable = v; FTouched = true; }
-  const std::u16string& MappedPayee() const { return FMappedPayee; }
+  std::u16string MappedPayee() const { return Text(txMappedPayee); }
   void SetMappedPayee(const std::u16string& v);
-  const std::u16string& InvItem() const { return FInvItem; }
-  void SetInvItem(const std::u16string& v) { FInvItem = v; FTouched = true; }
+  std::u16string InvItem() const { return Text(txInvItem); }
+  void SetInvItem(const std::u16string& v) { PutText(txInvItem, v); FTouched = true; }
   std::u16string Currency() const;  // own, else the account's
   void SetCurrency(const std::u16string& v);
-  const std::u16string& MappedCategory() const { return FMappedCategory; }
-  void SetMappedCategory(const std::u16string& v) { FMappedCategory = v; FTouched = true; }
+  std::u16string MappedCategory() const { return Text(txMappedCategory); }
+  void SetMappedCategory(const std::u16string& v) { PutText(txMappedCategory, v); FTouched = true; }
 
   // Derived texts.
   std::u16string ClassTag() const;
@@ -234,41 +236,47 @@ class TParsedTransaction : public rtl::TObject {
 
  private:
   friend class TParsedAccount;
+  // The text fields, as kept in FTexts.
+  enum TTextField : uint8_t {
+    txRawDate, txRawClass, txParentClass, txIIFType, txRawJustCategory, txRawTag, txRawMemo,
+    txMemo, txPayee, txRawName, txNameType, txReference, txReference2, txCheckNum, txTransType,
+    txAddress, txAddress2, txCleared, txReimbursed, txInvestmentAction, txRawInvestmentAction,
+    txSecurityName, txSecurityID, txTicker, txSecurityType, txOptionSellType, txOptionBuyType,
+    txEntry, txMappedPayee, txInvItem, txCurrency, txMappedCategory,
+  };
+  std::u16string Text(TTextField f) const { return std::u16string(FTexts.Get(f)); }
+  std::u16string_view View(TTextField f) const { return FTexts.Get(f); }
+  void PutText(TTextField f, std::u16string_view v) { FTexts.Set(f, v); }
 
-  int FRow = 0;
-  int FId = 0;
-  std::u16string FRawDate;
+  // Large files hold hundreds of thousands of these: wide members first, then the
+  // narrow ones, so that no room goes to padding.
   TDate FDate = 0;
   TDate FSettleDate = 0;
   TDate FTradeDate = 0;
   TDate FInitiatedDate = 0;
-  int FTransactionType = 0;
   double FAmountIn = 0;
   double FAmountOut = 0;
-  int FCategory = 0;
   double FRate = 1.0;
-  std::u16string FRawClass, FParentClass, FIIFType, FRawJustCategory, FRawTag, FRawMemo, FMemo,
-      FPayee, FRawName, FNameType, FReference, FReference2, FCheckNum, FTransType;
-  int FAlreadyAdded = 0;
-  TParsedAccount* FAccount = nullptr;
-  size_t FAccountSlot = 0;  // where FAccount's list holds this transaction
   double FBalance = 0;
-  std::u16string FAddress, FAddress2, FCleared, FReimbursed, FInvestmentAction,
-      FRawInvestmentAction, FSecurityName, FSecurityID, FTicker, FSecurityType;
   double FPrice = 0, FQuantity = 0, FCommission = 0, FAmountTransferred = 0;
-  bool FTouched = false;
-  std::vector<TParsedTransaction*> FSplit;
-  TParsedTransaction* FSplitOf = nullptr;  // the parent whose Split list holds this one
-  bool FSplitPart = false;
-  bool FSplitParent = false;
   double FSplitAmount = 0;
   double FFees = 0, FMarkup = 0;
-  std::u16string FOptionSellType, FOptionBuyType;
+  TParsedAccount* FAccount = nullptr;
+  size_t FAccountSlot = 0;  // where FAccount's list holds this transaction
+  std::vector<TParsedTransaction*> FSplit;
+  TParsedTransaction* FSplitOf = nullptr;  // the parent whose Split list holds this one
+  TPackedTexts FTexts;  // every text field (TTextField names them)
+  int FRow = 0;
+  int FId = 0;
+  int FTransactionType = 0;
+  int FCategory = 0;
+  int FAlreadyAdded = 0;
+  bool FTouched = false;
+  bool FSplitPart = false;
+  bool FSplitParent = false;
   bool FIsAdjustment = false;
-  std::u16string FEntry;
   bool FBillable = false;
   bool FHasCategory = false, FHasMemo = false, FHasAmount = false;
-  std::u16string FMappedPayee, FInvItem, FCurrency, FMappedCategory;
 };
 
 class TParsedAccount : public rtl::TObject {
@@ -404,6 +412,17 @@ class TParsedAccountList {
 };
 
 TParsedAccountList& ParsedAccounts();
+
+// The entries that the upkeep of the model's lists walked over, counted a walk at a time
+// (the length walked, not one step at a time), so that tests can show that re-dating,
+// moving and freeing the transactions of a large file, dropping its empty accounts and
+// listing its securities stay linear in its size.
+struct TModelListWork {
+  int64_t TransactionSlots = 0;  // date ranges recomputed, freed slots squeezed out
+  int64_t AccountSlots = 0;      // accounts searched, moved up or visited when one goes
+  int64_t SecurityKeys = 0;      // keys taken into the security index or looked up in it
+};
+TModelListWork& ModelListWork();  // program-wide; tests set it back to {}
 
 class TSecurity : public rtl::TObject {
  public:

@@ -7,6 +7,7 @@
 #include "rtl/Numbers.h"
 #include "rtl/Strings.h"
 #include "rtl/TextEncoding.h"
+#include "rtl/TextLines.h"
 #include "transactions/AmountHelper.h"
 #include "transactions/DateHelper.h"
 #include "transactions/ParserCommons.h"
@@ -98,11 +99,11 @@ class TQIFReader {
         dateFormat_(dateFormat),
         currency_(currency) {}
 
-  int Run(const rtl::TStringList& list) {
+  int Run(rtl::TLineSource& lines) {
     TDateHelper::SetPreferredDateFormat(dateFormat_);
     if (load_) load_(0, 0);
     try {
-      ReadLines(list);
+      ReadLines(lines);
       if (category_) HandOutCategory();
       if (pending_) {
         problem(u"the input ends inside a transaction record");
@@ -121,15 +122,16 @@ class TQIFReader {
   }
 
  private:
-  void ReadLines(const rtl::TStringList& list) {
+  void ReadLines(rtl::TLineSource& lines) {
     // The rest of a line that starts with "^" is read as the next line. It stays a view
-    // into the caller's line, so a long run of "^" costs no more than its length.
-    std::u16string_view carry;
+    // into the line it came from, so a long run of "^" costs no more than its length.
+    std::u16string_view carry, next;
     bool haveCarry = false;
-    int index = 0;
-    while (haveCarry || index < list.Count()) {
+    while (haveCarry || lines.Peek(next)) {
       if (load_ && !load_(1, count_)) break;
-      std::u16string_view line = TrimView(haveCarry ? carry : std::u16string_view(list[index++]));
+      std::u16string_view line = carry;
+      if (!haveCarry) lines.Next(line);
+      line = TrimView(line);
       haveCarry = false;
       ++lineNumber_;
       if (line.size() > 1 && line[0] == u'^') {
@@ -138,8 +140,8 @@ class TQIFReader {
         line = line.substr(0, 1);
       }
       if (line.empty() && pending_ && pending_->isTouched()) {
-        const std::u16string_view next =
-            haveCarry ? carry : index < list.Count() ? std::u16string_view(list[index]) : line;
+        if (haveCarry) next = carry;
+        else if (!lines.Peek(next)) next = line;
         ReadQIFValue(next, field_);
         if (field_.Tag == u"C") line = u"^";
       }
@@ -202,17 +204,20 @@ class TQIFReader {
   void NewAccount(const std::u16string& fileName) {
     account_ = TParsedAccount::Create(fileName);
     account_->SetCurrency(currency_);
+    memorizedListed_ = false;
   }
 
   // An account is done when the next one starts. Every transaction got the running
   // balance after it when it was completed; the closing balance carried back from the
-  // last transaction gives the same values, the split parts included.
+  // last transaction gives the same values, the split parts included. Memorized records
+  // listed with the account would take their amounts out of it on the way back, so
+  // such an account keeps the balances given at completion.
   void FinishAccount() {
     if (!account_) return;
-    if (account_->HasTransactions())
-      account_->ApplyBalance(false, false);
-    else
+    if (!account_->HasTransactions())
       ParsedAccounts().Free(account_);
+    else if (!memorizedListed_)
+      account_->ApplyBalance(false, false);
     account_ = nullptr;
   }
 
@@ -321,18 +326,30 @@ class TQIFReader {
   }
 
   // Statement files repeat their dates; within one read the same text always gives the
-  // same date (the format is fixed for the read), so each text is recognised once.
+  // same date (the format is fixed for the read), so each text is recognised once. But a
+  // conversion may also prove the order of day and month, and the text that proves it
+  // last decides which order the window reads the file with again: what a text proved is
+  // kept with its date and proved again each time the text comes back.
   bool ConvertDate(const std::u16string& value, TDate& d) {
     const auto it = dates_.find(value);
     if (it != dates_.end()) {
-      d = it->second;
+      const TKnownDate& known = it->second;
+      if (!known.Proves.empty()) TDateHelper::SetConfirmedDateFormat(known.Proves);
+      d = known.Date;
       return d != 0;
     }
     if (dates_.size() >= 4096) dates_.clear();
-    const bool ok = TDateHelper::ConvertDate(rtl::RemoveAll(value, u" "), d, dateFormat_, 0);
-    if (!ok) d = 0;
-    dates_.emplace(value, d);
-    return ok;
+    // Emptied for the conversion, the confirmed format shows what the text proves, also
+    // when that is the order confirmed already; left as it was when the text proves none.
+    const std::u16string confirmed = TDateHelper::ConfirmedDateFormat();
+    TDateHelper::SetConfirmedDateFormat(u"");
+    TKnownDate known;
+    if (!TDateHelper::ConvertDate(rtl::RemoveAll(value, u" "), known.Date, dateFormat_, 0)) known.Date = 0;
+    known.Proves = TDateHelper::ConfirmedDateFormat();
+    if (known.Proves.empty()) TDateHelper::SetConfirmedDateFormat(confirmed);
+    d = known.Date;
+    dates_.emplace(value, std::move(known));
+    return d != 0;
   }
 
   double Amount(const std::u16string& value) {
@@ -370,14 +387,18 @@ class TQIFReader {
       }
     }
     if (PaysOut(T->InvestmentAction()) && T->Amount() > 0) T->SetAmount(-T->Amount());
-    // The balance of the transaction's own account, whatever account is current now.
-    if (TParsedAccount* A = T->Account(); A && !T->SplitPart()) {
+    // The balance of the transaction's own account, whatever account is current now. A
+    // memorized record is a pattern for transactions to come, not one of the statement's:
+    // its amount stays out of the balance.
+    const bool memorized = section_ == Section::Memorized;
+    if (TParsedAccount* A = T->Account(); A && !T->SplitPart() && !memorized) {
       A->SetBalance(A->Balance() + T->Amount());
       T->SetBalance(A->Balance());
     }
+    if (memorized && T->Account() == account_) memorizedListed_ = true;
     const TRemapCodes& r = Remap();
     RemapTransaction(T.get(), r.PayeeAs, r.MemoAs, r.CheckAs, r.CategoryAs);
-    if (section_ == Section::Memorized) {
+    if (memorized) {
       if (viewMemorized_)
         viewMemorized_(std::move(T));
       else if (T->Account())
@@ -454,12 +475,18 @@ class TQIFReader {
 
   Section section_ = Section::Transactions;
   TParsedAccount* account_ = nullptr;
+  bool memorizedListed_ = false;  // account_ lists a memorized record
   std::unique_ptr<TParsedTransaction> pending_;
   TParsedTransaction* part_ = nullptr;
   TParsedTransactionList orphans_;  // parts of a transaction that has no account
   std::unique_ptr<TParsedCategory> category_;
   std::u16string securityName_, securitySymbol_, securityType_;
-  std::unordered_map<std::u16string, TDate> dates_;
+  // A date text's date (0 when it reads as none) and the format it proved, if any.
+  struct TKnownDate {
+    TDate Date = 0;
+    std::u16string Proves;
+  };
+  std::unordered_map<std::u16string, TKnownDate> dates_;
   TQIFValue field_;
   int count_ = 0, categoryCount_ = 0, lineNumber_ = 0, problems_ = 0;
 };
@@ -481,14 +508,15 @@ int TQIFParser::ParseStrings(const rtl::TStringList& list, const std::u16string&
                              const std::u16string& aCurrency) {
   TQIFReader reader(filename, LoadCallback, ViewCallback, ViewCategoryCallback,
                     ViewMemorizedCallback, aDateFormat, aCurrency);
-  return reader.Run(list);
+  rtl::TListLines lines(list);
+  return reader.Run(lines);
 }
 
 int TQIFParser::ParseFile(const std::u16string& filename, const TLoadCallback& LoadCallback,
                           const TImportItemCallback& ViewCallback,
                           const TImportCategoryItemCallback& ViewCategoryCallback,
                           const TImportMemorizedItemCallback& ViewMemorizedCallback,
-                          const TImportResetCallback& ResetCallback,
+                          const TImportResetCallback&,
                           const std::u16string& aDateFormat, const std::u16string& aCurrency) {
   try {
     std::string bytes;
@@ -496,12 +524,12 @@ int TQIFParser::ParseFile(const std::u16string& filename, const TLoadCallback& L
       applog::log(u"QIF: cannot read " + filename);
       return 0;
     }
-    const rtl::TDecodedText text = rtl::DecodeTextAuto(bytes);
-    if (text.FellBack) applog::log(u"QIF: not UTF-8, read as Windows-1252: " + filename);
-    rtl::TStringList lines;
-    lines.SetText(text.Text);
-    return ParseStrings(lines, filename, LoadCallback, ViewCallback, ViewCategoryCallback,
-                        ViewMemorizedCallback, ResetCallback, aDateFormat, aCurrency);
+    // Read a line at a time from the bytes: a large file is not held again as lines.
+    rtl::TDecodedLines lines(bytes);
+    if (lines.FellBack()) applog::log(u"QIF: not UTF-8, read as Windows-1252: " + filename);
+    TQIFReader reader(filename, LoadCallback, ViewCallback, ViewCategoryCallback,
+                      ViewMemorizedCallback, aDateFormat, aCurrency);
+    return reader.Run(lines);
   } catch (...) {
     return 0;
   }

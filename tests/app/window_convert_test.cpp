@@ -46,7 +46,8 @@ class WindowConvertTest : public QObject {
     };
     for (const Case& c : {Case{u"/d/result.txt", u"/d/result.OFX"}, Case{u"/d/result", u"/d/result.OFX"},
                           Case{u"/d/x.ofx", u"/d/x.ofx"}, Case{u"/d/x.Ofx", u"/d/x.Ofx"},
-                          Case{u"/d/a.b.csv", u"/d/a.b.OFX"}, Case{u"/d.x/name", u"/d.x/name.OFX"}})
+                          Case{u"/d/a.b.csv", u"/d/a.b.OFX"}, Case{u"/d.x/name", u"/d.x/name.OFX"},
+                          Case{u"/d/res.", u"/d/res.OFX"}})
       QCOMPARE(TfmMain::OFXTargetName(c.chosen), std::u16string(c.written));
   }
 

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "pdfengine/reader/RodevuPDFLibrary.h"
+#include "pdfengine/document/RodevuPDFLibrary.h"
 #include "pdfstatement/PasswordPrompt.h"
 #include "rtl/Strings.h"
 #include "transactions/applog.h"

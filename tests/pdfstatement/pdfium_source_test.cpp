@@ -76,7 +76,7 @@ class PdfiumSourceTest : public testing::Test {
           std::optional<std::u16string> answer = prompt_.answers.front();
           prompt_.answers.erase(prompt_.answers.begin());
           return answer;
-        });
+        }, u"Stavrene");
   }
   void TearDown() override {
     SetPasswordPrompt(previous_);
@@ -169,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
                     DumpCase{"credit_card_owner_only", "credit_card", nullptr}),
     [](const auto& info) { return std::string(info.param.fixture); });
 
-TEST_F(PdfiumSourceTest, PromptShowsTheApplicationsName) {
+TEST_F(PdfiumSourceTest, PromptShowsTheCaptionInstalledWithIt) {
   prompt_.answers.push_back(u"owner-aes-1200");  // the owner password opens it too
   Read(Fixture("us_checking_aes256"));
   ASSERT_EQ(prompt_.asked.size(), 1u);

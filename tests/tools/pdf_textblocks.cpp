@@ -20,7 +20,7 @@
 #include <string>
 
 #include "ElementsDump.h"
-#include "pdfengine/reader/RodevuPDFLibrary.h"
+#include "pdfengine/document/RodevuPDFLibrary.h"
 #include "pdfstatement/PDFExtractorRodevu.h"
 #include "rtl/Strings.h"
 
@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
     if (page == 0) continue;
     out += "page\t" + std::to_string(n) + "\t" + Number(facade->DAGetPageWidth(h, page)) + "\t" +
            Number(facade->DAGetPageHeight(h, page)) + "\n";
-    const int32_t list = facade->DAExtractPageTextBlocks(h, page, 3);
+    const int32_t list = facade->DAExtractPageTextBlocks(h, page, pdfengine::ptTextBlocks);
     out += Blocks(*facade, list);
     facade->DAReleaseTextBlocks(list);
   }

@@ -2,11 +2,10 @@
 // Fixed program state for the transaction tests: a clock in June 2026 (so the current
 // and the clock year are 2026), the default English format settings, month/day/year
 // as the preferred date order, dots as date separators and 2021 as DefaultYear. The
-// program-wide account and security lists are emptied after every test.
+// program-wide account and security lists are emptied after every test, and the count
+// of list entries walked starts at nothing.
 
 #include <gtest/gtest.h>
-
-#include <chrono>
 
 #include "rtl/Clock.h"
 #include "rtl/DateTime.h"
@@ -21,11 +20,6 @@ inline double Day(int y, int m, int d) {
   return v;
 }
 
-// Tests that feed a few hundred thousand items to code that must stay linear: linear
-// code takes well under a second even under the sanitizers, code quadratic in the count
-// takes minutes, so this loose budget never fails a sound build on a busy machine.
-inline constexpr auto kLinearBudget = std::chrono::seconds(10);
-
 class FixedStateTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -33,6 +27,7 @@ class FixedStateTest : public testing::Test {
     rtl::SetFixedClock({Day(2026, 6, 15) + rtl::EncodeTime(10, 0, 0, 0), 5000, -300});
     TDateHelper::ResetState();
     SetDefaultYear(2021);
+    ModelListWork() = {};
   }
   void TearDown() override {
     ParsedAccounts().Clear();

@@ -148,10 +148,11 @@ TEST_F(OFXReaderTest, InvestmentTransactionsAndSecurities) {
 }
 
 // Large files must read in time linear in their size: a security list of thousands of
-// entries, and thousands of statements without a transaction.
+// entries, and thousands of statements without a transaction. Each security key is
+// indexed once and looked up in the index, and the account list is walked a few times
+// over in all, not once per statement.
 TEST_F(OFXReaderTest, ManySecuritiesAreListedInLinearTime) {
   constexpr int n = 20000;
-  const auto start = std::chrono::steady_clock::now();
   std::u16string text =
       u"<OFX><INVSTMTMSGSRSV1><INVSTMTTRNRS><INVSTMTRS><CURDEF>USD<INVACCTFROM><BROKERID>b"
       u"<ACCTID>77</INVACCTFROM><INVTRANLIST><BUYSTOCK><INVBUY><INVTRAN><FITID>B1"
@@ -171,12 +172,11 @@ TEST_F(OFXReaderTest, ManySecuritiesAreListedInLinearTime) {
   buy.PopulateSecurityById();
   EXPECT_EQ(buy.SecurityName(), u"Fund 19999");
   EXPECT_EQ(buy.Ticker(), u"T19999");
-  EXPECT_LT(std::chrono::steady_clock::now() - start, kLinearBudget);
+  EXPECT_LE(ModelListWork().SecurityKeys, 3 * n);
 }
 
 TEST_F(OFXReaderTest, ManyEmptyStatementsAreDroppedInLinearTime) {
   constexpr int n = 50000;
-  const auto start = std::chrono::steady_clock::now();
   std::u16string text = u"<OFX><BANKMSGSRSV1>\n";
   for (int i = 0; i < n; ++i) {
     text += u"<STMTRS><BANKACCTFROM><ACCTID>A" + rtl::IntToStr(i) + u"</BANKACCTFROM></STMTRS>\n";
@@ -190,7 +190,7 @@ TEST_F(OFXReaderTest, ManyEmptyStatementsAreDroppedInLinearTime) {
   ASSERT_EQ(ParsedAccounts().Count(), 1);
   EXPECT_EQ(ParsedAccounts()[0]->AccountID(), u"KEPT");
   EXPECT_EQ(received[0]->Account(), ParsedAccounts()[0]);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, kLinearBudget);
+  EXPECT_LE(ModelListWork().AccountSlots, 5 * n);
 }
 
 TEST_F(OFXReaderTest, CardTransferTargetsSplitSubAccounts) {
@@ -210,19 +210,68 @@ TEST_F(OFXReaderTest, CardTransferTargetsSplitSubAccounts) {
   EXPECT_EQ(second->AccountType(), atCreditCard);
 }
 
-TEST_F(OFXReaderTest, BankTransferTargetsLeaveTheStatementAccountAlone) {
-  const std::u16string text =
-      u"<OFX><STMTRS><BANKACCTFROM><BANKID>111<BRANCHID>1<ACCTID>1000<ACCTTYPE>CHECKING"
-      u"</BANKACCTFROM><BANKTRANLIST><STMTTRN><TRNTYPE>XFER<TRNAMT>-50<FITID>X1"
-      u"<BANKACCTTO><BANKID>999<BRANCHID>9<ACCTID>2000<ACCTTYPE>SAVINGS</BANKACCTTO>"
-      u"<NAME>To savings</STMTTRN></BANKTRANLIST></STMTRS></OFX>";
-  ASSERT_EQ(Read(text), 1);
-  const TParsedAccount* A = received[0]->Account();
-  EXPECT_EQ(A->AccountID(), u"1000");
-  EXPECT_EQ(A->BankID(), u"111");
-  EXPECT_EQ(A->BranchID(), u"1");
-  EXPECT_EQ(A->AccountType(), atChequing);
-  EXPECT_EQ(received[0]->Payee(), u"To savings");
+// The account tags of a transfer target describe the other account. OFC files give
+// their own account before the statement, so it has no ID there.
+TEST_F(OFXReaderTest, TransferTargetsLeaveTheStatementAccountAlone) {
+  struct Case {
+    const char16_t* text;
+    const char16_t *id, *bank, *branch;
+    unsigned char type;
+  };
+  const std::vector<Case> cases = {
+      {u"<OFX><STMTRS><BANKACCTFROM><BANKID>111<BRANCHID>1<ACCTID>1000<ACCTTYPE>CHECKING"
+       u"</BANKACCTFROM><BANKTRANLIST><STMTTRN><TRNTYPE>XFER<TRNAMT>-50<FITID>X1"
+       u"<BANKACCTTO><BANKID>999<BRANCHID>9<ACCTID>2000<ACCTTYPE>SAVINGS</BANKACCTTO>"
+       u"<NAME>To savings</STMTTRN></BANKTRANLIST></STMTRS></OFX>",
+       u"1000", u"111", u"1", atChequing},
+      {u"<OFX><INVSTMTRS><INVACCTFROM><BROKERID>b<ACCTID>77</INVACCTFROM><INVTRANLIST>"
+       u"<STMTTRN><TRNAMT>-50<INVACCTTO><BROKERID>z<ACCTID>88<ACCTTYPE>CHECKING</INVACCTTO>"
+       u"<NAME>To savings</STMTTRN></INVTRANLIST></INVSTMTRS></OFX>",
+       u"77", u"", u"", atInvestment},
+      {u"<OFC><ACCTSTMT><ACCTFROM><BANKID>111<BRANCHID>1<ACCTID>1000<ACCTTYPE>0</ACCTFROM>"
+       u"<STMTRS><STMTTRN><TRNTYPE>3<DTPOSTED>20260105<TRNAMT>-50<FITID>X1<NAME>To savings"
+       u"<ACCTTO><BANKID>999<BRANCHID>9<ACCTID>2000<ACCTTYPE>SAVINGS</ACCTTO></STMTTRN>"
+       u"</STMTRS></ACCTSTMT></OFC>",
+       u"", u"", u"", atChequing},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(rtl::ToUtf8(c.text));
+    ParsedAccounts().Clear();
+    received.clear();
+    ASSERT_EQ(Read(c.text), 1);
+    const TParsedAccount* A = received[0]->Account();
+    EXPECT_EQ(A->AccountID(), c.id);
+    EXPECT_EQ(A->BankID(), c.bank);
+    EXPECT_EQ(A->BranchID(), c.branch);
+    EXPECT_EQ(A->AccountType(), c.type);
+    EXPECT_EQ(received[0]->Payee(), u"To savings");
+  }
+}
+
+// A transaction is kept when it was given a value; a currency rate that is not above 0
+// is not set, so it gives none.
+TEST_F(OFXReaderTest, TransactionsWithoutValuesAreDropped) {
+  struct Case {
+    const char16_t* transaction;
+    int kept;
+    double rate;
+  };
+  const std::vector<Case> cases = {
+      {u"<STMTTRN></STMTTRN>", 0, 0},
+      {u"<STMTTRN><CURRATE>0</STMTTRN>", 0, 0},
+      {u"<STMTTRN><CURRATE>-2</STMTTRN>", 0, 0},
+      {u"<STMTTRN><CURRATE>1.25</STMTTRN>", 1, 1.25},
+      {u"<STMTTRN><CURRATE>0<TRNAMT>-3</STMTTRN>", 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(rtl::ToUtf8(c.transaction));
+    ParsedAccounts().Clear();
+    received.clear();
+    ASSERT_EQ(Read(u"<OFX><STMTRS><ACCTID>1" + std::u16string(c.transaction) + u"</STMTRS></OFX>"), c.kept);
+    if (c.kept > 0) {
+      EXPECT_EQ(received[0]->Rate(), c.rate);
+    }
+  }
 }
 
 TEST_F(OFXReaderTest, EmptyStatementsLeaveNoAccountBehind) {

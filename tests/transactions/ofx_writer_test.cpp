@@ -405,6 +405,26 @@ TEST_F(WriterTest, AccountBlocks) {
   EXPECT_LT(IndexOf(inv, u"<ACCTTYPE>CHECKING"), 0);
 }
 
+// An account without a type is written with the type the default text names; only a
+// text that names none stands as it is.
+TEST_F(WriterTest, AccountsWithoutATypeTakeTheDefaultTypesCode) {
+  struct Case {
+    const char16_t* defaultType;
+    const char16_t* written;
+  };
+  for (const Case& c : std::vector<Case>{{u"CHEQUING", u"CHECKING"},
+                                         {u"SAVINGS", u"SAVINGS"},
+                                         {u"CreditLine", u"CREDITLINE"},
+                                         {u"MONEYMRKT", u"MONEYMRKT"}}) {
+    SCOPED_TRACE(U8(c.defaultType));
+    TOFXParser::SetDefaultAccountType(c.defaultType);
+    TParsedAccount* A = TParsedAccount::Create(u"x.qif");
+    rtl::TStringList lines;
+    TOFXParser::AddAccountHeader(lines, A);
+    EXPECT_GE(IndexOf(lines, std::u16string(u"<ACCTTYPE>") + c.written), 0) << U8(lines.Text());
+  }
+}
+
 TEST_F(WriterTest, DateTextsByTarget) {
   const TOFXTargetPositions& t = TOFXParser::OFXTargets();
   const TDate d = Day(2026, 3, 4);

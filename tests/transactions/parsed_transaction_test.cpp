@@ -420,11 +420,11 @@ TEST_F(ModelTest, MovingAndFreeingSingleAccounts) {
 }
 
 // A 50 MB statement holds some 200,000 transactions: a new year, the account mapping and
-// the reload that frees the window's list touch every one of them, front first.
+// the reload that frees the window's list touch every one of them, front first. The
+// accounts' lists are walked a few times over in all, not once per transaction.
 TEST_F(ModelTest, LargeListsAreRedatedMovedAndFreedInLinearTime) {
   constexpr int n = 200000;
   const TDate first = Day(2020, 1, 1);
-  const auto start = std::chrono::steady_clock::now();
   TParsedAccount* A = TParsedAccount::Create(u"a");
   TParsedAccount* B = TParsedAccount::Create(u"b");
   TParsedTransactionList window;
@@ -453,12 +453,11 @@ TEST_F(ModelTest, LargeListsAreRedatedMovedAndFreedInLinearTime) {
   EXPECT_EQ(B->MinDate(), 0);
   window.clear();
   EXPECT_FALSE(A->HasTransactions());
-  EXPECT_LT(std::chrono::steady_clock::now() - start, kLinearBudget);
+  EXPECT_LE(ModelListWork().TransactionSlots, 8 * n);
 }
 
 TEST_F(ModelTest, ALongAccountListIsClearedInLinearTime) {
   constexpr int n = 200000;
-  const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < n; ++i) TParsedAccount::Create(u"f");
   TParsedAccount* child = TParsedAccount::Create(u"child");
   child->AssignParentAccount(u"Default", u"");
@@ -468,7 +467,7 @@ TEST_F(ModelTest, ALongAccountListIsClearedInLinearTime) {
   child->AssignParentAccount(u"Default", u"");
   ParsedAccounts().Clear();
   EXPECT_EQ(ParsedAccounts().Count(), 0);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, kLinearBudget);
+  EXPECT_LE(ModelListWork().AccountSlots, 8 * n);  // a few passes over the list
 }
 
 TEST_F(ModelTest, CategoriesStoreWhatTheyAreGiven) {

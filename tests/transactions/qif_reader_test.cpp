@@ -7,6 +7,7 @@
 #include "reader_fixture.h"
 #include "rtl/Clock.h"
 #include "rtl/TextEncoding.h"
+#include "transactions/DateHelper.h"
 #include "transactions/ParserHelper.h"
 #include "transactions/QIFParser.h"
 
@@ -172,6 +173,49 @@ TEST_F(QIFReaderTest, RunningBalancesStayWithTheirOwnAccount) {
   EXPECT_EQ(received[0]->Balance(), 5);
   EXPECT_EQ(received[0]->Account()->Balance(), 5);
   EXPECT_EQ(ParsedAccounts().Count(), 1);  // the second account stayed empty
+}
+
+// A memorized record is a pattern for later transactions: its amount enters neither the
+// running balances of the statement's transactions nor the account's balance, whether it
+// comes before, between or after them, and also when the account is finished by the
+// next account line.
+TEST_F(QIFReaderTest, MemorizedRecordsStayOutOfTheBalance) {
+  for (const char16_t* text :
+       {u"!Type:Memorized\nKC\nT-5\nPRent\n^\n!Type:Bank\nT-3\n^\nT-4\n^\n",
+        u"!Type:Bank\nT-3\n^\n!Type:Memorized\nT-5\n^\n!Type:Bank\nT-4\n^\n!Account\nNB\n^\n",
+        u"!Type:Bank\nT-3\n^\nT-4\n^\n!Type:Memorized\nT-5\n^\n!Account\nNB\n^\n"}) {
+    SCOPED_TRACE(rtl::ToUtf8(text));
+    ParsedAccounts().Clear();
+    received.clear();
+    Read(text);
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(received[0]->Balance(), -3);
+    EXPECT_EQ(received[1]->Balance(), -7);
+    EXPECT_EQ(received[0]->Account()->Balance(), -7);
+  }
+}
+
+// The window reads a file again in another order of day and month when the dates that
+// prove an order end on another one than it asked for. A date text that comes back
+// proves its order again, as a new text would.
+TEST_F(QIFReaderTest, RepeatedDatesProveTheirOrderAgain) {
+  for (const char16_t* last : {u"01/13/2021", u"1/13/2021"}) {
+    SCOPED_TRACE(rtl::ToUtf8(last));
+    ParsedAccounts().Clear();
+    received.clear();
+    ASSERT_EQ(Read(u"D01/13/2021\nT1\n^\nD13/01/2021\nT2\n^\nD02/03/2021\nT3\n^\nD" + std::u16string(last) +
+                   u"\nT4\n^\n"),
+              4);
+    EXPECT_EQ(TDateHelper::ConfirmedDateFormat(), u"m/d/y");
+    EXPECT_FALSE(TDateHelper::RescanNeeded());
+    EXPECT_EQ(TDate(std::floor(received[2]->Date())), Day(2021, 2, 3));
+    EXPECT_EQ(TDate(std::floor(received[1]->Date())), Day(2021, 1, 13));
+  }
+  // A text that proves nothing leaves the order that the texts before it proved.
+  ParsedAccounts().Clear();
+  received.clear();
+  ASSERT_EQ(Read(u"D02/03/2021\nT1\n^\nD13/01/2021\nT2\n^\nD02/03/2021\nT3\n^\n"), 3);
+  EXPECT_EQ(TDateHelper::ConfirmedDateFormat(), u"d/m/y");
 }
 
 TEST_F(QIFReaderTest, ProgressStopsTheReadingButCompletesThePending) {

@@ -1,5 +1,7 @@
 #include "pdfengine/crypt/RodevuPDFLibrarySmartAccessInfo.h"
 
+#include <utility>
+
 #include "pdfengine/reader/RodevuPDFLibrarySmartAccessReader.h"
 #include "pdfengine/reader/RodevuPDFLibraryStructure.h"
 
@@ -11,20 +13,21 @@ namespace {
 TRevuzIZOEncrypted ProtectionOf(TRevuzIZOReader& Reader) {
   if (!Reader.FIsEncrypted) return spDecrypted;
   const TPDFDictionary* encrypt = Reader.FindDict("Encrypt");
-  const TPDFObject* version = encrypt ? encrypt->FindValueByKeyName("V", false) : nullptr;
-  if (version && version->SpyType == 'I') version = Reader.GetObject(static_cast<const TPDFIndRef*>(version)->ObjNum, nullptr);
-  if (!version || version->SpyType != 'n' || static_cast<const TPDFNumeric*>(version)->AsInteger() == 0)
-    return spUnknownEncryption;
-  return spEncrypted;
+  const TPDFNumeric* version = encrypt ? encrypt->GetNumericFor("V", Reader.CachedLookup()) : nullptr;
+  return version && version->AsInteger() != 0 ? spEncrypted : spUnknownEncryption;
+}
+
+bool EncryptsMetadata(TRevuzIZOReader& Reader) {
+  const TPDFDictionary* encrypt = Reader.FIsEncrypted ? Reader.FindDict("Encrypt") : nullptr;
+  const TPDFBoolean* value = encrypt ? encrypt->GetBooleanFor("EncryptMetadata", Reader.CachedLookup()) : nullptr;
+  return !value || value->AsBoolean();
 }
 
 std::string FirstFileID(TRevuzIZOReader& Reader) {
   if (!Reader.FTrailerDict) return {};
-  const TPDFObject* ids = Reader.FTrailerDict->FindValueByKeyName("ID", false);
-  if (ids && ids->SpyType == 'I') ids = Reader.GetObject(static_cast<const TPDFIndRef*>(ids)->ObjNum, nullptr);
-  if (!ids || ids->SpyType != 'A') return {};
-  const TPDFObject* first = static_cast<const TPDFArray*>(ids)->GetItem(0);
-  return first && first->SpyType == 's' ? static_cast<const TPDFString*>(first)->AsString() : std::string();
+  const TPDFArray* ids = Reader.FTrailerDict->GetArrayFor("ID", Reader.CachedLookup());
+  const TPDFString* first = ids ? ToPDFString(ids->GetItem(0)) : nullptr;
+  return first ? first->AsString() : std::string();
 }
 
 }  // namespace
@@ -38,13 +41,32 @@ void TRevuzIZOCrypt::DecryptObject(const std::string&, TPDFObject*) const {}
 
 void TRevuzIZOCrypt::EncryptObject(const std::string&, TPDFObject*) const {}
 
+bool TRevuzIZOCrypt::IsEncryptedStream(const TPDFStream* Stream) const {
+  const std::string type = Stream->FDictionary ? Stream->FDictionary->DictType() : std::string();
+  if (type == "XRef") return false;
+  return type != "Metadata" || FEncryptMetadata;
+}
+
+std::string TRevuzIZOCrypt::DecryptStreamData(const std::string& Key, const TPDFStream* Stream) const {
+  return IsEncryptedStream(Stream) ? DecryptStreamBytes(Key, Stream->FStream) : Stream->FStream;
+}
+
+std::string TRevuzIZOCrypt::DecryptStreamBytes(const std::string&, const std::string& Data) const { return Data; }
+
 // ---- The handler ----
 
 TRevuzIZOInfo::TRevuzIZOInfo(TRevuzIZOReader* Reader, const std::u16string& InitialPassword, bool)
     : FReader(Reader), FPassword(InitialPassword) {
   FEncrypted = ProtectionOf(*FReader);
   FCrypt->FEncrypted = FEncrypted;
+  FCrypt->FEncryptMetadata = EncryptsMetadata(*FReader);
   FFileID = FirstFileID(*FReader);
+}
+
+void TRevuzIZOInfo::SetCrypt(std::unique_ptr<TRevuzIZOCrypt> Crypt) {
+  Crypt->FEncrypted = FCrypt->FEncrypted;
+  Crypt->FEncryptMetadata = FCrypt->FEncryptMetadata;
+  FCrypt = std::move(Crypt);
 }
 
 // No password is known to be right until the keys can be derived: a protected file

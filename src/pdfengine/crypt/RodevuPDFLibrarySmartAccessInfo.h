@@ -4,10 +4,11 @@
 //
 // This is the handler's outline only. It tells protected files from others, and it
 // accepts no password yet, so every protected file reports a bad password and is never
-// opened; the key holder's operations are therefore never reached. The standard
-// security handler (keys, RC4, AES) replaces the bodies of CheckPassword, SetPassword,
-// the decryption routines and MakeKey, and hooks the reader's object-stream and
-// identifier events in the constructor; the document calls nothing else.
+// opened; the key holder's operations are therefore never reached from a file. The
+// standard security handler (keys, RC4, AES) replaces the bodies of CheckPassword,
+// SetPassword, MakeKey and the decryption routines (DecryptObject, EncryptObject,
+// DecryptStreamBytes), and hooks the reader's object-stream and identifier events in
+// the constructor; the document calls nothing else.
 #pragma once
 
 #include <cstdint>
@@ -29,13 +30,29 @@ enum TRevuzIZOEncrypted : uint8_t {
 // Holds the file key and makes the key of each object.
 class TRevuzIZOCrypt {
  public:
+  virtual ~TRevuzIZOCrypt() = default;
+
   // The object key for an object and generation number.
   std::string MakeKey(int32_t ObjNum, int32_t GenNum) const;
   // Every string and stream inside Obj, decrypted (encrypted) in place with Key.
   void DecryptObject(const std::string& Key, TPDFObject* Obj) const;
   void EncryptObject(const std::string& Key, TPDFObject* Obj) const;
+  // Whether a protected file stores Stream encrypted: cross-reference streams never
+  // are, metadata streams not when the file says /EncryptMetadata false. Every
+  // decryption and encryption of a stream asks this.
+  bool IsEncryptedStream(const TPDFStream* Stream) const;
+  // A decrypted copy of Stream's stored bytes (the bytes as they are for a stream that
+  // is not encrypted); Stream is not changed.
+  std::string DecryptStreamData(const std::string& Key, const TPDFStream* Stream) const;
 
   TRevuzIZOEncrypted FEncrypted = spDecrypted;
+  // The file's /EncryptMetadata (true when absent).
+  bool FEncryptMetadata = true;
+
+ protected:
+  // The cipher of a stream's bytes. The outline returns Data as it is; tests put a
+  // cipher of their own here.
+  virtual std::string DecryptStreamBytes(const std::string& Key, const std::string& Data) const;
 };
 
 class TRevuzIZOInfo {
@@ -59,6 +76,9 @@ class TRevuzIZOInfo {
   void ReaderIDChange(void* Sender);
 
   TRevuzIZOCrypt* Crypt() const { return FCrypt.get(); }
+  // Puts Crypt in the place of the key holder; it takes over what the handler read of
+  // the file's protection.
+  void SetCrypt(std::unique_ptr<TRevuzIZOCrypt> Crypt);
 
   TRevuzIZOEncrypted FEncrypted = spDecrypted;
 

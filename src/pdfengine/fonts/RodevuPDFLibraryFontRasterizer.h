@@ -5,6 +5,8 @@
 #pragma once
 
 #include "pdfengine/reader/RodevuPDFLibraryStructure.h"
+#include "pdfengine/fonts/RodevuPDFLibraryCMap.h"
+#include "pdfengine/fonts/RodevuPDFLibraryFontConst.h"
 
 namespace pdfengine {
 
@@ -21,9 +23,58 @@ class TPDFFontCollection {
   bool FUsingTextFunnel = false;
   // Resolves every indirect reference of a font.
   TPDFFindObjectEvent FOnFindObject;
-  // Called around the reading of embedded font streams of protected files.
+  // The decoded bytes of every stream the collection reads (font programs, CMaps,
+  // function streams), decrypted in a copy for protected files. Unassigned: the
+  // stream's own GetDecodedStreamWithLookup.
+  TPDFStreamBytesEvent FOnStreamBytes;
+  // Decrypt a stream in place and encrypt it back; streams are read through
+  // FOnStreamBytes instead.
   TPDFCryptStreamEvent FOnDecrypt;
   TPDFCryptStreamEvent FOnEncrypt;
+
+  // ---- The CMap list, and the ToUnicode ranges of fonts ----
+  // A CMap's id is its index in the list; ids never change (the list only grows), and
+  // the collection owns every CMap in it. Fonts keep the id (-1 for none).
+
+  int32_t CMapCount() const { return static_cast<int32_t>(CMapList.size()); }
+  // The first unit (a CID or a UTF-16 unit) the CMap gives Code, asking its "usecmap"
+  // parent (one level) when it gives none; -1 for none and for a bad id.
+  int32_t ResourceCMapGetValue(int32_t CMapId, int32_t Code) const;
+  // The id of the CMap registered as Encoding, or of a new one parsed from CMapAsString
+  // (an empty Encoding always adds one). A parse error reaches the caller and leaves
+  // the list as it was.
+  int32_t ResourcesAddCMapFromString(const std::string& Encoding, const std::string& CMapAsString);
+  // The same, reading the program from a stream (the caller keeps it); the name is
+  // compared even when empty.
+  int32_t ResourcesAddCMapFromStream(const std::string& Encoding, TZEVStream* FS);
+  // The id of the CMap last registered as Encoding or, for a predefined CMap, of the
+  // one loaded now together with its "usecmap" parent; -1 when the name is neither.
+  int32_t GetCMAP(const std::string& Encoding);
+  // Splits shown bytes into codes with the CMap GIDToCIDMap: with a single-byte CMap,
+  // one byte where the CMap maps it, else two; otherwise big-endian byte pairs (an odd
+  // last byte is dropped). False, CodeList untouched, for id -1 or no bytes.
+  bool ResourceCMapCodeSplit(int32_t GIDToCIDMap, const std::string& Text, TVerorEDACodeList& CodeList) const;
+
+  // The decoded bytes of the stream a font dictionary names under Key (a ToUnicode
+  // program, an embedded encoding CMap), read through FOnStreamBytes with the reference
+  // it was reached through when that is set, else decoded by the stream itself with
+  // FOnFindObject. Empty when the value is no stream.
+  std::string CMapStreamBytes(TPDFDictionary* Font, std::string_view Key) const;
+
+  // ---- ToUnicode ranges (steps of the font analysis) ----
+
+  // The ranges of a ToUnicode program, read leniently as text: the first codespace
+  // range (two hexadecimal digits set SingleByte), then the bfrange/bfchar (or
+  // cidrange/cidchar) sections in order. Never raises.
+  static void ProcessCMap(const std::string& CMap, bool& SingleByte, TPDFCMap& Ranges);
+  // Base with the ranges laid over codes 0..255 (a later covering entry wins).
+  static void ConvertCMapWideBase(const TPDFCMap& Ranges, const TPDFCharsetWide& Base, TPDFCharsetWide& Result);
+
+  std::vector<std::unique_ptr<TRodevuPDFLibraryCMap>> CMapList;
+
+ private:
+  // Parses the program in Buffer and registers it under Encoding.
+  int32_t AddParsedCMap(const std::string& Encoding, TZEVBuffer& Buffer);
 };
 
 }  // namespace pdfengine

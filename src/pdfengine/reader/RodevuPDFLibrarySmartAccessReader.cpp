@@ -137,12 +137,20 @@ bool TRevuzIZOReader::ReadTrailer() {
   FLastXRefPos = finder.FindXRefPos();
   if (FLastXRefPos <= 0) return false;
   bool result = ReadXRefWithOffset(0, FLastXRefPos);
-  if (FItemsReported == 0 && FHeaderPosition > 0) {
-    // Offsets counted from a header that does not start the file. What the first
-    // reading reported came from the wrong places.
+  // Offsets counted from a header that does not start the file: the first reading
+  // reported nothing, or (the keyword being near enough to be found all the same) its
+  // entries name their objects at the header's distance from where they stand.
+  if (FHeaderPosition > 0 && (FItemsReported == 0 || EntriesCountFromHeader())) {
+    const bool firstReported = FItemsReported > 0;
     PreviousTrailers.clear();
+    ObjectPosList = TZEVSortedInt64List();
     result = ReadXRefWithOffset(FHeaderPosition, FLastXRefPos);
-    if (FItemsReported > 0) FShiftedHeader = true;
+    if (FItemsReported > 0) {
+      FShiftedHeader = true;
+    } else if (firstReported) {
+      PreviousTrailers.clear();
+      result = ReadXRefWithOffset(0, FLastXRefPos);
+    }
   }
   // A table numbered one too high: its free-list head sits at entry 1 and entry 2
   // points at object 1.
@@ -155,6 +163,37 @@ bool TRevuzIZOReader::ReadTrailer() {
   }
   ObjectPosList.Sort();
   return result;
+}
+
+bool TRevuzIZOReader::EntriesCountFromHeader() const {
+  // "N G obj" at Offset, N being the entry's object number.
+  const auto headerAt = [&](int64_t Offset, size_t Number) {
+    if (Offset < 0 || Offset >= static_cast<int64_t>(FData.size())) return false;
+    const std::string_view text = std::string_view(FData).substr(static_cast<size_t>(Offset), 40);
+    const std::string number = std::to_string(Number);
+    if (text.substr(0, number.size()) != number) return false;
+    size_t i = number.size();
+    const auto white = [&] {
+      const size_t from = i;
+      while (i < text.size() && ZEVIsPDFWhite(text[i])) ++i;
+      return i > from;
+    };
+    if (!white()) return false;
+    const size_t digits = i;
+    while (i < text.size() && ZEVIsDigit(text[i])) ++i;
+    return i > digits && white() && text.substr(i, 3) == "obj";
+  };
+  // A few in-use entries decide; each stands where it says or at the header's distance.
+  constexpr int kSample = 16;
+  int sampled = 0, atOffset = 0, fromHeader = 0;
+  for (size_t n = 1; n < XRefEntries.size() && sampled < kSample; ++n) {
+    const TPDFXRefEntry& entry = XRefEntries[n];
+    if (entry.T != 'n' || entry.N <= 0) continue;
+    ++sampled;
+    atOffset += headerAt(entry.N, n) ? 1 : 0;
+    fromHeader += headerAt(entry.N + FHeaderPosition, n) ? 1 : 0;
+  }
+  return fromHeader > atOffset;
 }
 
 bool TRevuzIZOReader::ReadXRefWithOffset(int64_t Offset, int64_t Start) {
@@ -179,8 +218,10 @@ void TRevuzIZOReader::XRefItem(int32_t O, int64_t N, int32_t G, char T) {
   ++FItemsReported;
   MaxObjectNumber = std::max(MaxObjectNumber, O);
   if (XRefEntries.size() < static_cast<size_t>(O) + 1) XRefEntries.resize(static_cast<size_t>(O) + 1000);
-  if (N > MaxFileSize) {
-    T = 'n';
+  // An offset past the end of the file names no object. Only an in-use entry holds an
+  // offset: a compressed one names its object stream (whose number may well exceed the
+  // file size), a free one the next free object.
+  if (T == 'n' && N > MaxFileSize) {
     N = 0;
     G = 0;
   }
@@ -202,7 +243,7 @@ void TRevuzIZOReader::XRefItem(int32_t O, int64_t N, int32_t G, char T) {
 
 void TRevuzIZOReader::XRefTrailer(const std::string& Trailer) {
   TPDFObject* parsed = FStructure->Decode(Trailer);
-  if (parsed->SpyType == 'D') PreviousTrailers.push_back(static_cast<TPDFDictionary*>(parsed));
+  if (TPDFDictionary* trailer = ToDictionary(parsed)) PreviousTrailers.push_back(trailer);
 }
 
 std::string_view TRevuzIZOReader::FileSlice(int64_t Offset, int64_t Length) const {
@@ -221,7 +262,12 @@ std::string_view TRevuzIZOReader::FileObjectText(int64_t Offset) const {
                                         : FileSlice(Offset, std::numeric_limits<int64_t>::max());
   // "obj" is looked for near the offset only: an offset that points elsewhere must not
   // make every lookup of the object search the file.
-  const auto findObj = [&] { return text.substr(0, kZEVMaxObjectHeaderSearch).find("obj"); };
+  ++FFileObjectSearches;
+  const auto findObj = [&] {
+    const std::string_view near = text.substr(0, kZEVMaxObjectHeaderSearch);
+    FBytesSearchedForObj += static_cast<int64_t>(near.size());
+    return near.find("obj");
+  };
   size_t obj = findObj();
   // An offset into the end of the previous object: its "endobj" comes first.
   if (obj != npos && obj >= 3 && text.substr(obj - 3, 3) == "end") {
@@ -256,24 +302,24 @@ TRevuzIZOReader::TObjectStreamIndex* TRevuzIZOReader::ObjectStream(int32_t Strea
   // it was let go), so the decryption event always gets the stored bytes.
   TPDFStructure scratch;
   bool busy = false;
-  TPDFObject* object = LoadObject(StreamObjectNum, scratch, busy);
-  if (!object || object->SpyType != 'S') {
+  TPDFStream* stream = ToStream(LoadObject(StreamObjectNum, scratch, busy));
+  if (!stream) {
     index.Missing = !busy;  // asked for while it loads: it may be had later
     return nullptr;
   }
-  auto* stream = static_cast<TPDFStream*>(object);
   if (FIsEncrypted && FOnObjStreamDecrypt) FOnObjStreamDecrypt(StreamObjectNum, stream);
   index.Data = std::make_shared<const std::string>(stream->GetDecodedStream());
   ++FObjectStreamDecodings;
 
   const TPDFDictionary* dict = stream->FDictionary;
-  const TPDFObject* n = dict->FindValueByKeyName("N", false);
-  const TPDFObject* first = dict->FindValueByKeyName("First", false);
+  const TPDFNumeric* n = ToNumeric(dict->FindValueByKeyName("N", false));
+  const TPDFNumeric* first = ToNumeric(dict->FindValueByKeyName("First", false));
   index.Valid = false;
   index.Numbers = {};
-  if (dict->DictType() == "ObjStm" && n && n->SpyType == 'n' && first && first->SpyType == 'n') {
-    index.Count = static_cast<const TPDFNumeric*>(n)->AsInteger();
-    index.First = static_cast<const TPDFNumeric*>(first)->AsInteger();
+  index.ByNumber = {};
+  if (dict->DictType() == "ObjStm" && n && first) {
+    index.Count = n->AsInteger();
+    index.First = first->AsInteger();
     index.Valid = ReadObjectStreamHeader(*index.Data, index);
   }
   index.Bytes = static_cast<int64_t>(index.Data->capacity() + index.Numbers.capacity() * sizeof(int32_t));
@@ -292,23 +338,46 @@ void TRevuzIZOReader::KeepObjectStreamsWithinBudget() {
     FObjectStreamBytes -= oldest.Bytes;
     oldest.Data.reset();
     oldest.Numbers = {};
+    oldest.ByNumber = {};
     oldest.Bytes = 0;
     FObjectStreamUse.pop_back();
   }
 }
 
+int64_t TRevuzIZOReader::PairOf(TObjectStreamIndex& Index, int32_t ObjNum, int32_t At) {
+  if (At >= 0 && At < Index.Count && Index.Numbers[2 * static_cast<size_t>(At)] == ObjNum) return At;
+  // Entries whose index does not fit their field (the index of object 65541 written in
+  // two bytes), or that count a stream's pair for itself when it lists itself: the header
+  // says where the object is, as it does for readers that look objects up by number.
+  if (Index.ByNumber.empty() && Index.Count > 0) {
+    Index.ByNumber.reserve(static_cast<size_t>(Index.Count));
+    for (int32_t i = 0; i < Index.Count; ++i) Index.ByNumber.emplace_back(Index.Numbers[2 * static_cast<size_t>(i)], i);
+    std::stable_sort(Index.ByNumber.begin(), Index.ByNumber.end(),
+                     [](const auto& A, const auto& B) { return A.first < B.first; });
+    const auto bytes = static_cast<int64_t>(Index.ByNumber.capacity() * sizeof(Index.ByNumber[0]));
+    Index.Bytes += bytes;
+    FObjectStreamBytes += bytes;
+    KeepObjectStreamsWithinBudget();
+  }
+  const auto found = std::lower_bound(Index.ByNumber.begin(), Index.ByNumber.end(), ObjNum,
+                                      [](const auto& Pair, int32_t Number) { return Pair.first < Number; });
+  return found != Index.ByNumber.end() && found->first == ObjNum ? found->second : -1;
+}
+
 TRevuzIZOReader::TObjectSource TRevuzIZOReader::ObjectSourceFromStream(int32_t StreamObjectNum, int32_t ObjNum,
                                                                        int32_t Index) {
-  const TObjectStreamIndex* index = ObjectStream(StreamObjectNum);
-  if (!index || !index->Valid || Index < 0 || Index >= index->Count) return {};
-  const auto at = 2 * static_cast<size_t>(Index);
-  if (index->Numbers[at] != ObjNum || index->Numbers[at + 1] < 0) return {};
+  TObjectStreamIndex* index = ObjectStream(StreamObjectNum);
+  if (!index || !index->Valid) return {};
+  const int64_t pair = PairOf(*index, ObjNum, Index);
+  if (pair < 0) return {};
+  const auto at = 2 * static_cast<size_t>(pair);
+  if (index->Numbers[at + 1] < 0) return {};
   // Offsets were checked against the data when the header was read: no sum overflows.
   const std::string_view data = *index->Data;
   const auto size = static_cast<int64_t>(data.size());
   const int64_t start = index->First + index->Numbers[at + 1];
   int64_t end = size;
-  if (Index + 1 < index->Count && index->Numbers[at + 3] >= 0) end = index->First + index->Numbers[at + 3];
+  if (pair + 1 < index->Count && index->Numbers[at + 3] >= 0) end = index->First + index->Numbers[at + 3];
   if (end <= start) return {};
   return {data.substr(static_cast<size_t>(start), static_cast<size_t>(end - start)), index->Data};
 }
@@ -325,9 +394,8 @@ bool TRevuzIZOReader::IsStream(std::string_view Content, int64_t& SStart, int64_
   if (Content.find("stream") == npos) return false;
   TPDFStructure scratch;
   int64_t length = 0;
-  const TPDFObject* parsed = scratch.DecodeWithLength(Content, length, 1);
-  if (parsed->SpyType != 'D') return false;
-  return StreamBounds(Content, *static_cast<const TPDFDictionary*>(parsed), 1 + length, SStart, SLen);
+  const TPDFDictionary* dict = ToDictionary(scratch.DecodeWithLength(Content, length, 1));
+  return dict && StreamBounds(Content, *dict, 1 + length, SStart, SLen);
 }
 
 bool TRevuzIZOReader::StreamBounds(std::string_view Content, const TPDFDictionary& Dict, int64_t AfterDict,
@@ -352,12 +420,11 @@ bool TRevuzIZOReader::StreamBounds(std::string_view Content, const TPDFDictionar
   else
     return false;
 
-  TPDFObject* length = Dict.FindValueByKeyName("Length", false);
-  if (length && length->SpyType == 'I') length = GetObject(static_cast<TPDFIndRef*>(length)->ObjNum, nullptr);
-  if (!length || length->SpyType != 'n') return false;
+  const TPDFNumeric* length = Dict.GetNumericFor("Length", CachedLookup());
+  if (!length) return false;
   // The declared length, kept within the bytes there are.
   const int64_t available = size - d + 1;
-  SLen = std::clamp<int64_t>(ZEVRound(static_cast<TPDFNumeric*>(length)->AsDouble()), 0, std::max<int64_t>(available, 0));
+  SLen = std::clamp<int64_t>(ZEVRound(length->AsDouble()), 0, std::max<int64_t>(available, 0));
 
   int64_t p = d + SLen;
   if (p > size) {
@@ -388,6 +455,10 @@ TPDFObject* TRevuzIZOReader::GetObject(int32_t ObjectNumber, TPDFStructure* Stru
   return Structure ? GetRawObject(ObjectNumber, Structure) : GetCachedObject(ObjectNumber);
 }
 
+TPDFFindObjectEvent TRevuzIZOReader::CachedLookup() {
+  return [this](TPDFIndRef* Ref) { return GetCachedObject(Ref->ObjNum); };
+}
+
 int64_t TRevuzIZOReader::SourceOffset(int32_t ObjectNumber) const {
   if (ObjectNumber < 1 || static_cast<size_t>(ObjectNumber) >= XRefEntries.size()) return -1;
   const TPDFXRefEntry& entry = XRefEntries[static_cast<size_t>(ObjectNumber)];
@@ -404,8 +475,8 @@ TPDFObject* TRevuzIZOReader::LoadObject(int32_t ObjectNumber, TPDFStructure& Tar
   if (source.Text.empty()) return nullptr;
   int64_t length = 0;
   TPDFObject* parsed = Target.DecodeWithLength(source.Text, length, 1);
-  if (parsed->SpyType != 'D') return parsed;
-  auto* dict = static_cast<TPDFDictionary*>(parsed);
+  TPDFDictionary* dict = ToDictionary(parsed);
+  if (!dict) return parsed;
   int64_t start = 0, count = 0;
   if (!StreamBounds(source.Text, *dict, 1 + length, start, count)) return dict;
   return Target.NewStreamWithDict(std::string(source.Text.substr(static_cast<size_t>(start - 1), static_cast<size_t>(count))),
@@ -453,17 +524,14 @@ std::vector<TPDFDictionary*> TRevuzIZOReader::SearchedTrailers() const {
 
 TPDFDictionary* TRevuzIZOReader::FindDict(std::string_view Name) {
   for (TPDFDictionary* trailer : SearchedTrailers()) {
-    TPDFObject* value = trailer->FindValueByKeyName(Name, false);
-    if (value && value->SpyType == 'I') value = GetObject(static_cast<TPDFIndRef*>(value)->ObjNum, nullptr);
-    if (value) return value->SpyType == 'D' ? static_cast<TPDFDictionary*>(value) : nullptr;
+    if (TPDFObject* value = trailer->GetResolvedFor(Name, CachedLookup())) return ToDictionary(value);
   }
   return nullptr;
 }
 
 TPDFIndRef* TRevuzIZOReader::FindDictRef(std::string_view Name) {
   for (TPDFDictionary* trailer : SearchedTrailers()) {
-    TPDFObject* value = trailer->FindValueByKeyName(Name, false);
-    if (value) return value->SpyType == 'I' ? static_cast<TPDFIndRef*>(value) : nullptr;
+    if (TPDFObject* value = trailer->FindValueByKeyName(Name, false)) return ToIndRef(value);
   }
   return nullptr;
 }
@@ -512,12 +580,9 @@ void TRevuzIZOReader::FixTrailer() {
 
   const std::string id = MD5DigestToString(MD5String(ZEVRandomID()));
   TPDFString* fresh = s.NewString(id, TPDFStringMode::smHex);
-  TPDFObject* current = FTrailerDict->FindValueByKeyName("ID", false);
-  if (current && current->SpyType == 'I') current = GetObject(static_cast<TPDFIndRef*>(current)->ObjNum, nullptr);
-  if (current && current->SpyType == 'A') {
-    auto* ids = static_cast<TPDFArray*>(current);
-    if (ids->GetCount() >= 2 && ids->GetItem(1)->SpyType == 's') {
-      auto* second = static_cast<TPDFString*>(ids->GetItem(1));
+  TPDFObject* current = FTrailerDict->GetResolvedFor("ID", CachedLookup());
+  if (TPDFArray* ids = ToArray(current)) {
+    if (TPDFString* second = ToPDFString(ids->GetItem(1))) {
       second->SetTo(id);
       second->StringMode = TPDFStringMode::smHex;
     }

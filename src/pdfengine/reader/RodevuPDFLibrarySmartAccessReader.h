@@ -9,10 +9,14 @@
 // recently used go first and are decoded again when needed).
 //
 // Opening never raises: FErrorCode tells whether the header and the cross-reference data
-// could be read. Objects are identified by number alone; generation numbers are not
-// compared. An object that is asked for while it is being loaded (a /Length naming its
-// own stream, an object stream listed inside itself) yields nothing, as does a chain of
-// such loads deeper than kZEVMaxObjectLoadDepth.
+// could be read. Offsets count from the start of the file, or from the header when bytes
+// stand before it and the entries name their objects there. Objects are identified by
+// number alone; generation numbers are not compared. A compressed object is taken from
+// the pair of its object stream's header that its entry's index names, or, when that
+// pair names another object, from the first pair that names it. An object that is asked
+// for while it is being loaded (a /Length naming its own stream, an object stream listed
+// inside itself) yields nothing, as does a chain of such loads deeper than
+// kZEVMaxObjectLoadDepth.
 #pragma once
 
 #include <cstdint>
@@ -65,6 +69,9 @@ class TRevuzIZOReader {
   // bound).
   TPDFObject* GetRawObject(int32_t ObjectNumber, TPDFStructure* Structure);
   TPDFObject* GetCachedObject(int32_t ObjectNumber);
+  // Resolves a reference to the cached object of its number (the generation is not
+  // compared), for the typed accessors of dictionaries.
+  TPDFFindObjectEvent CachedLookup();
   // The object's text after "obj" (or from its object stream); empty when none.
   std::string GetObjectSource(int32_t ObjectNumber);
   std::string GetObjectSourceFromStream(int32_t StreamObjectNum, int32_t ObjNum, int32_t Index);
@@ -95,6 +102,10 @@ class TRevuzIZOReader {
   int64_t KeptObjectStreams() const { return static_cast<int64_t>(FObjectStreamUse.size()); }
   int64_t KeptObjectStreamBytes() const { return FObjectStreamBytes; }
   int64_t ObjectStreamDecodings() const { return FObjectStreamDecodings; }
+  // How often an object's text was looked for in the file, and the bytes looked through
+  // for its "obj" in all.
+  int64_t FileObjectSearches() const { return FFileObjectSearches; }
+  int64_t BytesSearchedForObj() const { return FBytesSearchedForObj; }
 
   std::string FVersion;
   TZEVStream* FStream;
@@ -125,7 +136,10 @@ class TRevuzIZOReader {
     int64_t Count = 0;  // /N
     // Object number and offset, by turns; an offset outside the data is -1.
     std::vector<int32_t> Numbers;
-    int64_t Bytes = 0;                  // what Data and Numbers hold
+    // The pairs by object number (number, pair), the first of equal numbers first; made
+    // when an object is not found at the index its entry gives.
+    std::vector<std::pair<int32_t, int32_t>> ByNumber;
+    int64_t Bytes = 0;                  // what Data, Numbers and ByNumber hold
     std::list<int32_t>::iterator Use;  // in FObjectStreamUse while kept
   };
   // An object's text and what keeps it alive (the decoded data of its object stream).
@@ -142,6 +156,9 @@ class TRevuzIZOReader {
   bool ReadHeader();
   bool ReadTrailer();
   bool ReadXRefWithOffset(int64_t Offset, int64_t Start);
+  // Whether the in-use entries read name their objects better when their offsets are
+  // counted from the header.
+  bool EntriesCountFromHeader() const;
   void XRefItem(int32_t O, int64_t N, int32_t G, char T);
   void XRefTrailer(const std::string& Trailer);
 
@@ -150,6 +167,9 @@ class TRevuzIZOReader {
   // The text after the "obj" near Offset, up to the next listed offset.
   std::string_view FileObjectText(int64_t Offset) const;
   TObjectSource ObjectSourceFromStream(int32_t StreamObjectNum, int32_t ObjNum, int32_t Index);
+  // The pair of the object stream's header that holds ObjNum: the one at Index when it
+  // names ObjNum, else the first that does; -1 when none does.
+  int64_t PairOf(TObjectStreamIndex& Index, int32_t ObjNum, int32_t At);
   // The object stream decoded and indexed (again, when it was let go); nullptr when the
   // object is no stream.
   TObjectStreamIndex* ObjectStream(int32_t StreamObjectNum);
@@ -178,6 +198,8 @@ class TRevuzIZOReader {
   std::list<int32_t> FObjectStreamUse;
   int64_t FObjectStreamBytes = 0;
   int64_t FObjectStreamDecodings = 0;
+  mutable int64_t FFileObjectSearches = 0;
+  mutable int64_t FBytesSearchedForObj = 0;
   std::unordered_set<int32_t> FLoading;
   int64_t FItemsReported = 0;
   // While the sections are read: one bit per file offset, set once the offset is listed.

@@ -46,9 +46,9 @@ bool IsCommonName(std::string_view Name) {
 }
 
 int64_t ZEVNumberAsInt64(const TPDFObject* Value, int64_t Default) {
-  if (!Value || Value->SpyType != 'n') return Default;
+  const TPDFNumeric* number = ToNumeric(Value);
   int64_t result;
-  return ZEVTryRound(static_cast<const TPDFNumeric*>(Value)->AsDouble(), result) ? result : Default;
+  return number && ZEVTryRound(number->AsDouble(), result) ? result : Default;
 }
 
 // ---- TPDFObject ----
@@ -237,7 +237,7 @@ int32_t TPDFArray::ItemIndexMatch(const TPDFObject* AObject) const {
 }
 
 bool TPDFArray::AllItemsNumeric() const {
-  return std::all_of(Items.begin(), Items.end(), [](TPDFObject* item) { return item && item->SpyType == 'n'; });
+  return std::all_of(Items.begin(), Items.end(), [](TPDFObject* item) { return ToNumeric(item) != nullptr; });
 }
 
 bool TPDFArray::GetHasChanged() const {
@@ -292,8 +292,7 @@ TPDFObject* TPDFDictionary::FindValueByKeyName(std::string_view Key, bool Follow
   const int32_t index = FindIndexByKeyName(Key);
   if (index < 0) return nullptr;
   TPDFObject* value = Entries[static_cast<size_t>(index)].Value;
-  if (FollowRef && value && value->SpyType == 'I') return static_cast<TPDFIndRef*>(value)->Obj();
-  return value;
+  return FollowRef ? ResolveObject(value, nullptr) : value;
 }
 
 void TPDFDictionary::StoreEntry(TPDFName* Key, TPDFObject* Value) {
@@ -311,23 +310,55 @@ void TPDFDictionary::Add(const std::string& KeyName, TPDFObject* Value) {
 }
 
 std::string TPDFDictionary::DictType() const {
-  const TPDFObject* value = FindValueByKeyName("Type", false);
-  return value && value->SpyType == 'N' ? static_cast<const TPDFName*>(value)->FValue : std::string();
+  const TPDFName* type = ToName(FindValueByKeyName("Type", false));
+  return type ? type->FValue : std::string();
 }
 
-TPDFObject* TPDFDictionary::ResolvedValue(std::string_view Key) const {
-  TPDFObject* value = FindValueByKeyName(Key, false);
-  if (value && value->SpyType == 'I') value = static_cast<TPDFIndRef*>(value)->Obj();
-  return value;
+TPDFObject* ResolveObject(TPDFObject* Obj, const TPDFFindObjectEvent& Lookup) {
+  TPDFIndRef* ref = ToIndRef(Obj);
+  if (!ref) return Obj;
+  return Lookup ? Lookup(ref) : ref->Obj();
+}
+
+TPDFObject* TPDFDictionary::GetResolvedFor(std::string_view Key, const TPDFFindObjectEvent& Lookup) const {
+  return ResolveObject(FindValueByKeyName(Key, false), Lookup);
+}
+
+TPDFBoolean* TPDFDictionary::GetBooleanFor(std::string_view Key, const TPDFFindObjectEvent& Lookup) const {
+  return ToBoolean(GetResolvedFor(Key, Lookup));
+}
+
+TPDFNumeric* TPDFDictionary::GetNumericFor(std::string_view Key, const TPDFFindObjectEvent& Lookup) const {
+  return ToNumeric(GetResolvedFor(Key, Lookup));
+}
+
+TPDFString* TPDFDictionary::GetStringFor(std::string_view Key, const TPDFFindObjectEvent& Lookup) const {
+  return ToPDFString(GetResolvedFor(Key, Lookup));
+}
+
+TPDFName* TPDFDictionary::GetNameFor(std::string_view Key, const TPDFFindObjectEvent& Lookup) const {
+  return ToName(GetResolvedFor(Key, Lookup));
+}
+
+TPDFArray* TPDFDictionary::GetArrayFor(std::string_view Key, const TPDFFindObjectEvent& Lookup) const {
+  return ToArray(GetResolvedFor(Key, Lookup));
+}
+
+TPDFDictionary* TPDFDictionary::GetDictFor(std::string_view Key, const TPDFFindObjectEvent& Lookup) const {
+  return ToDictionary(GetResolvedFor(Key, Lookup));
+}
+
+TPDFStream* TPDFDictionary::GetStreamFor(std::string_view Key, const TPDFFindObjectEvent& Lookup) const {
+  return ToStream(GetResolvedFor(Key, Lookup));
 }
 
 int32_t TPDFDictionary::IntValue(std::string_view Key, int32_t Default) const {
-  const TPDFObject* value = ResolvedValue(Key);
-  return value && value->SpyType == 'n' ? static_cast<const TPDFNumeric*>(value)->AsInteger() : Default;
+  const TPDFNumeric* number = GetNumericFor(Key, nullptr);
+  return number ? number->AsInteger() : Default;
 }
 
 std::string TPDFDictionary::StringValue(std::string_view Key) const {
-  const TPDFObject* value = ResolvedValue(Key);
+  const TPDFObject* value = GetResolvedFor(Key, nullptr);
   if (!value) return {};
   switch (value->SpyType) {
     case 'N': return static_cast<const TPDFName*>(value)->FValue;
@@ -379,7 +410,7 @@ void TPDFDictionary::Clear() {
 TPDFDictionary* TPDFDictionary::OwnCopy(TPDFDictionary* Dict) const {
   if (!Dict || Dict->FOwner == FOwner) return Dict;
   TPDFObject* copy = FOwner->Decode(Dict->Output());
-  return copy->SpyType == 'D' ? static_cast<TPDFDictionary*>(copy) : nullptr;
+  return ToDictionary(copy);
 }
 
 void TPDFDictionary::Assign(TPDFDictionary* Dict) {
@@ -472,8 +503,8 @@ void TPDFStream::SetStream(std::string Value) {
   const double length = static_cast<double>(FStream.size());
   const int32_t index = FDictionary->FindIndexByKeyName("Length");
   TPDFObject* current = index >= 0 ? FDictionary->Entries[static_cast<size_t>(index)].Value : nullptr;
-  if (current && current->SpyType == 'n') {
-    static_cast<TPDFNumeric*>(current)->SetTo(length);
+  if (TPDFNumeric* number = ToNumeric(current)) {
+    number->SetTo(length);
   } else if (index >= 0) {
     // An indirect /Length gets the number in its place; the entry keeps its key object,
     // which spares a search of the structure for the shared one.
@@ -560,7 +591,7 @@ TPDFObject* TPDFStructure::GetObject(int32_t Index) const {
 
 void TPDFStructure::RemoveObject(TPDFObject* Obj) {
   if (!Obj) return;
-  if (Obj->SpyType == 'N' && static_cast<TPDFName*>(Obj)->FCommon) return;
+  if (const TPDFName* name = ToName(Obj); name && name->FCommon) return;
   // Recently made objects are removed most often.
   auto found = std::find_if(Objects.rbegin(), Objects.rend(), [&](const auto& o) { return o.get() == Obj; });
   if (found == Objects.rend()) return;
@@ -670,14 +701,14 @@ TPDFIndRef* TPDFStructure::NewIndirectRef(int32_t ObjNum, int32_t GenNum) {
 
 TPDFName* TPDFStructure::FindName(std::string_view Name) const {
   for (const auto& o : Objects)
-    if (o && o->SpyType == 'N' && static_cast<TPDFName*>(o.get())->FValue == Name) return static_cast<TPDFName*>(o.get());
+    if (TPDFName* name = ToName(o.get()); name && name->FValue == Name) return name;
   return nullptr;
 }
 
 void TPDFStructure::ShiftIndRef(int32_t Offset, bool ZeroGen) {
   for (const auto& o : Objects) {
-    if (!o || o->SpyType != 'I') continue;
-    auto* ref = static_cast<TPDFIndRef*>(o.get());
+    TPDFIndRef* ref = ToIndRef(o.get());
+    if (!ref) continue;
     ref->ObjNum += Offset;
     if (ZeroGen) ref->GenNum = 0;
   }
@@ -685,8 +716,8 @@ void TPDFStructure::ShiftIndRef(int32_t Offset, bool ZeroGen) {
 
 void TPDFStructure::ReplaceIndRef(const TVerorEDAStringList& AddedObjects, int32_t Offset) {
   for (const auto& o : Objects) {
-    if (!o || o->SpyType != 'I') continue;
-    auto* ref = static_cast<TPDFIndRef*>(o.get());
+    TPDFIndRef* ref = ToIndRef(o.get());
+    if (!ref) continue;
     const int32_t index = AddedObjects.IndexOf(ref->Output());
     ref->ObjNum = index >= 0 ? Offset + index : 0;
     ref->GenNum = 0;

@@ -28,6 +28,9 @@ namespace pdfengine {
 
 class TPDFStructure;
 class TPDFObject;
+class TPDFBoolean;
+class TPDFNumeric;
+class TPDFString;
 class TPDFIndRef;
 class TPDFName;
 class TPDFDictionary;
@@ -45,6 +48,9 @@ using TPDFFindObjectEvent = std::function<TPDFObject*(TPDFIndRef* Ref)>;
 // Decrypts (or encrypts back) the stored bytes of Source in place with the key of the
 // object Ref names.
 using TPDFCryptStreamEvent = std::function<void(TPDFStream* Source, TPDFIndRef* Ref)>;
+// The decoded bytes of Stream as read under the reference Ref (whose object and
+// generation numbers make the key in a protected file); the stream is not changed.
+using TPDFStreamBytesEvent = std::function<std::string(TPDFStream* Stream, TPDFIndRef* Ref)>;
 
 enum class TPDFStringMode { smLiteral, smHex };
 
@@ -86,7 +92,8 @@ class TPDFObject {
 
 class TPDFBoolean : public TPDFObject {
  public:
-  explicit TPDFBoolean(TPDFStructure* AOwner) : TPDFObject(AOwner) { SpyType = 'B'; }
+  static constexpr char Kind = 'B';
+  explicit TPDFBoolean(TPDFStructure* AOwner) : TPDFObject(AOwner) { SpyType = Kind; }
   bool AsBoolean() const { return FValue; }
   // Does not mark the object changed.
   void SetTo(bool Value) { FValue = Value; }
@@ -97,7 +104,8 @@ class TPDFBoolean : public TPDFObject {
 
 class TPDFNumeric : public TPDFObject {
  public:
-  explicit TPDFNumeric(TPDFStructure* AOwner) : TPDFObject(AOwner) { SpyType = 'n'; }
+  static constexpr char Kind = 'n';
+  explicit TPDFNumeric(TPDFStructure* AOwner) : TPDFObject(AOwner) { SpyType = Kind; }
   double AsDouble() const { return FValue; }
   // Rounded half to even; 0 when the value does not fit a 32-bit integer.
   int32_t AsInteger() const;
@@ -110,7 +118,8 @@ class TPDFNumeric : public TPDFObject {
 
 class TPDFString : public TPDFObject {
  public:
-  explicit TPDFString(TPDFStructure* AOwner) : TPDFObject(AOwner) { SpyType = 's'; }
+  static constexpr char Kind = 's';
+  explicit TPDFString(TPDFStructure* AOwner) : TPDFObject(AOwner) { SpyType = Kind; }
   const std::string& AsString() const { return FValue; }
   // The bytes read as a PDF text string.
   std::u16string AsTextString() const;
@@ -127,7 +136,8 @@ class TPDFString : public TPDFObject {
 
 class TPDFName : public TPDFObject {
  public:
-  explicit TPDFName(TPDFStructure* AOwner) : TPDFObject(AOwner) { SpyType = 'N'; }
+  static constexpr char Kind = 'N';
+  explicit TPDFName(TPDFStructure* AOwner) : TPDFObject(AOwner) { SpyType = Kind; }
   void SetTo(const std::string& Value);
   std::string Output() const override;
 
@@ -139,13 +149,15 @@ class TPDFName : public TPDFObject {
 
 class TPDFNull : public TPDFObject {
  public:
-  explicit TPDFNull(TPDFStructure* AOwner) : TPDFObject(AOwner) { SpyType = '0'; }
+  static constexpr char Kind = '0';
+  explicit TPDFNull(TPDFStructure* AOwner) : TPDFObject(AOwner) { SpyType = Kind; }
   std::string Output() const override { return "null"; }
 };
 
 class TPDFIndRef : public TPDFObject {
  public:
-  explicit TPDFIndRef(TPDFStructure* AOwner) : TPDFObject(AOwner) { SpyType = 'I'; }
+  static constexpr char Kind = 'I';
+  explicit TPDFIndRef(TPDFStructure* AOwner) : TPDFObject(AOwner) { SpyType = Kind; }
   std::string Output() const override;
   void CopyRef(const TPDFIndRef* Source);
   // The referenced object through the owner's OnIndObjLookup; nullptr without one.
@@ -160,7 +172,8 @@ class TPDFIndRef : public TPDFObject {
 // nothing.
 class TPDFArray : public TPDFObject {
  public:
-  explicit TPDFArray(TPDFStructure* AOwner) : TPDFObject(AOwner) { SpyType = 'A'; }
+  static constexpr char Kind = 'A';
+  explicit TPDFArray(TPDFStructure* AOwner) : TPDFObject(AOwner) { SpyType = Kind; }
 
   int32_t GetCount() const { return static_cast<int32_t>(Items.size()); }
   int32_t Count() const { return GetCount(); }
@@ -199,7 +212,8 @@ struct TPDFEntry {
 // entry counts. Lookups are linear in insertion order.
 class TPDFDictionary : public TPDFObject {
  public:
-  explicit TPDFDictionary(TPDFStructure* AOwner) : TPDFObject(AOwner) { SpyType = 'D'; }
+  static constexpr char Kind = 'D';
+  explicit TPDFDictionary(TPDFStructure* AOwner) : TPDFObject(AOwner) { SpyType = Kind; }
 
   int32_t GetCount() const { return static_cast<int32_t>(Entries.size()); }
   int32_t Count() const { return GetCount(); }
@@ -215,6 +229,18 @@ class TPDFDictionary : public TPDFObject {
   // The /Type name's bytes; empty when it is missing or not a name.
   std::string DictType() const;
   int32_t IntValue(std::string_view Key, int32_t Default) const;
+
+  // The value of Key with an indirect reference resolved through Lookup (through the
+  // reference's own Obj when Lookup is empty); nullptr when Key is absent.
+  TPDFObject* GetResolvedFor(std::string_view Key, const TPDFFindObjectEvent& Lookup) const;
+  // The same value when it is of the kind asked for; nullptr otherwise.
+  TPDFBoolean* GetBooleanFor(std::string_view Key, const TPDFFindObjectEvent& Lookup) const;
+  TPDFNumeric* GetNumericFor(std::string_view Key, const TPDFFindObjectEvent& Lookup) const;
+  TPDFString* GetStringFor(std::string_view Key, const TPDFFindObjectEvent& Lookup) const;
+  TPDFName* GetNameFor(std::string_view Key, const TPDFFindObjectEvent& Lookup) const;
+  TPDFArray* GetArrayFor(std::string_view Key, const TPDFFindObjectEvent& Lookup) const;
+  TPDFDictionary* GetDictFor(std::string_view Key, const TPDFFindObjectEvent& Lookup) const;
+  TPDFStream* GetStreamFor(std::string_view Key, const TPDFFindObjectEvent& Lookup) const;
   std::string StringValue(std::string_view Key) const;
   void DeleteEntryByKeyName(std::string_view Key);
   void PurgeKey(std::string_view Key);
@@ -238,8 +264,6 @@ class TPDFDictionary : public TPDFObject {
   std::vector<TPDFEntry> Entries;
 
  private:
-  // The value of Key with one reference resolved through Obj.
-  TPDFObject* ResolvedValue(std::string_view Key) const;
   // Dict itself when it belongs to this dictionary's structure, else a copy parsed from
   // its text into that structure; nullptr when there is none.
   TPDFDictionary* OwnCopy(TPDFDictionary* Dict) const;
@@ -247,6 +271,7 @@ class TPDFDictionary : public TPDFObject {
 
 class TPDFStream : public TPDFObject {
  public:
+  static constexpr char Kind = 'S';
   // A new empty dictionary of the owner becomes the stream's dictionary.
   explicit TPDFStream(TPDFStructure* AOwner);
   TPDFStream(TPDFStructure* AOwner, std::string Content, TPDFDictionary* StreamDict);
@@ -265,6 +290,11 @@ class TPDFStream : public TPDFObject {
   // The stored data with every filter of /Filter applied (indirect filter names
   // resolved through Lookup when given). The stream is not changed.
   std::string GetDecodedStreamWithLookup(const TPDFFindObjectEvent& Lookup) const;
+  // Raw (the stored data as another source gives it, such as a decrypted copy) through
+  // the filters of this stream's dictionary. Raw given as a temporary is handed on
+  // without a copy when there is no filter to apply.
+  std::string DecodeBytesWithLookup(const std::string& Raw, const TPDFFindObjectEvent& Lookup) const;
+  std::string DecodeBytesWithLookup(std::string&& Raw, const TPDFFindObjectEvent& Lookup) const;
   std::string GetDecodedStream() const;
   std::u16string GetDecodedTextStream() const;
 
@@ -278,6 +308,41 @@ class TPDFStream : public TPDFObject {
   std::string FStream;
   void* FLinkedObject = nullptr;
 };
+
+// ---- Typed access ----
+// Code asks for the kind it needs and gets nullptr for any other kind (and for nullptr),
+// instead of testing SpyType and casting by hand.
+
+template <typename T>
+T* PDFObjectAs(TPDFObject* Obj) {
+  return Obj && Obj->SpyType == T::Kind ? static_cast<T*>(Obj) : nullptr;
+}
+template <typename T>
+const T* PDFObjectAs(const TPDFObject* Obj) {
+  return Obj && Obj->SpyType == T::Kind ? static_cast<const T*>(Obj) : nullptr;
+}
+
+inline TPDFBoolean* ToBoolean(TPDFObject* Obj) { return PDFObjectAs<TPDFBoolean>(Obj); }
+inline TPDFNumeric* ToNumeric(TPDFObject* Obj) { return PDFObjectAs<TPDFNumeric>(Obj); }
+inline TPDFString* ToPDFString(TPDFObject* Obj) { return PDFObjectAs<TPDFString>(Obj); }
+inline TPDFName* ToName(TPDFObject* Obj) { return PDFObjectAs<TPDFName>(Obj); }
+inline TPDFArray* ToArray(TPDFObject* Obj) { return PDFObjectAs<TPDFArray>(Obj); }
+inline TPDFDictionary* ToDictionary(TPDFObject* Obj) { return PDFObjectAs<TPDFDictionary>(Obj); }
+inline TPDFStream* ToStream(TPDFObject* Obj) { return PDFObjectAs<TPDFStream>(Obj); }
+inline TPDFIndRef* ToIndRef(TPDFObject* Obj) { return PDFObjectAs<TPDFIndRef>(Obj); }
+inline const TPDFBoolean* ToBoolean(const TPDFObject* Obj) { return PDFObjectAs<TPDFBoolean>(Obj); }
+inline const TPDFNumeric* ToNumeric(const TPDFObject* Obj) { return PDFObjectAs<TPDFNumeric>(Obj); }
+inline const TPDFString* ToPDFString(const TPDFObject* Obj) { return PDFObjectAs<TPDFString>(Obj); }
+inline const TPDFName* ToName(const TPDFObject* Obj) { return PDFObjectAs<TPDFName>(Obj); }
+inline const TPDFArray* ToArray(const TPDFObject* Obj) { return PDFObjectAs<TPDFArray>(Obj); }
+inline const TPDFDictionary* ToDictionary(const TPDFObject* Obj) { return PDFObjectAs<TPDFDictionary>(Obj); }
+inline const TPDFStream* ToStream(const TPDFObject* Obj) { return PDFObjectAs<TPDFStream>(Obj); }
+inline const TPDFIndRef* ToIndRef(const TPDFObject* Obj) { return PDFObjectAs<TPDFIndRef>(Obj); }
+
+// Obj with an indirect reference replaced by what Lookup gives for it (by the
+// reference's own Obj when Lookup is empty); any other object as it is. One reference
+// is followed, so a reference that names a reference gives that reference.
+TPDFObject* ResolveObject(TPDFObject* Obj, const TPDFFindObjectEvent& Lookup);
 
 // ---- The object store and the parser ----
 

@@ -22,24 +22,15 @@ struct TFilter {
   const TPDFDictionary* Parms = nullptr;
 };
 
-// A reference among the filter names is resolved through Lookup when there is one.
-TPDFObject* ResolveFilterName(TPDFObject* Value, const TPDFFindObjectEvent& Lookup) {
-  if (!Value || Value->SpyType != 'I') return Value;
-  auto* ref = static_cast<TPDFIndRef*>(Value);
-  return Lookup ? Lookup(ref) : ref->Obj();
-}
-
+// References among the filter names are resolved through Lookup when there is one.
 std::vector<TFilter> FilterList(const TPDFDictionary& Dict, const TPDFFindObjectEvent& Lookup) {
   std::vector<TFilter> filters;
-  TPDFObject* value = ResolveFilterName(Dict.FindValueByKeyName("Filter", false), Lookup);
-  if (!value) return filters;
-  if (value->SpyType == 'N') {
-    filters.push_back({static_cast<TPDFName*>(value)->FValue});
-  } else if (value->SpyType == 'A') {
-    for (TPDFObject* item : static_cast<TPDFArray*>(value)->Items) {
-      item = ResolveFilterName(item, Lookup);
-      if (item && item->SpyType == 'N') filters.push_back({static_cast<TPDFName*>(item)->FValue});
-    }
+  TPDFObject* value = Dict.GetResolvedFor("Filter", Lookup);
+  if (const TPDFName* name = ToName(value)) {
+    filters.push_back({name->FValue});
+  } else if (const TPDFArray* names = ToArray(value)) {
+    for (TPDFObject* item : names->Items)
+      if (const TPDFName* itemName = ToName(ResolveObject(item, Lookup))) filters.push_back({itemName->FValue});
   }
   if (filters.empty()) return filters;
 
@@ -47,22 +38,19 @@ std::vector<TFilter> FilterList(const TPDFDictionary& Dict, const TPDFFindObject
   // reading road they count as absent.
   TPDFObject* parms = Dict.FindIndexByKeyName("DecodeParms") >= 0 ? Dict.FindValueByKeyName("DecodeParms", true)
                                                                    : Dict.FindValueByKeyName("DP", true);
-  if (!parms) return filters;
-  if (parms->SpyType == 'D') {
-    filters[0].Parms = static_cast<TPDFDictionary*>(parms);
-  } else if (parms->SpyType == 'A') {
-    const auto* array = static_cast<TPDFArray*>(parms);
+  if (const TPDFDictionary* dict = ToDictionary(parms)) {
+    filters[0].Parms = dict;
+  } else if (const TPDFArray* array = ToArray(parms)) {
     const size_t count = std::min(filters.size(), array->Items.size());
-    for (size_t i = 0; i < count; ++i)
-      if (array->Items[i] && array->Items[i]->SpyType == 'D') filters[i].Parms = static_cast<TPDFDictionary*>(array->Items[i]);
+    for (size_t i = 0; i < count; ++i) filters[i].Parms = ToDictionary(array->Items[i]);
   }
   return filters;
 }
 
 int32_t Parm(const TPDFDictionary* Parms, std::string_view Key, int32_t Default) {
   if (!Parms) return Default;
-  const TPDFObject* value = Parms->FindValueByKeyName(Key, true);
-  return value && value->SpyType == 'n' ? static_cast<const TPDFNumeric*>(value)->AsInteger() : Default;
+  const TPDFNumeric* value = ToNumeric(Parms->FindValueByKeyName(Key, true));
+  return value ? value->AsInteger() : Default;
 }
 
 TPDFFlateParms PredictorParms(const TPDFDictionary* Parms) {
@@ -93,15 +81,29 @@ std::string ApplyFilter(const TFilter& Filter, const std::string& Text) {
   return Text;
 }
 
+// The first filter reads Raw where it is; only the filters' results are new strings.
+template <typename TRaw>
+std::string Decode(const TPDFDictionary* Dict, TRaw&& Raw, const TPDFFindObjectEvent& Lookup) {
+  if (!Dict) return std::forward<TRaw>(Raw);
+  const std::vector<TFilter> filters = FilterList(*Dict, Lookup);
+  if (filters.empty()) return std::forward<TRaw>(Raw);
+  std::string text = ApplyFilter(filters[0], Raw);
+  for (size_t i = 1; i < filters.size(); ++i) text = ApplyFilter(filters[i], text);
+  return text;
+}
+
 }  // namespace
 
 std::string TPDFStream::GetDecodedStreamWithLookup(const TPDFFindObjectEvent& Lookup) const {
-  if (!FDictionary) return FStream;
-  const std::vector<TFilter> filters = FilterList(*FDictionary, Lookup);
-  if (filters.empty()) return FStream;
-  std::string text = ApplyFilter(filters[0], FStream);
-  for (size_t i = 1; i < filters.size(); ++i) text = ApplyFilter(filters[i], text);
-  return text;
+  return Decode(FDictionary, FStream, Lookup);
+}
+
+std::string TPDFStream::DecodeBytesWithLookup(const std::string& Raw, const TPDFFindObjectEvent& Lookup) const {
+  return Decode(FDictionary, Raw, Lookup);
+}
+
+std::string TPDFStream::DecodeBytesWithLookup(std::string&& Raw, const TPDFFindObjectEvent& Lookup) const {
+  return Decode(FDictionary, std::move(Raw), Lookup);
 }
 
 std::string TPDFStream::GetDecodedStream() const { return GetDecodedStreamWithLookup(nullptr); }

@@ -81,8 +81,9 @@ class TObjectParser {
       TPDFObject* key = ReadValue();
       SkipWhitespace();
       TPDFObject* value = ReadValue();
-      if (!value || !key || key->SpyType != 'N') break;
-      dict->StoreEntry(static_cast<TPDFName*>(key), value);
+      TPDFName* name = ToName(key);
+      if (!value || !name) break;
+      dict->StoreEntry(name, value);
     }
     dict->FChanged = false;
     if (N - P + 1 >= 2 && At(P) == '>' && At(P + 1) == '>') P += 2;
@@ -100,7 +101,7 @@ class TObjectParser {
       TPDFObject* item = ReadValue();
       if (!item) break;
       array->Add(item);
-      if (array->GetCount() == 1 && item->SpyType == 'I' && P < N && At(P) != ']') ReserveForReferences(array);
+      if (array->GetCount() == 1 && ToIndRef(item) && P < N && At(P) != ']') ReserveForReferences(array);
     }
     array->FChanged = false;
     if (P <= N && At(P) == ']') ++P;

@@ -131,12 +131,24 @@ bool TPDFXRefReader::ReadXRef(int64_t Start) {
     pending.pop_back();
     // Sections beyond the cap are left unread: the newer ones read so far stand.
     if (FSectionsRead >= kZEVMaxXRefSections) continue;
-    if (!FVisited.insert(next.Start).second) {
-      if (next.Counts) result = false;
+    const auto visited = FVisited.find(next.Start);
+    if (visited != FVisited.end()) {
+      if (!next.Counts) continue;
+      // A section the chain itself has passed is a loop. One read on the way of a
+      // /XRefStm chain (a hybrid update's stream and its table may name the same older
+      // section) is taken into the chain as it was read, and its /Prev is followed.
+      TVisit& seen = visited->second;
+      if (seen.Counts || !seen.Read) {
+        result = false;
+        continue;
+      }
+      seen.Counts = true;
+      if (seen.Prev > 0) pending.push_back({seen.Prev, true});
       continue;
     }
     ++FSectionsRead;
     const TSectionOutcome outcome = ReadSection(next.Start);
+    FVisited.emplace(next.Start, TVisit{outcome.Read, next.Counts, outcome.Prev});
     if (!outcome.Read) {
       if (FOnXRefRead) FOnXRefRead(-next.Start);
       if (next.Counts) result = false;
@@ -162,11 +174,12 @@ TPDFXRefReader::TSectionOutcome TPDFXRefReader::ReadSection(int64_t Start) {
     return txref != npos || xref != npos || obj != npos;
   };
   if (!look()) {
-    // The offset may point into a run of line feeds or NUL bytes before the keyword:
-    // the window moves past the run (as far as ten reads of 2048 × i bytes would see).
+    // The offset may point into white space before the keyword (a run of line feeds or
+    // NUL bytes, or the blanks a writer pads an object with): the window moves past the
+    // run (as far as ten reads of 2048 × i bytes would see), as the tokenizer skips it.
     const std::string_view ahead = ReadString(10 * 2048, Start);
     size_t run = 0;
-    while (run < ahead.size() && (ahead[run] == '\0' || ahead[run] == '\n')) ++run;
+    while (run < ahead.size() && ZEVIsPDFWhite(ahead[run])) ++run;
     int64_t lastK = -1;
     for (int64_t i = 1; i <= 10; ++i) {
       const auto readLength = static_cast<int64_t>(std::min<size_t>(ahead.size(), static_cast<size_t>(i * 2048)));
@@ -230,19 +243,18 @@ TPDFXRefReader::TSectionOutcome TPDFXRefReader::ReadXRefTable(int64_t Start) {
   TSectionOutcome outcome;
   if (keyword == npos || rest.find("<<") == npos || rest.find(">>") == npos) return outcome;
   TPDFStructure structure;
-  TPDFObject* parsed = structure.Decode(rest);
-  if (parsed->SpyType != 'D') return outcome;
-  const auto* trailer = static_cast<TPDFDictionary*>(parsed);
+  const TPDFDictionary* trailer = ToDictionary(structure.Decode(rest));
+  if (!trailer) return outcome;
   if (FOnXRefTrailer) FOnXRefTrailer(trailer->Output());
   const int64_t xrefStm = ZEVNumberAsInt64(trailer->FindValueByKeyName("XRefStm", false), -1);
   if (xrefStm >= 0) {
     FHybrid = true;
     outcome.XRefStm = xrefStm;
   }
-  const TPDFObject* prevValue = trailer->FindValueByKeyName("Prev", false);
+  const TPDFNumeric* prevValue = ToNumeric(trailer->FindValueByKeyName("Prev", false));
   const int64_t prev = ZEVNumberAsInt64(prevValue, 0);
-  if (prevValue && prevValue->SpyType == 'n' && prev == FLastStartPos) return outcome;
-  if (prevValue && prevValue->SpyType == 'n') {
+  if (prevValue && prev == FLastStartPos) return outcome;
+  if (prevValue) {
     FLastStartPos = prev;
     outcome.Prev = prev;
   }
@@ -256,10 +268,8 @@ TPDFXRefReader::TSectionOutcome TPDFXRefReader::ReadXRefStream(int64_t Start) {
   TPDFStructure structure;
   const std::string_view text = ReadString(kAll, Start);
   int64_t dictLength = 0;
-  TPDFObject* parsed = structure.DecodeWithLength(text, dictLength, 1);
-  if (parsed->SpyType != 'D') return outcome;
-  auto* dict = static_cast<TPDFDictionary*>(parsed);
-  if (dict->DictType() != "XRef") return outcome;
+  TPDFDictionary* dict = ToDictionary(structure.DecodeWithLength(text, dictLength, 1));
+  if (!dict || dict->DictType() != "XRef") return outcome;
 
   // The stream's own object number, from the "N 0 obj" in front of Start.
   std::string head(ReadString(21, Start - 20));
@@ -274,12 +284,10 @@ TPDFXRefReader::TSectionOutcome TPDFXRefReader::ReadXRefStream(int64_t Start) {
   while (digitsFrom > 1 && ZEVIsDigit(head[digitsFrom - 1])) --digitsFrom;
   const int64_t ownNumber = ToInt64(std::string_view(head).substr(digitsFrom), 0);
 
-  const TPDFObject* size = dict->FindValueByKeyName("Size", false);
-  if (!size || size->SpyType != 'n') return outcome;
+  const TPDFNumeric* size = ToNumeric(dict->FindValueByKeyName("Size", false));
+  if (!size) return outcome;
   std::vector<std::pair<int64_t, int64_t>> ranges;
-  const TPDFObject* index = dict->FindValueByKeyName("Index", false);
-  if (index && index->SpyType == 'A') {
-    const auto* pairs = static_cast<const TPDFArray*>(index);
+  if (const TPDFArray* pairs = ToArray(dict->FindValueByKeyName("Index", false))) {
     for (int32_t i = 0; i + 1 < pairs->GetCount(); i += 2)
       ranges.emplace_back(ZEVNumberAsInt64(pairs->GetItem(i), 0), ZEVNumberAsInt64(pairs->GetItem(i + 1), 0));
   } else {
@@ -289,13 +297,13 @@ TPDFXRefReader::TSectionOutcome TPDFXRefReader::ReadXRefStream(int64_t Start) {
 
   int32_t widths[3] = {0, 0, 0};
   bool haveWidths = false;
-  const TPDFObject* w = dict->FindValueByKeyName("W", false);
-  if (w && w->SpyType == 'A' && static_cast<const TPDFArray*>(w)->GetCount() >= 3) {
+  const TPDFArray* w = ToArray(dict->FindValueByKeyName("W", false));
+  if (w && w->GetCount() >= 3) {
     haveWidths = true;
     int32_t sum = 0;
     for (int32_t i = 0; i < 3; ++i) {
-      const TPDFObject* item = static_cast<const TPDFArray*>(w)->GetItem(i);
-      widths[i] = item && item->SpyType == 'n' ? static_cast<const TPDFNumeric*>(item)->AsInteger() : 0;
+      const TPDFNumeric* item = ToNumeric(w->GetItem(i));
+      widths[i] = item ? item->AsInteger() : 0;
       // Fields wider than eight bytes cannot hold a number, and entries of no bytes
       // would never exhaust the data.
       if (widths[i] < 0 || widths[i] > 8) haveWidths = false;
@@ -318,8 +326,8 @@ TPDFXRefReader::TSectionOutcome TPDFXRefReader::ReadXRefStream(int64_t Start) {
       dataPos = Start + static_cast<int64_t>(p) + 1;
     }
   }
-  const TPDFObject* length = dict->FindValueByKeyName("Length", false);
-  if (dataPos >= 0 && length && length->SpyType == 'n' && !EntriesFull()) {
+  const TPDFNumeric* length = ToNumeric(dict->FindValueByKeyName("Length", false));
+  if (dataPos >= 0 && length && !EntriesFull()) {
     const int64_t count = std::max<int64_t>(ZEVNumberAsInt64(length, 0), 0);
     TPDFStream* stream = structure.NewStreamWithDict(std::string(ReadString(count, dataPos)), dict);
     const std::string decoded = stream->GetDecodedStream();

@@ -4,11 +4,13 @@
 // keeps no table of its own.
 //
 // It is tolerant of the usual damage: offsets a few bytes before or after "xref" or in
-// a run of line feeds or NUL bytes, a first subsection numbered from 1, entries of 19
-// bytes, comments, an end marker cut short. It never loops: every section start is read
-// once per run, the chain is followed without recursion and the numbers of sections and
-// of entries are capped (what lies beyond the cap is left unread, what was read stands);
-// entries stop where the table's text or the stream's data runs out.
+// a run of white space before the keyword, a first subsection numbered from 1, entries of
+// 19 bytes, comments, an end marker cut short. It never loops: every section start is
+// read once per run (a /Prev chain that returns to a section it passed fails; one that
+// reaches a section read on the way of a /XRefStm chain goes on from it), the chain is
+// followed without recursion and the numbers of sections and of entries are capped (what
+// lies beyond the cap is left unread, what was read stands); entries stop where the
+// table's text or the stream's data runs out.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +18,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "pdfengine/reader/RodevuPDFLibraryLimits.h"
 #include "pdfengine/reader/RodevuPDFLibraryPlatform.h"
@@ -81,7 +83,14 @@ class TPDFXRefReader {
 
   std::string FOwnedSource;
   const char* FSource = nullptr;
-  std::unordered_set<int64_t> FVisited;
+  // Every section start read in one run: whether it was read, whether the /Prev chain
+  // that decides the result passed it, and the /Prev it names.
+  struct TVisit {
+    bool Read = false;
+    bool Counts = false;
+    int64_t Prev = 0;
+  };
+  std::unordered_map<int64_t, TVisit> FVisited;
   int32_t FSectionsRead = 0;
   int64_t FEntriesRead = 0;
 };

@@ -1,6 +1,6 @@
 // The content-stream interpreter as the direct-access document drives it: it is made on
-// a font collection, given a page dictionary, an object lookup and (for protected files)
-// the stream decryption events, and Render leaves the page's text runs grouped into
+// a font collection, given a page dictionary, an object lookup and the reading of stream
+// bytes (decrypting those of protected files), and Render leaves the page's text runs grouped into
 // blocks in its text funnel.
 //
 // Render does not interpret content yet: it empties the funnel, so every page yields an
@@ -13,6 +13,7 @@
 
 #include "pdfengine/reader/RodevuPDFLibraryStructure.h"
 #include "pdfengine/text/RodevuPDFLibraryPicasso.h"
+#include "pdfengine/text/RodevuPDFLibraryRendererTokenizer.h"
 #include "pdfengine/text/RodevuPDFLibraryTextFunnel.h"
 
 namespace pdfengine {
@@ -45,8 +46,12 @@ class TPDFRenderer {
   TPDFRenderDest FDestination = rdTextFunnel;
   // Every indirect reference met while interpreting is resolved through this.
   TPDFFindObjectEvent FOnFindObject;
-  // Set for protected files only: a stream that is read is decrypted first and
-  // encrypted back afterwards.
+  // The decoded bytes of every stream read while interpreting (content streams, form
+  // XObjects, function streams), decrypted in a copy for protected files. Unassigned:
+  // the stream's own GetDecodedStreamWithLookup.
+  TPDFStreamBytesEvent FOnStreamBytes;
+  // Set for protected files only: decrypt a stream in place and encrypt it back.
+  // Streams are read through FOnStreamBytes instead.
   TPDFCryptStreamEvent FOnDecrypt;
   TPDFCryptStreamEvent FOnEncrypt;
   TGDIPlusSettings FRenderSettings;

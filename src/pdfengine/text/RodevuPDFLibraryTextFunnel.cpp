@@ -85,6 +85,7 @@ void Cut(std::u16string& S, std::vector<double>& DX, double& X, double& Width, s
 
 void TPDFTextFunnel::Clear() {
   FTextBlocks.clear();
+  FEnds.clear();
   FSList.clear();
   FImages.clear();
 }
@@ -185,39 +186,91 @@ void TPDFTextFunnel::AddText(const TPDFXForm& Mat, const std::u16string& AText,
   FMatch = true;
 }
 
-void TPDFTextFunnel::Merge(const TPDFXForm& Mat, const TRun& Run) {
-  enum class TMatch { None, Continuation, NextWord };
-  TMatch match = TMatch::None;
-  bool close = false;
-  size_t found = 0;
-  const TPDFDoublePoint start = Transform(Mat, Run.X, Run.Y);
-  if (FMatch && !FTextBlocks.empty()) {
-    const size_t from = FSpecialMatch ? FTextBlocks.size() - 1 : 0;
-    for (size_t i = from; i < FTextBlocks.size() && match == TMatch::None; ++i) {
-      const TPDFTextFunnelBlock& block = FTextBlocks[i];
-      if (!Compatible(block, Run)) continue;
-      double d;
-      if (block.P2.Y == start.Y)
-        d = block.P1.X < start.X && start.X < block.P2.X ? 0 : std::fabs(start.X - block.P2.X);
-      else
-        d = Distance(block.P2, start);
-      if (d < Run.TextSize / 10) {
-        match = TMatch::Continuation;
-        found = i;
-      }
-    }
-    const double gap = FWordGap / 0.7 * Run.TextSize;
-    for (size_t i = from; i < FTextBlocks.size() && match == TMatch::None; ++i) {
-      const TPDFTextFunnelBlock& block = FTextBlocks[i];
-      if (!Compatible(block, Run)) continue;
-      const double d = Distance(block.P2, start);
-      if (std::fabs(block.P2.Y - start.Y) < 2.0 && d < gap) {
-        match = TMatch::NextWord;
-        found = i;
-        close = d < 0.15 * gap;
-      }
+// How a block qualifies for a run starting at Start: 1 as its continuation (the first
+// search pass), 2 as its next word (the second pass), 0 not at all. Close tells a next
+// word that starts so near that no space goes between.
+int TPDFTextFunnel::Qualifies(const TPDFTextFunnelBlock& Block, const TRun& Run,
+                              const TPDFDoublePoint& Start, double Gap, bool& Close) const {
+  ++FBlocksExamined;
+  if (!Compatible(Block, Run)) return 0;
+  double d;
+  if (Block.P2.Y == Start.Y)
+    d = Block.P1.X < Start.X && Start.X < Block.P2.X ? 0 : std::fabs(Start.X - Block.P2.X);
+  else
+    d = Distance(Block.P2, Start);
+  if (d < Run.TextSize / 10) return 1;
+  d = Distance(Block.P2, Start);
+  if (std::fabs(Block.P2.Y - Start.Y) < 2.0 && d < Gap) {
+    Close = d < 0.15 * Gap;
+    return 2;
+  }
+  return 0;
+}
+
+// Both passes take the first qualifying block in creation order, the second pass only
+// when the first finds none. A block can qualify only when its end (P2) lies within
+// the larger of the two reaches of Start's baseline: a tenth of the font size (the
+// first pass; a distance that small needs a height difference that small) and 2 points
+// (the second). So only the blocks whose end lies in that band are examined, found by
+// the index of block ends by height; the lowest index of each pass wins, as a scan in
+// creation order would find it.
+void TPDFTextFunnel::FindBlock(const TRun& Run, const TPDFDoublePoint& Start, int& Pass,
+                               size_t& Found, bool& Close) const {
+  Pass = 0;
+  if (!FMatch || FTextBlocks.empty()) return;
+  const double gap = FWordGap / 0.7 * Run.TextSize;
+  if (FSpecialMatch) {
+    Found = FTextBlocks.size() - 1;
+    Pass = Qualifies(FTextBlocks[Found], Run, Start, gap, Close);
+    return;
+  }
+  // A NaN height qualifies nowhere; the band is widened a little so that rounding in
+  // the distance never leaves a qualifying block outside it.
+  if (std::isnan(Start.Y)) return;
+  const double tenth = Run.TextSize / 10;
+  const double reach = (tenth > 2.0 ? tenth : 2.0) * (1 + 1e-9) + 1e-9;
+  double low = Start.Y - reach, high = Start.Y + reach;
+  if (std::isnan(low)) low = -std::numeric_limits<double>::infinity();
+  if (std::isnan(high)) high = std::numeric_limits<double>::infinity();
+  size_t first = FTextBlocks.size(), second = FTextBlocks.size();
+  bool secondClose = false;
+  for (auto it = FEnds.lower_bound({low, 0}); it != FEnds.end() && it->first <= high; ++it) {
+    const size_t i = it->second;
+    if (i > first) continue;  // cannot come before the continuation already found
+    bool close = false;
+    const int pass = Qualifies(FTextBlocks[i], Run, Start, gap, close);
+    if (pass == 1 && i < first) {
+      first = i;
+    } else if (pass == 2 && i < second) {
+      second = i;
+      secondClose = close;
     }
   }
+  if (first < FTextBlocks.size()) {
+    Pass = 1;
+    Found = first;
+  } else if (second < FTextBlocks.size()) {
+    Pass = 2;
+    Found = second;
+    Close = secondClose;
+  }
+}
+
+void TPDFTextFunnel::IndexEnd(size_t Block, bool Add) {
+  const double y = FTextBlocks[Block].P2.Y;
+  if (std::isnan(y)) return;  // qualifies for no run
+  if (Add)
+    FEnds.emplace(y, Block);
+  else
+    FEnds.erase({y, Block});
+}
+
+void TPDFTextFunnel::Merge(const TPDFXForm& Mat, const TRun& Run) {
+  const TPDFDoublePoint start = Transform(Mat, Run.X, Run.Y);
+  int pass = 0;
+  size_t found = 0;
+  bool close = false;
+  FindBlock(Run, start, pass, found, close);
 
   const TPDFDoublePoint c1 = start;
   const TPDFDoublePoint c2 = Transform(Mat, Run.X + Run.Width, Run.Y);
@@ -234,8 +287,10 @@ void TPDFTextFunnel::Merge(const TPDFXForm& Mat, const TRun& Run) {
                     const std::vector<double>& textOffsets) {
     block.Text += text;
     block.DXoffsets.insert(block.DXoffsets.end(), textOffsets.begin(), textOffsets.end());
+    IndexEnd(found, false);
     block.P2 = c2;
     block.P3 = c3;
+    IndexEnd(found, true);
   };
   // The first character's offset replaced by Lead (the rest as computed).
   auto withLead = [&](double lead) {
@@ -245,7 +300,7 @@ void TPDFTextFunnel::Merge(const TPDFXForm& Mat, const TRun& Run) {
   };
 
   bool newBlock = true;
-  if (match == TMatch::NextWord) {
+  if (pass == 2) {
     TPDFTextFunnelBlock& block = FTextBlocks[found];
     if (!FSplitWords) {
       newBlock = false;
@@ -260,7 +315,7 @@ void TPDFTextFunnel::Merge(const TPDFXForm& Mat, const TRun& Run) {
       newBlock = false;
       append(block, Run.S, withLead(block.P2.X));
     }
-  } else if (match == TMatch::Continuation) {
+  } else if (pass == 1) {
     TPDFTextFunnelBlock& block = FTextBlocks[found];
     // A run that ends where the block ends, or lies inside it on its first baseline, is
     // drawn over the block's text (bold by overprinting, shadows) and kept apart.
@@ -286,6 +341,7 @@ void TPDFTextFunnel::Merge(const TPDFXForm& Mat, const TRun& Run) {
     block.TextSize = Run.TextSize;
     block.ColorArray = Run.Color->Color;
     FTextBlocks.push_back(std::move(block));
+    IndexEnd(FTextBlocks.size() - 1, true);
   }
   // Pointers into the blocks may have moved.
   FSList.clear();

@@ -9,7 +9,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pdfengine/reader/RodevuPDFLibraryMatrix.h"
@@ -99,6 +101,8 @@ class TPDFTextFunnel {
   // The blocks in creation order and, after UpdateSList, in output order.
   const std::vector<TPDFTextFunnelBlock>& Blocks() const { return FTextBlocks; }
   const std::vector<PPDFTextFunnelBlock>& SList() const { return FSList; }
+  // Blocks weighed as a place for a run since the funnel was made: the cost of grouping.
+  uint64_t BlocksExamined() const { return FBlocksExamined; }
 
   // ---- Options ----
   // Corner of the output coordinates for the page-text outputs: 0 lower left, 1 upper
@@ -179,9 +183,17 @@ class TPDFTextFunnel {
   struct TRun;
   bool PassesFilters(const TPDFXForm& Mat, TRun& Run) const;
   bool Compatible(const TPDFTextFunnelBlock& Block, const TRun& Run) const;
+  int Qualifies(const TPDFTextFunnelBlock& Block, const TRun& Run, const TPDFDoublePoint& Start,
+                double Gap, bool& Close) const;
+  void FindBlock(const TRun& Run, const TPDFDoublePoint& Start, int& Pass, size_t& Found,
+                 bool& Close) const;
+  void IndexEnd(size_t Block, bool Add);
   void Merge(const TPDFXForm& Mat, const TRun& Run);
 
   std::vector<TPDFTextFunnelBlock> FTextBlocks;
+  // Every block by the height of its end (P2.Y), where the next run is looked for.
+  std::set<std::pair<double, size_t>> FEnds;
+  mutable uint64_t FBlocksExamined = 0;
   std::vector<PPDFTextFunnelBlock> FSList;
   std::vector<TPDFTextFunnelImage> FImages;
   int32_t FOrigin = 0;

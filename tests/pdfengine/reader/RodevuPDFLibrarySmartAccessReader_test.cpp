@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "AllocationMeter.h"
 #include "QpdfOracle.h"
 #include "TestPdf.h"
 #include "pdfengine/reader/RodevuPDFLibraryLimits.h"
@@ -101,7 +101,9 @@ void ExpectAgreesWithQpdf(const std::string& path, const std::set<int>& Skipped 
     if (Skipped.count(n)) continue;
     TPDFStructure s;
     const TPDFObject* fresh = reader.GetObject(n, &s);
-    if (!fresh && IsXRefStream(member) && reader.XRefEntries.size() <= static_cast<size_t>(n)) continue;
+    if (!fresh && IsXRefStream(member) &&
+        (reader.XRefEntries.size() <= static_cast<size_t>(n) || reader.XRefEntries[static_cast<size_t>(n)].T == 0))
+      continue;
     EXPECT_EQ(CompareObject(fresh, member, key), "");
     if (!fresh) continue;
     if (fresh->SpyType == 'S') {
@@ -141,7 +143,9 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, ReaderAgreesWithQpdf,
                          ::testing::Values("base", "incremental", "hybrid", "objstm", "objstm_disabled", "qdf",
                                            "linearized", "linearized_objstm", "uncompressed", "incremental_objstm",
                                            "objstm_update", "xref_stream_index", "entries_19_bytes", "eof_cut_short",
-                                           "junk_before_header"),
+                                           "junk_before_header", "objstm_index_overflow", "objstm_lists_itself",
+                                           "objstm_number_past_size", "hybrid_shared_prev",
+                                           "linearized_update_prev_in_blanks"),
                          [](const auto& info) { return std::string(info.param); });
 
 // ---- Damaged files: what the reader makes of them ----
@@ -212,6 +216,18 @@ TEST(ReaderRepairs, HeaderVariants) {
   EXPECT_EQ(ps->reader.FVersion, "1.4");
   EXPECT_EQ(ps->reader.FHeaderPosition, -1);
   EXPECT_FALSE(ps->reader.FShiftedHeader);
+  // Fourteen bytes before the header: the table is found from the file's start all the
+  // same, but its entries name their objects fourteen bytes on.
+  const auto near = Open(Fixture("leading_junk_encrypted"));
+  EXPECT_EQ(near->reader.FErrorCode, TRevuzIZOErrorCode::ecNone);
+  EXPECT_EQ(near->reader.FHeaderPosition, 14);
+  EXPECT_TRUE(near->reader.FShiftedHeader);
+  EXPECT_TRUE(near->reader.FIsEncrypted);
+  const TPDFDictionary* encrypt = near->reader.FindDict("Encrypt");
+  ASSERT_NE(encrypt, nullptr);
+  EXPECT_EQ(encrypt->IntValue("V", 0), 2);
+  EXPECT_EQ(encrypt->IntValue("R", 0), 3);
+  EXPECT_EQ(near->reader.FindDict("Root")->DictType(), "Catalog");
 }
 
 TEST(ReaderRepairs, TwentyOneByteEntriesLoseTheEntriesBeyondTwentyBytesEach) {
@@ -311,10 +327,45 @@ TEST(ReaderMends, ObjectsNeededWhileLoadedYieldNothing) {
   ASSERT_EQ(inItself->reader.FErrorCode, TRevuzIZOErrorCode::ecNone);
   for (int n : {20, 21, 22}) EXPECT_EQ(inItself->reader.GetObject(n, nullptr), nullptr) << n;
   EXPECT_EQ(ObjectText(inItself->reader, 2), "<<\n/Type /Pages\n/Kids [ ]\n/Count 0\n>>\n");
+}
 
-  const auto wrongIndex = Open(Fixture("objstm_wrong_index"));
-  EXPECT_EQ(wrongIndex->reader.GetObject(21, nullptr), nullptr);
-  EXPECT_EQ(ObjectText(wrongIndex->reader, 22), "(twenty-two)");
+// Files that other readers read without a warning, each of a shape the reader once
+// refused or read short: the object named is read, and holds the text given.
+TEST(ReaderMends, FilesOtherReadersRead) {
+  const struct {
+    const char* fixture;
+    int object;
+    const char* holds;
+  } cases[] = {
+      // An entry whose index holds another object of its stream: the header says where
+      // the object is (an index written modulo 256; indices counted without the pair the
+      // stream gives itself; one entry naming another's pair).
+      {"objstm_index_overflow", 1, "/Type /Catalog"},
+      {"objstm_index_overflow", 3, "/MediaBox [ 0 0 300 400 ]"},
+      {"objstm_index_overflow", 266, "(filler 256)"},
+      {"objstm_lists_itself", 1, "/Type /Catalog"},
+      {"objstm_lists_itself", 3, "/Type /Page\n"},
+      {"objstm_wrong_index", 21, "(twenty-one)"},
+      {"objstm_wrong_index", 22, "(twenty-two)"},
+      // Compressed in object stream 9000, in a file of fewer bytes than that.
+      {"objstm_number_past_size", 2, "/Type /Pages"},
+      // The table and its /XRefStm stream both name the older table as /Prev.
+      {"hybrid_shared_prev", 2, "/MediaBox [ 0 0 200 350 ]"},
+      {"hybrid_shared_prev", 14, "(changed in the hybrid update)"},
+      {"hybrid_shared_prev", 7, "/BaseFont /Helvetica"},
+      // /Prev names the blanks before the older cross-reference stream's "N G obj".
+      {"linearized_update_prev_in_blanks", 19, "(Updated after linearizing)"},
+      {"linearized_update_prev_in_blanks", 11, "/Type /Catalog"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.fixture) + " " + std::to_string(c.object));
+    const auto opened = Open(Fixture(c.fixture));
+    ASSERT_EQ(opened->reader.FErrorCode, TRevuzIZOErrorCode::ecNone);
+    EXPECT_NE(ObjectText(opened->reader, c.object).find(c.holds), std::string::npos) << ObjectText(opened->reader, c.object);
+  }
+  const auto pastSize = Open(Fixture("objstm_number_past_size"));
+  EXPECT_EQ(pastSize->reader.XRefEntries[2].T, 'c');
+  EXPECT_EQ(pastSize->reader.XRefEntries[2].N, 9000);
 }
 
 TEST(ReaderMends, ObjectNumbersAboveTheLimitAreIgnored) {
@@ -326,10 +377,15 @@ TEST(ReaderMends, ObjectNumbersAboveTheLimitAreIgnored) {
 }
 
 TEST(ReaderMends, HugeAnnouncedCountsEndWithTheirText) {
-  const auto start = std::chrono::steady_clock::now();
   const auto opened = Open(Fixture("huge_entry_count"));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
   EXPECT_EQ(opened->reader.GetObjectCount(), 17);
+  // The eighteen entries the table holds are read, not the four billion it announces.
+  const std::string bytes = ReadFile(Fixture("huge_entry_count"));
+  TPDFXRefReader xref(bytes.data(), static_cast<int64_t>(bytes.size()));
+  int64_t entries = 0;
+  xref.FOnXRefItem = [&](int32_t, int64_t, int32_t, char) { ++entries; };
+  EXPECT_TRUE(xref.ReadXRef(xref.FindXRefPos()));
+  EXPECT_EQ(entries, 18);
 }
 
 // ---- Incremental updates and the trailers ----
@@ -490,22 +546,31 @@ TEST(ReaderHostile, TableSubsectionsAreReadInPlace) {
     for (int e = 0; e < 8; ++e) subsections += "0000000009 00000 n \n";
   }
   table.insert(table.rfind("trailer"), subsections);
-  const auto start = std::chrono::steady_clock::now();
   Opened opened(table);
   EXPECT_EQ(opened.reader.FErrorCode, TRevuzIZOErrorCode::ecNone);
   EXPECT_EQ(opened.reader.GetObjectCount(), kZEVMaxObjectNumber);
   EXPECT_EQ(ObjectText(opened.reader, 1), "<<\n/Type /Catalog\n>>\n");
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+
+  // Reading the table copies less than the file once; a copy of the rest of the file per
+  // subsection would come to gigabytes.
+  TPDFXRefReader xref(table.data(), static_cast<int64_t>(table.size()));
+  int64_t entries = 0;
+  xref.FOnXRefItem = [&](int32_t, int64_t, int32_t, char) { ++entries; };
+  const AllocationMeter meter;
+  EXPECT_TRUE(xref.ReadXRef(xref.FindXRefPos()));
+  EXPECT_EQ(entries, 2 + 20000 * 8);  // and the table's first two
+  if (AllocationMeter::Available()) {
+    EXPECT_LT(meter.TotalBytes(), static_cast<int64_t>(table.size()));
+  }
 }
 
 // Every section lists the same offsets again: the reader keeps each offset once.
 TEST(ReaderHostile, RepeatedOffsetsAreListedOnce) {
-  const auto start = std::chrono::steady_clock::now();
   Opened opened(ChainOfWideSections(2, 1 << 20));
   EXPECT_EQ(opened.reader.FErrorCode, TRevuzIZOErrorCode::ecNone);
   EXPECT_EQ(opened.reader.GetObjectCount(), (1 << 20) - 1);
+  // One value to list and sort, not two million.
   EXPECT_EQ(opened.reader.ObjectPosList.FValueCount, 1);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
 TEST(TPDFXRefReaderReadXRef, TableEntriesAndTheirTypes) {
@@ -582,7 +647,11 @@ TEST(ReaderCache, ObjectStreamsAreDecodedOnceAndKept) {
   ASSERT_EQ(stream->SpyType, 'S');
   EXPECT_NE(static_cast<const TPDFStream*>(stream)->FDictionary->FindValueByKeyName("Filter", false), nullptr);
   EXPECT_EQ(reader.GetObjectSourceFromStream(1, 3, 1), reader.GetObjectSource(3));
-  EXPECT_EQ(reader.GetObjectSourceFromStream(1, 4, 1), "");  // index 1 holds object 3
+  // Index 1 holds object 3: object 4 is found where the header puts it; a number the
+  // header does not list names nothing.
+  EXPECT_EQ(reader.GetObjectSourceFromStream(1, 4, 1), reader.GetObjectSource(4));
+  EXPECT_NE(reader.GetObjectSource(4), "");
+  EXPECT_EQ(reader.GetObjectSourceFromStream(1, 99, 1), "");
   EXPECT_EQ(reader.GetObjectPosition(3), -1);
   EXPECT_EQ(reader.GetObjectPosition(1), 15);
 }
@@ -647,10 +716,12 @@ std::string PageAfterLongHeader(const std::string& count = "") {
 
 TEST(ReaderHostile, ObjectStreamHeadersAreReadAsNumbersOnly) {
   Opened opened(PageAfterLongHeader());
-  const int64_t before = PeakMemoryMiB();
+  const AllocationMeter meter;
   EXPECT_EQ(ObjectText(opened.reader, 3), "<<\n/Type /Page\n/MediaBox [ 0 0 612 792 ]\n>>\n");
   // The header's 1.7 million pairs are read as numbers, not parsed into objects.
-  EXPECT_LT(PeakMemoryMiB() - before, 100);
+  if (AllocationMeter::Available()) {
+    EXPECT_LT(meter.PeakBytes(), int64_t{100} << 20);
+  }
 
   // More pairs than /First bytes can hold: the stream has no objects.
   Opened tooMany(PageAfterLongHeader("3000000"));
@@ -735,7 +806,6 @@ TEST(ReaderHostile, LookupsOfMissingObjectsStayCheap) {
   pdf.Raw("%" + std::string(8 << 20, 'x') + "\n");
   for (int n = 2; n < 2002; ++n) pdf.Entry(n, junk);
   Opened opened(pdf.Classic());
-  const auto start = std::chrono::steady_clock::now();
   for (int round = 0; round < 5; ++round) {
     for (int n = 2; n < 2002; ++n) {
       EXPECT_EQ(opened.reader.GetObject(n, nullptr), nullptr);
@@ -743,7 +813,9 @@ TEST(ReaderHostile, LookupsOfMissingObjectsStayCheap) {
       EXPECT_EQ(opened.reader.GetObject(n, &s), nullptr);
     }
   }
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  // 20,000 lookups, one search of a few bytes.
+  EXPECT_EQ(opened.reader.FileObjectSearches(), 1);
+  EXPECT_LE(opened.reader.BytesSearchedForObj(), kZEVMaxObjectHeaderSearch);
   EXPECT_EQ(ObjectText(opened.reader, 1), "<<\n/Type /Catalog\n>>\n");
 }
 
@@ -803,9 +875,6 @@ TEST(ReaderCorpus, NoCrashAndAgreementWhereQpdfReadsCleanly) {
         {"qpdf_hybrid-xref.pdf", {109}},
         // Object 7 ends where the header puts object 8, without a blank between them.
         {"qpdf_no-space-compressed-object.pdf", {7}},
-        // The object stream's header names itself at index 0, so no index matches the
-        // object number the table gives.
-        {"qpdf_object-stream-self-ref.pdf", {2, 3, 4, 5, 6}},
     };
     const auto known = differences.find(entry.path().filename().string());
     ExpectAgreesWithQpdf(path, known == differences.end() ? std::set<int>{} : known->second);

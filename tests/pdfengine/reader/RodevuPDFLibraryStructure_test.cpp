@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 namespace pdfengine {
 namespace {
@@ -214,6 +217,68 @@ TEST(TPDFDictionary, AssignAcrossStructuresCopiesThroughText) {
   more->AddDict(source);
   EXPECT_EQ(more->DictType(), "Keep");
   EXPECT_EQ(more->GetCount(), 2);
+}
+
+// Every typed lookup of every key: the one of the value's kind finds it (an indirect
+// value resolved once through the lookup), all others find nothing.
+TEST(TypedAccess, EachKeyIsFoundAsItsOwnKindOnly) {
+  TPDFStructure s;
+  TPDFDictionary* dict = ToDictionary(s.Decode(
+      "<< /B true /n 7 /s (x) /N /Name /A [1 2] /D << /K 1 >> /Null null "
+      "/ToNumber 5 0 R /ToStream 7 0 R /ToNothing 6 0 R /ToReference 8 0 R >>"));
+  ASSERT_NE(dict, nullptr);
+  TPDFNumeric* five = s.NewNumeric(5);
+  TPDFStream* stream = s.NewStream("data", false);
+  TPDFIndRef* toFive = s.NewIndirectRef(5, 0);
+  const TPDFFindObjectEvent lookup = [&](TPDFIndRef* ref) -> TPDFObject* {
+    switch (ref->ObjNum) {
+      case 5: return five;
+      case 7: return stream;
+      case 8: return toFive;
+      default: return nullptr;
+    }
+  };
+  const std::pair<char, std::function<TPDFObject*(std::string_view)>> getters[] = {
+      {'B', [&](std::string_view key) { return dict->GetBooleanFor(key, lookup); }},
+      {'n', [&](std::string_view key) { return dict->GetNumericFor(key, lookup); }},
+      {'s', [&](std::string_view key) { return dict->GetStringFor(key, lookup); }},
+      {'N', [&](std::string_view key) { return dict->GetNameFor(key, lookup); }},
+      {'A', [&](std::string_view key) { return dict->GetArrayFor(key, lookup); }},
+      {'D', [&](std::string_view key) { return dict->GetDictFor(key, lookup); }},
+      {'S', [&](std::string_view key) { return dict->GetStreamFor(key, lookup); }},
+  };
+  struct Case {
+    const char* key;
+    char kind;  // of the value found; 0 for none
+  };
+  const Case cases[] = {
+      {"B", 'B'},         {"n", 'n'},           {"s", 's'},          {"N", 'N'},
+      {"A", 'A'},         {"D", 'D'},           {"Null", '0'},       {"ToNumber", 'n'},
+      {"ToStream", 'S'},  {"ToNothing", 0},     {"ToReference", 'I'}, {"Missing", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    TPDFObject* resolved = dict->GetResolvedFor(c.key, lookup);
+    EXPECT_EQ(resolved ? resolved->SpyType : 0, c.kind);
+    for (const auto& [kind, get] : getters) {
+      SCOPED_TRACE(kind);
+      EXPECT_EQ(get(c.key), kind == c.kind ? resolved : nullptr);
+    }
+  }
+}
+
+TEST(TypedAccess, WithoutALookupAReferenceGoesThroughTheStructure) {
+  TPDFStructure s;
+  TPDFDictionary* dict = ToDictionary(s.Decode("<< /Size 4 0 R >>"));
+  ASSERT_NE(dict, nullptr);
+  EXPECT_EQ(dict->GetNumericFor("Size", nullptr), nullptr);
+  TPDFNumeric* four = s.NewNumeric(4);
+  s.FOnIndObjLookup = [&](void*, int32_t objNum, int32_t, TPDFObject*& obj) { obj = objNum == 4 ? four : nullptr; };
+  EXPECT_EQ(dict->GetNumericFor("Size", nullptr), four);
+  EXPECT_EQ(ToNumeric(static_cast<TPDFObject*>(nullptr)), nullptr);
+  const TPDFObject* constFour = four;
+  EXPECT_EQ(ToNumeric(constFour), four);
+  EXPECT_EQ(ToName(constFour), nullptr);
 }
 
 }  // namespace

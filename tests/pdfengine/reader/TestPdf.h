@@ -4,7 +4,6 @@
 // large input is kept in the repository.
 #pragma once
 
-#include <sys/resource.h>
 #include <zlib.h>
 
 #include <cstdint>
@@ -42,13 +41,6 @@ inline std::string ObjectStreamBody(const std::vector<std::pair<int, std::string
   return StreamBody("/Type /ObjStm /N " + std::to_string(objects.size()) + " /First " +
                         std::to_string(header.size()) + " /Filter /FlateDecode " + extra,
                     Deflate(header + data));
-}
-
-// The most memory this process has held so far, in MiB.
-inline int64_t PeakMemoryMiB() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss / 1024;
 }
 
 class TestPdf {

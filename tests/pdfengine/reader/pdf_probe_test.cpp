@@ -3,12 +3,15 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "FilterOracles.h"
+#include "QpdfOracle.h"
 
 namespace pdfengine {
 namespace {
@@ -82,6 +85,37 @@ TEST(PdfProbe, FailuresExitWithStatusTwoAndOneLine) {
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(Lines(run.err).size(), 1u);
   }
+}
+
+// Optional: on the shared cases that qpdf reads without a warning, the probe lists the
+// entries qpdf lists.
+TEST(PdfProbe, EntriesOfTheSharedCasesAgreeWithQpdf) {
+  const char* env = std::getenv("STAVRENE_CASES");
+  const std::filesystem::path folder = std::filesystem::path(env ? env : STAVRENE_CASES) / "reader";
+  if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "no cases at " << folder;
+  if (!HaveTool("qpdf")) GTEST_SKIP() << "qpdf is not installed";
+  int compared = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().extension() != ".pdf") continue;
+    const std::string path = "'" + entry.path().string() + "'";
+    if (!QpdfReadsCleanly(path)) continue;
+    SCOPED_TRACE(path);
+    const ProbeRun run = Probe(path);
+    ASSERT_EQ(run.status, 0) << run.err;
+    // The probe's in-use entries in qpdf's words.
+    std::string ours;
+    for (const std::string& line : Lines(run.out)) {
+      long long n = 0, g = 0, where = 0, index = 0;
+      if (std::sscanf(line.c_str(), "%lld\t%lld\tused\t%lld", &n, &g, &where) == 3)
+        ours += std::to_string(n) + "/" + std::to_string(g) + ": uncompressed; offset = " + std::to_string(where) + "\n";
+      else if (std::sscanf(line.c_str(), "%lld\t%lld\tcompressed\tstream %lld index %lld", &n, &g, &where, &index) == 4)
+        ours += std::to_string(n) + "/" + std::to_string(g) + ": compressed; stream = " + std::to_string(where) +
+                ", index = " + std::to_string(index) + "\n";
+    }
+    EXPECT_EQ(ours, RunTool("qpdf --show-xref " + path, ""));
+    ++compared;
+  }
+  EXPECT_GT(compared, 0);
 }
 
 }  // namespace

@@ -133,6 +133,61 @@ TEST(TextFunnelAddText, SpecialMatchExaminesOnlyTheNewestBlock) {
   }
 }
 
+// Blocks are looked for where their ends are now, by the height of the run: a block
+// that grew is found at its new end and no longer at its old one, a large font reaches
+// further than 2 points, and a continuation anywhere beats a next word in an older block.
+struct WhereCase {
+  const char* name;
+  std::vector<TestRun> runs;
+  Strings texts;
+};
+
+TEST(TextFunnelAddText, FindsBlocksWhereTheirEndsAre) {
+  const WhereCase cases[] = {
+      {"end moved up by a next word",
+       {{.text = "ab"}, {.text = "cd", .x = 113, .y = 501.5}, {.text = "ef", .x = 126, .y = 503}},
+       {"ab cd ef"}},
+      {"old end no longer counts",
+       {{.text = "ab"}, {.text = "cd", .x = 113, .y = 501.5}, {.text = "xy", .x = 110}},
+       {"ab cd", "xy"}},
+      {"large font continues 3 points higher",
+       {{.text = "ab", .size = 40}, {.text = "cd", .x = 110, .y = 503, .size = 40}},
+       {"abcd"}},
+      {"small font does not",
+       {{.text = "ab"}, {.text = "cd", .x = 110, .y = 503}},
+       {"ab", "cd"}},
+      {"continuation in a newer block wins over a next word in an older one",
+       {{.text = "ab", .y = 501}, {.text = "cdefg", .x = 86.5}, {.text = "hi", .x = 111.5}},
+       {"ab", "cdefghi"}},
+      {"of two next words the older block wins",
+       {{.text = "ab", .y = 501}, {.text = "cd", .x = 100, .y = 499}, {.text = "ef", .x = 112}},
+       {"ab ef", "cd"}},
+      {"one block per row, each found on its own row",
+       {{.text = "a", .y = 520}, {.text = "b", .y = 500}, {.text = "c", .y = 480},
+        {.text = "d", .x = 105, .y = 500}, {.text = "e", .x = 105, .y = 480},
+        {.text = "f", .x = 105, .y = 520}},
+       {"af", "bd", "ce"}},
+  };
+  for (const WhereCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TPDFTextFunnel funnel;
+    for (const TestRun& run : c.runs) Add(funnel, run);
+    EXPECT_EQ(Texts(funnel), c.texts);
+  }
+}
+
+// A run is weighed against the blocks near its own baseline, not against every block of
+// the page: rows of runs too far apart to join cost a bounded number of looks each.
+TEST(TextFunnelAddText, SearchLooksOnlyNearTheRunsBaseline) {
+  TPDFTextFunnel funnel;
+  const int rows = 100, perRow = 20;
+  for (int row = 0; row < rows; ++row)
+    for (int k = 0; k < perRow; ++k)
+      Add(funnel, {.text = "x", .x = 20.0 * k, .y = 800 - 20.0 * row});
+  ASSERT_EQ(funnel.Blocks().size(), static_cast<size_t>(rows * perRow));
+  EXPECT_LE(funnel.BlocksExamined(), static_cast<uint64_t>(rows * perRow * perRow));
+}
+
 TEST(TextFunnelAddText, NextMatchFalseStartsANewBlockUntilARunIsKept) {
   TPDFTextFunnel funnel;
   Add(funnel, {.text = "ab"});

@@ -1,0 +1,141 @@
+#pragma once
+// What the benchmarks share: files written for a run and removed with it, peers run as
+// programs beside ours, steady-state timing and ratios between figures of one run.
+#include <sys/resource.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace bench {
+
+// A file in the system's temporary folder, named after this process so that runs side
+// by side do not meet; removed when the object goes (a static one when the program ends).
+class TTempFile {
+ public:
+  TTempFile(const std::string& name, std::string_view bytes)
+      : path_(std::filesystem::temp_directory_path() /
+              ("stavrene_bench_" + std::to_string(::getpid()) + "_" + name)) {
+    std::ofstream(path_, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  // A name only; whatever a peer writes there is removed with it.
+  explicit TTempFile(const std::string& name)
+      : path_(std::filesystem::temp_directory_path() /
+              ("stavrene_bench_" + std::to_string(::getpid()) + "_" + name)) {}
+  ~TTempFile() {
+    std::error_code ignored;
+    std::filesystem::remove(path_, ignored);
+  }
+  TTempFile(const TTempFile&) = delete;
+  TTempFile& operator=(const TTempFile&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  std::u16string wide() const {
+    const std::string s = path_.string();
+    return std::u16string(s.begin(), s.end());
+  }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// CPU seconds of this thread (page faults it takes included). On a machine shared with
+// other work, time spent waiting for a processor would say more about the others than
+// about the code: the figures that are compared are CPU times.
+inline double CpuNow() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// CPU seconds of the child processes that ended so far.
+inline double ChildrenCpuNow() {
+  rusage u{};
+  getrusage(RUSAGE_CHILDREN, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
+// Whether a shell command succeeds, its output dropped: finds a peer before timing it.
+inline bool Succeeds(const std::string& command) {
+  return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// The shortest of `runs` CPU timings of a function: the first (cold caches, fresh pages)
+// is never taken alone. Negative when the function fails.
+template <typename F>
+double FastestSeconds(int runs, F&& f) {
+  double best = -1;
+  for (int i = 0; i < runs; ++i) {
+    const double start = CpuNow();
+    if (!f()) return -1;
+    const double s = CpuNow() - start;
+    if (best < 0 || s < best) best = s;
+  }
+  return best;
+}
+
+// The shortest CPU time of `runs` runs of a shell command (output dropped); negative
+// when it fails.
+inline double CommandSeconds(const std::string& command, int runs) {
+  double best = -1;
+  for (int i = 0; i < runs; ++i) {
+    const double start = ChildrenCpuNow();
+    if (!Succeeds(command)) return -1;
+    const double s = ChildrenCpuNow() - start;
+    if (best < 0 || s < best) best = s;
+  }
+  return best;
+}
+
+// The middle one of the times of a benchmark's passes: one pass disturbed by other work
+// on the machine moves it little, and sizes run for different numbers of passes stay
+// comparable (the fastest pass of many would be luckier than that of few).
+class TPassTimes {
+ public:
+  void Add(double seconds) { times_.push_back(seconds); }
+  double Median() {
+    if (times_.empty()) return 0;
+    std::nth_element(times_.begin(), times_.begin() + static_cast<std::ptrdiff_t>(times_.size() / 2), times_.end());
+    return times_[times_.size() / 2];
+  }
+
+ private:
+  std::vector<double> times_;
+};
+
+// Steady-state seconds per pass kept by benchmark and size (the least of the repetitions'
+// middle passes), so that a larger size prints how its time grew against a smaller one
+// measured before it in the same run.
+class TGrowth {
+ public:
+  static void Keep(const std::string& name, double size, double seconds) {
+    double& kept = Table()[{name, size}];
+    if (kept <= 0 || seconds < kept) kept = seconds;
+  }
+  // Time ratio against the largest smaller size kept, with that size's ratio; {0, 0}
+  // when none was measured yet.
+  static std::pair<double, double> Against(const std::string& name, double size) {
+    const auto& table = Table();
+    const auto self = table.find({name, size});
+    if (self == table.end()) return {0, 0};
+    for (auto it = std::make_reverse_iterator(self); it != table.rend(); ++it)
+      if (it->first.first == name) return {self->second / it->second, size / it->first.second};
+    return {0, 0};
+  }
+
+ private:
+  static std::map<std::pair<std::string, double>, double>& Table() {
+    static std::map<std::pair<std::string, double>, double> table;
+    return table;
+  }
+};
+
+}  // namespace bench

@@ -1,0 +1,617 @@
+#include "pdfengine/document/RodevuPDFLibrarySmartAccess.h"
+
+#include <algorithm>
+#include <functional>
+#include <limits>
+
+#include "pdfengine/crypt/RodevuPDFLibraryDigest.h"
+#include "pdfengine/crypt/RodevuPDFLibrarySmartAccessInfo.h"
+#include "pdfengine/fonts/RodevuPDFLibraryFontRasterizer.h"
+#include "pdfengine/reader/RodevuPDFLibraryExtra.h"
+#include "pdfengine/reader/RodevuPDFLibraryLimits.h"
+#include "pdfengine/text/RodevuPDFLibraryRenderer.h"
+#include "pdfengine/text/RodevuPDFLibraryTextFunnel.h"
+#include "pdfengine/text/RodevuPDFLibraryTextList.h"
+
+namespace pdfengine {
+
+namespace {
+
+// File-stream modes of the open: read while others may read; read and write while
+// others may not write.
+constexpr uint16_t kReadMode = fmOpenRead | fmShareDenyWrite;
+constexpr uint16_t kReadWriteMode = fmOpenReadWrite | fmShareDenyWrite;
+
+bool Has(const TPDFDictionary* Dict, std::string_view Key) { return Dict->FindIndexByKeyName(Key) >= 0; }
+
+bool SameRef(const TPDFIndRef* A, const TPDFIndRef* B) {
+  return A && B && A->ObjNum == B->ObjNum && A->GenNum == B->GenNum;
+}
+
+// Clears a pointer to a structure when the structure's scope ends.
+class TTempStructGuard {
+ public:
+  TTempStructGuard(TPDFStructure*& Field, TPDFStructure* Value) : FField(Field) { FField = Value; }
+  ~TTempStructGuard() { FField = nullptr; }
+  TTempStructGuard(const TTempStructGuard&) = delete;
+  TTempStructGuard& operator=(const TTempStructGuard&) = delete;
+
+ private:
+  TPDFStructure*& FField;
+};
+
+}  // namespace
+
+// ---- The document ----
+
+TRevuzIZODocument::TRevuzIZODocument(TRevuzIZOReader* Reader) : FReader(Reader) {
+  FFontCol = std::make_unique<TPDFFontCollection>();
+  FFontCol->FInstallFonts = true;
+  FFontCol->FOnFindObject = [this](TPDFIndRef* Ref) { return DirectFindObject(Ref); };
+  FFontCol->FOnStreamBytes = [this](TPDFStream* Stream, TPDFIndRef* Ref) { return GetDecodedStreamBytes(Stream, Ref); };
+  GetRootInfoPages();
+}
+
+TRevuzIZODocument::~TRevuzIZODocument() = default;
+
+void TRevuzIZODocument::GetRootInfoPages() {
+  if (!FReader->FTrailerDict) return;
+  FRootRef = FReader->FindDictRef("Root");
+  FRootDict = FReader->FindDict("Root");
+  FInfoRef = FReader->FindDictRef("Info");
+  FInfoDict = FReader->FindDict("Info");
+  if (!FRootDict) return;
+  FPagesRef = ToIndRef(FRootDict->FindValueByKeyName("Pages", false));
+  if (FPagesRef) FPagesDict = ToDictionary(GetObject(FPagesRef->ObjNum, nullptr));
+}
+
+bool TRevuzIZODocument::IsEncrypted() const {
+  return FSmartInfo && FSmartInfo->Crypt()->FEncrypted == spEncrypted;
+}
+
+// ---- Objects ----
+
+int32_t TRevuzIZODocument::ReplacementIndex(int32_t ObjNum) const {
+  const auto found = FNewObjIndex.find(ObjNum);
+  return found == FNewObjIndex.end() ? -1 : found->second;
+}
+
+TPDFObject* TRevuzIZODocument::GetObject(int32_t ObjectNumber, TPDFStructure* Structure) {
+  const int32_t replaced = ReplacementIndex(ObjectNumber);
+  if (replaced >= 0) {
+    TPDFObject* replacement = FNewObjects[static_cast<size_t>(replaced)];
+    if (!Structure || !replacement || ToStream(replacement)) return replacement;
+    return Structure->Decode(replacement->Output());
+  }
+  return Structure ? FReader->GetObject(ObjectNumber, Structure) : FReader->GetCachedObject(ObjectNumber);
+}
+
+void TRevuzIZODocument::ChangeObject(int32_t ObjNum, TPDFObject* Obj) {
+  const int32_t replaced = ReplacementIndex(ObjNum);
+  if (replaced >= 0) {
+    FNewObjects[static_cast<size_t>(replaced)] = Obj;
+    return;
+  }
+  FNewObjIndex.emplace(ObjNum, static_cast<int32_t>(FNewObjects.size()));
+  FNewObjects.push_back(Obj);
+  FNewObjNums.Add(ObjNum);
+}
+
+int32_t TRevuzIZODocument::ObjectCount() const {
+  int32_t count = FReader->GetObjectCount();
+  for (const auto& [number, index] : FNewObjIndex) count = std::max(count, number);
+  return count;
+}
+
+TPDFIndRef* TRevuzIZODocument::NewObject(TPDFObject* Obj) {
+  const int32_t count = ObjectCount();
+  if (count == std::numeric_limits<int32_t>::max()) return nullptr;
+  TPDFIndRef* ref = FLocalStructure->NewIndirectRef(count + 1, 0);
+  ChangeObject(count + 1, Obj);
+  return ref;
+}
+
+bool TRevuzIZODocument::IsCompact(int32_t ObjectNumber) const {
+  return ReplacementIndex(ObjectNumber) < 0 && FReader->IsCompact(ObjectNumber);
+}
+
+TPDFObject* TRevuzIZODocument::DirectFindObject(TPDFIndRef* Ref) {
+  return Ref ? GetObject(Ref->ObjNum, nullptr) : nullptr;
+}
+
+TPDFFindObjectEvent TRevuzIZODocument::LookupIn(TPDFStructure* Structure) {
+  return [this, Structure](TPDFIndRef* Ref) { return Ref ? GetObject(Ref->ObjNum, Structure) : nullptr; };
+}
+
+TPDFObject* TRevuzIZODocument::FindObject(TPDFIndRef* Ref) {
+  return Ref ? FReader->GetCachedObject(Ref->ObjNum) : nullptr;
+}
+
+std::string TRevuzIZODocument::GetDecodedStreamBytes(TPDFStream* Stream, TPDFIndRef* Ref) {
+  if (!Stream) return {};
+  const TPDFFindObjectEvent lookup = LookupIn(nullptr);
+  if (!IsEncrypted()) return Stream->GetDecodedStreamWithLookup(lookup);
+  if (!Ref) return {};
+  if (IsCompact(Ref->ObjNum)) return Stream->GetDecodedStreamWithLookup(lookup);
+  const TRevuzIZOCrypt* crypt = FSmartInfo->Crypt();
+  return Stream->DecodeBytesWithLookup(crypt->DecryptStreamData(crypt->MakeKey(Ref->ObjNum, Ref->GenNum), Stream),
+                                       lookup);
+}
+
+void TRevuzIZODocument::RendererDecrypt(TPDFStream* Source, TPDFIndRef* Ref) {
+  if (!Source || !Ref || !FSmartInfo || IsCompact(Ref->ObjNum)) return;
+  const TRevuzIZOCrypt* crypt = FSmartInfo->Crypt();
+  crypt->DecryptObject(crypt->MakeKey(Ref->ObjNum, Ref->GenNum), Source);
+}
+
+void TRevuzIZODocument::RendererEncrypt(TPDFStream* Source, TPDFIndRef* Ref) {
+  if (!Source || !Ref || !FSmartInfo || IsCompact(Ref->ObjNum)) return;
+  const TRevuzIZOCrypt* crypt = FSmartInfo->Crypt();
+  crypt->EncryptObject(crypt->MakeKey(Ref->ObjNum, Ref->GenNum), Source);
+}
+
+void TRevuzIZODocument::PartialDecrypt() {
+  const int32_t count = FReader->GetObjectCount();
+  for (int32_t n = 1; n <= count; ++n) {
+    TPDFObject* object = FReader->GetCachedObject(n);
+    if (!object) continue;
+    if (FSmartInfo) FSmartInfo->DecryptObject(object, n, FReader->GetGenNum(n));
+    ChangeObject(n, object);
+  }
+  if (FReader->FTrailerDict) FReader->FTrailerDict->DeleteEntryByKeyName("Encrypt");
+}
+
+void TRevuzIZODocument::SetFileID() {
+  if (!FReader->FTrailerDict) return;
+  TPDFStructure& s = *FReader->FStructure;
+  TPDFString* first = s.NewString(MD5DigestToString(MD5String(ZEVRandomID())), TPDFStringMode::smHex);
+  TPDFString* second = s.NewString(MD5DigestToString(MD5String(ZEVRandomID())), TPDFStringMode::smHex);
+  FReader->FTrailerDict->Add("ID", s.NewArray({first, second}));
+}
+
+// ---- Pages ----
+
+int32_t TRevuzIZODocument::PageCount() {
+  if (!FPagesDict) return 1;
+  const TPDFNumeric* count = FPagesDict->GetNumericFor("Count", LookupIn(nullptr));
+  // Every page is an object of its own: a /Count beyond the objects there are is false,
+  // and taking it would have callers ask for billions of pages. A root without a usable
+  // /Count (none, none above 0, or too many) has the pages its tree reaches.
+  if (count) {
+    const int32_t value = count->AsInteger();
+    if (value >= 1 && value <= ObjectCount()) return value;
+  }
+  if (FReachablePages < 0) FReachablePages = ReachablePageCount();
+  return FReachablePages;
+}
+
+int32_t TRevuzIZODocument::ReachablePageCount() {
+  // A page, a node (its kids are counted in turn), or neither; each object is read once
+  // however often the tree names it, and each node is entered once, so neither a node
+  // that leads back into the tree nor a page named a million times costs more than its
+  // entry. No tree holds more pages than there are object numbers.
+  enum class TKind { None, Page, Node };
+  std::unordered_map<int32_t, TKind> kinds;
+  const auto kindOf = [&](int32_t Number) {
+    const auto known = kinds.find(Number);
+    if (known != kinds.end()) return known->second;
+    TPDFStructure scratch;
+    TPDFDictionary* dict = ToDictionary(GetObject(Number, &scratch));
+    TKind kind = TKind::None;
+    if (dict) {
+      const std::string type = dict->DictType();
+      if (type == "Page")
+        kind = TKind::Page;
+      else if (type == "Pages" || Has(dict, "Kids"))
+        kind = TKind::Node;
+      else if (Has(dict, "Contents"))
+        kind = TKind::Page;
+    }
+    return kinds.emplace(Number, kind).first->second;
+  };
+
+  if (!FPagesDict) return 0;
+  if (!Has(FPagesDict, "Kids")) return Has(FPagesDict, "Contents") ? 1 : 0;
+  std::unordered_set<int32_t> entered;
+  std::vector<int32_t> nodes;  // to be entered; 0 stands for the root
+  if (FPagesRef) entered.insert(FPagesRef->ObjNum);
+  nodes.push_back(0);
+  int64_t pages = 0;
+  int64_t kidsSeen = 0;
+  while (!nodes.empty() && kidsSeen < kZEVMaxObjectNumber) {
+    const int32_t number = nodes.back();
+    nodes.pop_back();
+    TPDFStructure scratch;
+    TPDFDictionary* node = number == 0 ? FPagesDict : ToDictionary(GetObject(number, &scratch));
+    TPDFArray* kids = node ? ResolvedArray(node->FindValueByKeyName("Kids", false), &scratch) : nullptr;
+    for (int32_t i = 0; kids && i < kids->GetCount() && kidsSeen < kZEVMaxObjectNumber; ++i, ++kidsSeen) {
+      const TPDFIndRef* kid = ToIndRef(kids->GetItem(i));
+      if (!kid) continue;
+      switch (kindOf(kid->ObjNum)) {
+        case TKind::Page:
+          ++pages;
+          break;
+        case TKind::Node:
+          if (entered.insert(kid->ObjNum).second) nodes.push_back(kid->ObjNum);
+          break;
+        case TKind::None:
+          break;
+      }
+    }
+  }
+  return static_cast<int32_t>(std::min<int64_t>(pages, kZEVMaxObjectNumber));
+}
+
+TPDFIndRef* TRevuzIZODocument::FindPage(int32_t Page) {
+  TPDFIndRef* result = static_cast<int64_t>(Page) == static_cast<int64_t>(LastPage) + 1
+                           ? GetNextPageRef(Page, LastPageRef)
+                           : FindPageRef(Page);
+  LastPage = Page;
+  LastPageRef = result;
+  return result;
+}
+
+TPDFIndRef* TRevuzIZODocument::HandOut(const TPDFIndRef* Ref) {
+  TPDFIndRef* copy = FLocalStructure->NewIndirectRef(Ref->ObjNum, Ref->GenNum);
+  FHandedOutPages.insert(copy);
+  return copy;
+}
+
+TPDFArray* TRevuzIZODocument::ResolvedArray(TPDFObject* Value, TPDFStructure* Structure) {
+  return ToArray(ResolveObject(Value, LookupIn(Structure)));
+}
+
+TPDFIndRef* TRevuzIZODocument::GetNextPageRef(int32_t Page, TPDFIndRef* PrevRef) {
+  if (PrevRef) {
+    TPDFDictionary* previous = ToDictionary(GetObject(PrevRef->ObjNum, nullptr));
+    TPDFIndRef* parentRef = previous ? ToIndRef(previous->FindValueByKeyName("Parent", false)) : nullptr;
+    TPDFDictionary* parent = parentRef ? ToDictionary(GetObject(parentRef->ObjNum, nullptr)) : nullptr;
+    TPDFArray* kids = parent ? ResolvedArray(parent->FindValueByKeyName("Kids", false), nullptr) : nullptr;
+    const int32_t at = kids ? kids->ItemIndexMatch(PrevRef) : -1;
+    if (at >= 0 && at < kids->GetCount() - 1) {
+      TPDFIndRef* next = ToIndRef(kids->GetItem(at + 1));
+      if (next && IsPage(next)) return HandOut(next);
+    }
+  }
+  return FindPageRef(Page);
+}
+
+TPDFIndRef* TRevuzIZODocument::RepairPagesPointingAtPage() {
+  TPDFIndRef* page = FPagesRef;
+  TPDFStructure& local = *FLocalStructure;
+  TPDFDictionary* node = local.NewDictionary();
+  node->Add("Type", local.NewName("Pages"));
+  node->Add("Kids", local.NewArray({local.NewIndirectRef(page->ObjNum, page->GenNum)}));
+  node->Add("Count", local.NewNumeric(1));
+  TPDFIndRef* nodeRef = NewObject(node);
+  if (!nodeRef) return page;
+  FPagesDict = node;
+  FPagesRef = nodeRef;
+  // The catalogue names the new node; its reference is made where the catalogue lives.
+  FRootDict->Add("Pages", FRootDict->FOwner->NewIndirectRef(nodeRef->ObjNum, nodeRef->GenNum));
+  if (FRootRef) ChangeObject(FRootRef->ObjNum, FRootDict);
+  return page;
+}
+
+int64_t TRevuzIZODocument::KidPageCount(TPDFObject* Kid, TPDFStructure& Temp, bool& KidIsPage) {
+  KidIsPage = false;
+  TPDFIndRef* ref = ToIndRef(Kid);
+  TPDFDictionary* dict = ref ? ToDictionary(GetObject(ref->ObjNum, &Temp)) : nullptr;
+  if (!dict) return 0;
+  const auto count = [&]() -> int64_t {
+    const TPDFNumeric* value = dict->GetNumericFor("Count", LookupIn(&Temp));
+    return value ? value->AsInteger() : 0;
+  };
+  const std::string type = dict->DictType();
+  if (type == "Pages") return count();
+  if (type == "Page") {
+    KidIsPage = true;
+    return 1;
+  }
+  if (Has(dict, "Count")) return count();
+  if (Has(dict, "Contents")) {
+    KidIsPage = true;
+    return 1;
+  }
+  return 0;
+}
+
+TPDFIndRef* TRevuzIZODocument::FindPageRef(int32_t Page) {
+  TPDFStructure temp;
+  FLastPageNode = FPagesDict;
+  FLastPageNodeRef = FPagesRef;
+  TPDFIndRef* result = nullptr;
+  TPDFDictionary* node = FPagesDict;
+  if (node && !Has(node, "Kids") && Has(node, "Contents")) {
+    // The catalogue's /Pages names a page: the tree is mended into a node over it. It
+    // is the one page there is, so it is the answer for page 1 only.
+    TPDFIndRef* page = RepairPagesPointingAtPage();
+    result = Page == 1 ? page : nullptr;
+    node = nullptr;
+  }
+
+  // The nodes entered, by object number: a tree whose kids lead back to one of them is
+  // broken, and following it would not end.
+  std::unordered_set<int32_t> entered;
+  if (FPagesRef) entered.insert(FPagesRef->ObjNum);
+  int64_t a = 0;  // pages before the current kid; /Count values may add up beyond 32 bits
+  int64_t n = 0;
+  int32_t counted = 0;
+  TPDFArray* kids = nullptr;
+  TPDFObject* lastKid = nullptr;
+  bool lastIsPage = false;
+  while (node) {
+    kids = ResolvedArray(node->FindValueByKeyName("Kids", false), &temp);
+    if (!kids) break;
+    counted = 0;
+    for (int32_t i = 0; i < kids->GetCount() && a < Page; ++i) {
+      lastKid = kids->GetItem(i);
+      n = KidPageCount(lastKid, temp, lastIsPage);
+      a += n;
+      ++counted;
+    }
+    if (a < Page || counted == 0) break;
+    if (n == 1 && lastIsPage) break;
+    // The page lies inside the last kid counted.
+    a -= n;
+    TPDFIndRef* kidRef = ToIndRef(lastKid);
+    if (!kidRef || SameRef(kidRef, FLastPageNodeRef) || !entered.insert(kidRef->ObjNum).second) break;
+    FLastPageNodeRef = kidRef;
+    node = ToDictionary(GetObject(kidRef->ObjNum, &temp));
+    if (node) FLastPageNode = node;
+  }
+
+  if (kids && counted > 0 && a == Page && ToIndRef(lastKid)) {
+    result = ToIndRef(lastKid);
+    TPDFDictionary* found = ToDictionary(GetObject(result->ObjNum, &temp));
+    if (found && (found->DictType() == "Pages" || Has(found, "Contents"))) {
+      TPDFArray* inner = ResolvedArray(found->FindValueByKeyName("Kids", false), &temp);
+      if (TPDFIndRef* first = inner ? ToIndRef(inner->GetItem(0)) : nullptr) result = first;
+    }
+  }
+  // What the walk entered lives in the temporary structure.
+  FLastPageNode = nullptr;
+  FLastPageNodeRef = nullptr;
+  return result ? HandOut(result) : nullptr;
+}
+
+bool TRevuzIZODocument::IsPage(TPDFIndRef* Ref) {
+  TPDFDictionary* dict = Ref ? ToDictionary(GetObject(Ref->ObjNum, nullptr)) : nullptr;
+  return dict && (dict->DictType() == "Page" || Has(dict, "Contents"));
+}
+
+TPDFDictionary* TRevuzIZODocument::PageDictFromRef(TPDFIndRef* Ref) {
+  return Ref ? ToDictionary(GetObject(Ref->ObjNum, nullptr)) : nullptr;
+}
+
+TPDFObject* TRevuzIZODocument::GetPageInheritedValue(TPDFIndRef* PageRef, std::string_view Name) {
+  const TPDFFindObjectEvent lookup = LookupIn(nullptr);
+  std::unordered_set<const TPDFDictionary*> visited;
+  for (TPDFDictionary* dict = PageDictFromRef(PageRef); dict && visited.insert(dict).second;) {
+    if (TPDFObject* value = dict->FindValueByKeyName(Name, false)) return ResolveObject(value, lookup);
+    dict = dict->GetDictFor("Parent", lookup);
+  }
+  return nullptr;
+}
+
+TPDFObject* TRevuzIZODocument::ReadInheritedValue(TPDFDictionary* Dict, std::string_view Key) {
+  std::unordered_set<const TPDFDictionary*> visited;
+  for (TPDFDictionary* dict = Dict; dict && visited.insert(dict).second;) {
+    if (TPDFObject* value = dict->FindValueByKeyName(Key, false)) return value;
+    TPDFIndRef* parent = ToIndRef(dict->FindValueByKeyName("Parent", false));
+    dict = parent ? ToDictionary(GetObject(parent->ObjNum, nullptr)) : nullptr;
+  }
+  return nullptr;
+}
+
+double TRevuzIZODocument::GetPageWidth(TPDFIndRef* PageRef) {
+  TPDFArray* box = ToArray(GetPageInheritedValue(PageRef, "MediaBox"));
+  return box ? TPDFRectangle(box).GetWidth() : 0;
+}
+
+double TRevuzIZODocument::GetPageHeight(TPDFIndRef* PageRef) {
+  TPDFArray* box = ToArray(GetPageInheritedValue(PageRef, "MediaBox"));
+  return box ? TPDFRectangle(box).GetHeight() : 0;
+}
+
+std::string TRevuzIZODocument::GetPageContents(TPDFIndRef* PageRef, TPDFStructure* Structure) {
+  TPDFStructure* s = Structure ? Structure : FLocalStructure.get();
+  TPDFDictionary* page = PageDictFromRef(PageRef);
+  if (!page) return {};
+  TPDFObject* contents = page->FindValueByKeyName("Contents", false);
+  TPDFObject* resolved = contents;
+  if (TPDFIndRef* ref = ToIndRef(contents)) resolved = FReader->GetObject(ref->ObjNum, s);
+  if (!resolved) return {};
+  std::vector<TPDFIndRef*> streams;
+  if (TPDFIndRef* ref = ToIndRef(resolved)) {
+    streams.push_back(ref);
+  } else if (ToStream(resolved) && ToIndRef(contents)) {
+    streams.push_back(ToIndRef(contents));
+  } else if (const TPDFArray* array = ToArray(resolved)) {
+    for (TPDFObject* item : array->Items)
+      if (TPDFIndRef* ref = ToIndRef(item)) streams.push_back(ref);
+  }
+
+  // The joined content is held to the size one decoded stream may have: a content
+  // array naming the same large stream many times must not multiply it.
+  const auto limit = static_cast<size_t>(ZEVDecodedStreamLimit());
+  std::string result;
+  for (TPDFIndRef* ref : streams) {
+    if (result.size() >= limit) break;
+    TPDFStream* stream = ToStream(FReader->GetObject(ref->ObjNum, s));
+    if (!stream) continue;
+    const std::string data = GetDecodedStreamBytes(stream, ref);
+    result.append(data, 0, std::min(data.size(), limit - result.size()));
+  }
+  return result;
+}
+
+bool TRevuzIZODocument::RenderPage(TPDFIndRef* PageRef, const TZEVExtractionOptions& ExtractOptions,
+                                   const std::function<void(TPDFTextFunnel&)>& Configure,
+                                   const std::function<void(TPDFTextFunnel&)>& Output) {
+  TPDFStructure temp;
+  TPDFDictionary* page = PageDictFromRef(PageRef);
+  if (!page || GetPageContents(PageRef, &temp).empty()) return false;
+
+  const TPDFFindObjectEvent lookup = [this](TPDFIndRef* Ref) { return DirectFindObject(Ref); };
+  const TPDFStreamBytesEvent streamBytes = [this](TPDFStream* Stream, TPDFIndRef* Ref) {
+    return GetDecodedStreamBytes(Stream, Ref);
+  };
+  TPDFFontCollection fonts;
+  fonts.FInstallFonts = true;
+  fonts.FOnFindObject = lookup;
+  fonts.FOnStreamBytes = streamBytes;
+  fonts.FUsingTextFunnel = true;
+  TPDFRenderer renderer(&fonts);  // freed before the fonts it uses
+  const TTempStructGuard during(FTempStruct, &temp);
+  renderer.FOnFindObject = lookup;
+  renderer.FOnStreamBytes = streamBytes;
+  if (IsEncrypted()) {
+    renderer.FOnDecrypt = [this](TPDFStream* Source, TPDFIndRef* Ref) { RendererDecrypt(Source, Ref); };
+    renderer.FOnEncrypt = [this](TPDFStream* Source, TPDFIndRef* Ref) { RendererEncrypt(Source, Ref); };
+  }
+  renderer.FDestination = rdTextFunnel;
+  renderer.FPageDict = page;
+
+  TPDFTextFunnel& funnel = *renderer.Funnel();
+  funnel.SetPageWidth(GetPageWidth(PageRef));
+  funnel.SetPageHeight(GetPageHeight(PageRef));
+  const TZEVExtractionOptions& o = ExtractOptions;
+  funnel.SetWordGap(o.WordGap);
+  funnel.SetIgnoreFont(o.IgnoreFont);
+  funnel.SetIgnoreColor(o.IgnoreColor);
+  funnel.SetIgnoreBlocks(o.IgnoreBlocks);
+  funnel.SetSortBlocks(o.SortBlocks);
+  funnel.SetSplitOnDoubleSpace(o.SplitOnDoubleSpace);
+  funnel.SetTrimCharsOutsideArea(o.TrimCharsOutsideArea);
+  funnel.SetSpecialMatch(o.SpecialMatch);
+  funnel.SetIgnoreRotated(o.IgnoreRotated);
+  funnel.SetTrimWhitespace(o.TrimWhitespace);
+  funnel.SetOutputNonAscii(o.OutputNonAscii);
+  funnel.SetOutputCMYK(o.OutputCMYK);
+  funnel.SetIgnoreDescenders(o.IgnoreDescenders);
+  funnel.SetIgnoreOverlaps(o.IgnoreOverlaps);
+  funnel.SetIgnoreDuplicates(o.IgnoreDuplicates);
+  funnel.SetHorzScaleFactor(o.HorzScaleFactor);
+  funnel.SetVertScaleFactor(o.VertScaleFactor);
+  if (o.HasArea) funnel.SetArea(o.AreaLeft, o.AreaTop, o.AreaWidth, o.AreaHeight);
+  Configure(funnel);
+
+  renderer.Render();
+  Output(funnel);
+  return true;
+}
+
+std::unique_ptr<TPDFTextList> TRevuzIZODocument::GetPageTextList(TPDFIndRef* PageRef, int32_t Options,
+                                                                 const TZEVExtractionOptions& ExtractOptions) {
+  if (Options != ptTextBlocks && Options != ptWords) return nullptr;
+  std::unique_ptr<TPDFTextList> list;
+  RenderPage(
+      PageRef, ExtractOptions, [&](TPDFTextFunnel& funnel) { funnel.SetSplitWords(Options == ptWords); },
+      [&](TPDFTextFunnel& funnel) { list = funnel.GetTextList(); });
+  return list;
+}
+
+std::u16string TRevuzIZODocument::ExtractPageText(TPDFIndRef* PageRef, int32_t Options,
+                                                  const TZEVExtractionOptions& ExtractOptions) {
+  if (Options == 1) Options = 2;
+  // Other options are the engine's older plain-text extraction, which nothing here asks
+  // for.
+  if (Options < ptTextBlocks || Options > ptRawText) return {};
+  std::u16string text;
+  RenderPage(
+      PageRef, ExtractOptions,
+      [&](TPDFTextFunnel& funnel) {
+        funnel.SetSplitWords(Options == ptWords || Options == ptWordsWithWidths);
+        funnel.SetOutputWidths(Options == ptTextBlocksWithWidths || Options == ptWordsWithWidths);
+        if (Options == ptTextLines) {
+          funnel.SetIgnoreFont(true);
+          funnel.SetIgnoreColor(true);
+          funnel.SetIgnoreBlocks(true);
+          funnel.SetIgnoreDescenders(true);
+        }
+      },
+      // The funnel's page-text outputs (values with coordinates, laid-out lines, raw
+      // text) come with the interpreter; until then the page
+      // has no runs and its text is empty.
+      [](TPDFTextFunnel&) {});
+  return text;
+}
+
+// ---- The opened file ----
+
+TRevuzIZOLink::TRevuzIZOLink(TZEVStream& InputStream, const std::u16string& Password) { Open(InputStream, Password); }
+
+TRevuzIZOLink::TRevuzIZOLink(const std::u16string& InputFile, const std::u16string& Password, bool ReadOnly) {
+  if (!ZEVFileExists(InputFile)) {
+    FOpenProblem = opFileNotFound;
+    return;
+  }
+  try {
+    if (!ReadOnly && ZEVCanCreateFileStream(InputFile, kReadWriteMode)) {
+      FInputStream = ZEVCreateFileStream(InputFile, kReadWriteMode);
+    } else if (ZEVCanCreateFileStream(InputFile, kReadMode)) {
+      FInputStream = ZEVCreateFileStream(InputFile, kReadMode);
+      FReadOnlyAccess = !ReadOnly;
+    }
+  } catch (const std::exception&) {
+    FInputStream.reset();
+    FReadOnlyAccess = false;
+  }
+  if (!FInputStream) {
+    FOpenProblem = opCouldNotOpen;
+    return;
+  }
+  Open(*FInputStream, Password);
+}
+
+TRevuzIZOLink::~TRevuzIZOLink() {
+  FDoc.reset();
+  FInfo.reset();
+  FReader.reset();
+  FInputStream.reset();
+}
+
+void TRevuzIZOLink::Open(TZEVStream& Stream, const std::u16string& Password) {
+  try {
+    OpenStream(Stream, Password);
+  } catch (const std::exception&) {
+    FOkay = false;
+  }
+  if (!FOkay) {
+    FDoc.reset();
+    FInfo.reset();
+    FReader.reset();
+  }
+}
+
+void TRevuzIZOLink::OpenStream(TZEVStream& Stream, const std::u16string& Password) {
+  FReader = std::make_unique<TRevuzIZOReader>(Stream);
+  if (FReader->FErrorCode != TRevuzIZOErrorCode::ecNone) {
+    FOpenProblem = opBadStructure;
+    return;
+  }
+  FInfo = std::make_unique<TRevuzIZOInfo>(FReader.get(), Password, false);
+  bool okay = false;
+  if (FInfo->FEncrypted == spEncrypted) {
+    okay = FInfo->CheckPassword(Password);
+    if (!okay) FOpenProblem = opBadPassword;
+  } else if (FInfo->FEncrypted == spDecrypted) {
+    okay = true;
+  }
+  if (!okay) return;
+  FInfo->SetPassword(Password);
+  FDoc = std::make_unique<TRevuzIZODocument>(FReader.get());
+  FDoc->FSmartInfo = FInfo.get();
+  if (FInfo->FEncrypted == spEncrypted && FInfo->GetFileID().empty()) {
+    // Keys depend on the identifier: the objects are decrypted with the old (empty)
+    // one before the file gets one, and the new handler sees an unprotected file.
+    FDoc->PartialDecrypt();
+    FDoc->SetFileID();
+    FInfo = std::make_unique<TRevuzIZOInfo>(FReader.get(), Password, false);
+    FDoc->FSmartInfo = FInfo.get();
+  }
+  FOkay = true;
+}
+
+}  // namespace pdfengine

@@ -1,0 +1,535 @@
+#include "pdfengine/document/RodevuPDFLibrarySmartAccess.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/file.h>
+
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "../reader/FilterOracles.h"
+#include "../reader/TestPdf.h"
+#include "pdfengine/crypt/RodevuPDFLibrarySmartAccessInfo.h"
+#include "pdfengine/fonts/RodevuPDFLibraryFontRasterizer.h"
+#include "pdfengine/text/RodevuPDFLibraryTextList.h"
+
+namespace pdfengine {
+namespace {
+
+using namespace testing_support;
+
+std::string PageTree(const std::string& name) {
+  return std::string(STAVRENE_TEST_DATA) + "/pdfengine/document/pagetree/" + name + ".pdf";
+}
+
+std::string ReaderFixture(const std::string& name) {
+  return std::string(STAVRENE_TEST_DATA) + "/pdfengine/reader/fixtures/" + name + ".pdf";
+}
+
+std::unique_ptr<TRevuzIZOLink> OpenLink(const std::string& path, const std::u16string& password = u"") {
+  return std::make_unique<TRevuzIZOLink>(ZEVUTF8Decode(path), password, true);
+}
+
+// The object number of the page a lookup found; 0 for none.
+int32_t Found(const TPDFIndRef* ref) { return ref ? ref->ObjNum : 0; }
+
+// ---- Opening ----
+
+struct OpenCase {
+  const char* name;
+  std::string path;
+  bool okay;
+  TRevuzIZOOpenProblem problem;
+};
+
+TEST(LinkOpen, ProblemsByKindOfFile) {
+  const std::filesystem::path text = TempFile("not_a_pdf.pdf");
+  WriteFile(text, "Dear customer,\nthis is no PDF file.\n");
+  const OpenCase cases[] = {
+      {"sound file", PageTree("two_nodes"), true, opNone},
+      {"no such file", PageTree("no_such_file"), false, opFileNotFound},
+      {"a folder", std::string(STAVRENE_TEST_DATA) + "/pdfengine", false, opFileNotFound},
+      {"text named .pdf", text.string(), false, opBadStructure},
+      {"protected, no password", PageTree("encrypted"), false, opBadPassword},
+      {"protection without /V", PageTree("encrypt_unknown"), false, opNone},
+  };
+  for (const OpenCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto link = OpenLink(c.path);
+    EXPECT_EQ(link->FOkay, c.okay);
+    EXPECT_EQ(link->FOpenProblem, c.problem);
+    EXPECT_EQ(link->FDoc != nullptr, c.okay);
+    EXPECT_EQ(link->FReader != nullptr, c.okay);
+    EXPECT_EQ(link->FInfo != nullptr, c.okay);
+  }
+  std::filesystem::remove(text);
+}
+
+TEST(LinkOpen, AFileOthersHoldLockedCannotBeOpened) {
+  const std::filesystem::path copy = TempFile("locked.pdf");
+  std::filesystem::copy_file(PageTree("two_nodes"), copy, std::filesystem::copy_options::overwrite_existing);
+  {
+    const auto holder = ZEVCreateFileStream(ZEVUTF8Decode(copy.string()), fmOpenRead | fmShareExclusive);
+    const auto link = OpenLink(copy.string());
+    EXPECT_FALSE(link->FOkay);
+    EXPECT_EQ(link->FOpenProblem, opCouldNotOpen);
+  }
+  EXPECT_TRUE(OpenLink(copy.string())->FOkay);  // once the other holder let go
+  std::filesystem::remove(copy);
+}
+
+TEST(LinkOpen, AProtectedFileIsNotOpenedWithAnyPassword) {
+  for (const std::u16string password : {u"", u"secret", u"owner", u"wrong"}) {
+    const auto link = OpenLink(PageTree("encrypted"), password);
+    EXPECT_FALSE(link->FOkay);
+    EXPECT_EQ(link->FOpenProblem, opBadPassword);
+  }
+}
+
+TEST(LinkOpen, ACallersStreamStaysTheCallers) {
+  TZEVMemoryStream stream(ReadFile(PageTree("two_nodes")));
+  {
+    TRevuzIZOLink link(stream, u"");
+    EXPECT_TRUE(link.FOkay);
+    EXPECT_EQ(link.FInputStream, nullptr);
+    EXPECT_EQ(link.FDoc->PageCount(), 4);
+  }
+  EXPECT_GT(stream.GetSize(), 0);
+}
+
+// ---- Page lookup ----
+
+struct LookupCase {
+  const char* fixture;
+  std::vector<int32_t> pages;     // asked for in this order
+  std::vector<int32_t> expected;  // object numbers found, 0 for none
+};
+
+TEST(DocumentPages, LookupsInOrderAndOutOfOrder) {
+  const LookupCase cases[] = {
+      // Pages 2 to 4 after 1 come from the sibling step or, past the end of a node, the walk.
+      {"two_nodes", {1, 2, 3, 4}, {5, 6, 7, 8}},
+      {"two_nodes", {3}, {7}},
+      {"two_nodes", {4, 3, 2, 1}, {8, 7, 6, 5}},
+      {"two_nodes", {3, 2, 2, 3}, {7, 6, 6, 7}},
+      {"two_nodes", {0, -1, 5, 2147483647}, {0, 0, 0, 0}},
+      {"inherited_mediabox", {1, 2, 3, 4}, {3, 4, 6, 8}},
+      // A node whose kids name itself yields nothing for its page; the page after it is found.
+      {"kids_self", {1, 2}, {0, 4}},
+      {"kids_self", {2, 1, 2}, {4, 0, 4}},
+      // Nodes whose kids name each other, and a root among its own kids.
+      {"kids_cycle", {1, 2, 3, 1}, {0, 0, 0, 0}},
+      {"huge_count", {1, 2, 3, 4, 5}, {3, 4, 0, 0, 0}},
+      {"base", {1, 2, 3}, {3, 4, 0}},
+  };
+  for (const LookupCase& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    const auto link = OpenLink(std::string(c.fixture) == "base" ? ReaderFixture(c.fixture) : PageTree(c.fixture));
+    ASSERT_TRUE(link->FOkay);
+    std::vector<int32_t> found;
+    for (int32_t page : c.pages) found.push_back(Found(link->FDoc->FindPage(page)));
+    EXPECT_EQ(found, c.expected);
+  }
+}
+
+TEST(DocumentPages, CountsAreBoundedByTheObjectsOfTheFile) {
+  const struct {
+    const char* fixture;
+    int32_t count;
+  } cases[] = {
+      {"two_nodes", 4},
+      {"kids_cycle", 3},
+      {"pages_is_page", 1},
+      // /Count 2000000000 in a file of five objects: the two pages the tree reaches.
+      {"huge_count", 2},
+      // Beyond 32 bits over one page; no /Count at the root, an empty node before two pages.
+      {"count_beyond_32_bits", 1},
+      {"empty_node_first", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    EXPECT_EQ(OpenLink(PageTree(c.fixture))->FDoc->PageCount(), c.count);
+  }
+}
+
+TEST(DocumentPages, PagesPointingAtAPageIsMendedIntoATree) {
+  const auto link = OpenLink(PageTree("pages_is_page"));
+  TRevuzIZODocument& doc = *link->FDoc;
+  const int32_t objects = doc.ObjectCount();
+  EXPECT_EQ(doc.PageCount(), 1);
+  EXPECT_EQ(Found(doc.FindPage(2)), 0);  // not the one page under another number
+  ASSERT_EQ(Found(doc.FindPage(1)), 2);
+
+  // The new node is a replacement object after the file's own, and the catalogue
+  // (itself replaced) names it.
+  EXPECT_EQ(doc.ObjectCount(), objects + 1);
+  ASSERT_NE(doc.FPagesRef, nullptr);
+  EXPECT_EQ(doc.FPagesRef->ObjNum, objects + 1);
+  EXPECT_EQ(doc.FPagesDict->DictType(), "Pages");
+  TPDFStructure copy;
+  auto* catalogue = static_cast<TPDFDictionary*>(doc.GetObject(1, &copy));
+  ASSERT_EQ(catalogue->SpyType, 'D');
+  EXPECT_EQ(catalogue->FindValueByKeyName("Pages", false)->Output(), doc.FPagesRef->Output());
+  EXPECT_FALSE(doc.IsCompact(1));
+  EXPECT_EQ(doc.GetObject(objects + 1, nullptr), doc.FPagesDict);
+
+  // The mended tree answers like a sound one, in and out of order.
+  EXPECT_EQ(Found(doc.FindPage(2)), 0);
+  EXPECT_EQ(Found(doc.FindPage(1)), 2);
+  EXPECT_EQ(doc.PageCount(), 1);
+  EXPECT_EQ(doc.ObjectCount(), objects + 1);
+  EXPECT_EQ(doc.GetPageWidth(doc.FindPage(1)), 300);
+}
+
+TEST(DocumentPages, IsPageAndHandedOutReferences) {
+  const auto link = OpenLink(PageTree("two_nodes"));
+  TRevuzIZODocument& doc = *link->FDoc;
+  TPDFIndRef* page = doc.FindPage(1);
+  EXPECT_TRUE(doc.IsPage(page));
+  EXPECT_TRUE(doc.HandedOutPage(page));
+  EXPECT_EQ(page->FOwner, doc.FLocalStructure.get());
+  TPDFStructure s;
+  EXPECT_FALSE(doc.IsPage(s.NewIndirectRef(3, 0)));  // a node
+  EXPECT_TRUE(doc.IsPage(s.NewIndirectRef(6, 0)));
+  EXPECT_FALSE(doc.HandedOutPage(s.NewIndirectRef(6, 0)));
+  EXPECT_FALSE(doc.IsPage(s.NewIndirectRef(99, 0)));
+  EXPECT_FALSE(doc.IsPage(nullptr));
+}
+
+// Files that other readers read, each of a shape whose pages were once not found: every
+// page in order with its size; page 0 where the walk finds none.
+TEST(DocumentPages, TreesOtherReadersRead) {
+  struct FoundPage {
+    int32_t object;
+    double width;
+    double height;
+  };
+  const struct {
+    std::string path;
+    int32_t count;
+    std::vector<FoundPage> pages;
+  } cases[] = {
+      {PageTree("empty_node_first"), 2, {{5, 200, 200}, {6, 200, 200}}},
+      {PageTree("count_beyond_32_bits"), 1, {{3, 612, 792}}},
+      {ReaderFixture("objstm_index_overflow"), 1, {{3, 300, 400}}},
+      {ReaderFixture("objstm_lists_itself"), 1, {{3, 612, 792}}},
+      {ReaderFixture("objstm_number_past_size"), 1, {{3, 544.25, 354.33}}},
+      {ReaderFixture("hybrid_shared_prev"), 2, {{3, 200, 350}, {4, 595.28, 841.89}}},
+      {ReaderFixture("linearized_update_prev_in_blanks"), 2, {{13, 612, 792}, {1, 595.28, 841.89}}},
+      // Page dictionaries written in /Kids directly: the walk takes references only
+      // (a page is handed out as one), so the count stands and no page is found.
+      {PageTree("direct_kids"), 2, {{0, 0, 0}, {0, 0, 0}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const auto link = OpenLink(c.path);
+    ASSERT_TRUE(link->FOkay);
+    TRevuzIZODocument& doc = *link->FDoc;
+    EXPECT_EQ(doc.PageCount(), c.count);
+    for (size_t n = 1; n <= c.pages.size(); ++n) {
+      SCOPED_TRACE("page " + std::to_string(n));
+      TPDFIndRef* page = doc.FindPage(static_cast<int32_t>(n));
+      const FoundPage& expected = c.pages[n - 1];
+      EXPECT_EQ(Found(page), expected.object);
+      if (!page) continue;
+      EXPECT_DOUBLE_EQ(doc.GetPageWidth(page), expected.width);
+      EXPECT_DOUBLE_EQ(doc.GetPageHeight(page), expected.height);
+    }
+    EXPECT_EQ(Found(doc.FindPage(c.count + 1)), 0);
+  }
+}
+
+// ---- Inherited values and sizes ----
+
+struct SizeCase {
+  const char* fixture;
+  int32_t page;
+  double width;
+  double height;
+};
+
+TEST(DocumentPages, SizesFromTheInheritedMediaBox) {
+  const SizeCase cases[] = {
+      {"inherited_mediabox", 1, 612, 792},  // the root's
+      {"inherited_mediabox", 2, 420, 595},  // its own, not at the origin
+      {"inherited_mediabox", 3, 842, 595},  // its node's, an indirect array
+      {"inherited_mediabox", 4, 200, 300},  // corners given the other way round
+      {"two_nodes", 3, 612, 792},           // from two levels up
+      {"no_mediabox", 1, 0, 0},
+      {"parent_cycle", 1, 0, 0},  // parents in a ring: the walk ends
+  };
+  for (const SizeCase& c : cases) {
+    SCOPED_TRACE(std::string(c.fixture) + " page " + std::to_string(c.page));
+    const auto link = OpenLink(PageTree(c.fixture));
+    TPDFIndRef* page = link->FDoc->FindPage(c.page);
+    ASSERT_NE(page, nullptr);
+    EXPECT_DOUBLE_EQ(link->FDoc->GetPageWidth(page), c.width);
+    EXPECT_DOUBLE_EQ(link->FDoc->GetPageHeight(page), c.height);
+  }
+}
+
+TEST(DocumentPages, InheritedValuesAsStoredAndResolved) {
+  const auto link = OpenLink(PageTree("inherited_mediabox"));
+  TRevuzIZODocument& doc = *link->FDoc;
+  TPDFIndRef* page = doc.FindPage(3);
+  EXPECT_EQ(doc.GetPageInheritedValue(page, "MediaBox")->SpyType, 'A');
+  EXPECT_EQ(doc.ReadInheritedValue(doc.PageDictFromRef(page), "MediaBox")->Output(), "7 0 R");
+  EXPECT_EQ(doc.GetPageInheritedValue(page, "Rotate"), nullptr);
+  EXPECT_EQ(doc.ReadInheritedValue(doc.PageDictFromRef(page), "Rotate"), nullptr);
+  EXPECT_EQ(doc.GetPageInheritedValue(nullptr, "MediaBox"), nullptr);
+}
+
+// ---- Contents ----
+
+std::string Shown(const std::string& line, int y = 700) {
+  return "BT /F1 12 Tf 72 " + std::to_string(y) + " Td (" + line + ") Tj ET";
+}
+
+TEST(DocumentContents, EveryFormOfContentList) {
+  const std::string first = Shown("first stream");
+  const std::string second = "\n" + Shown("second stream", 680);
+  const struct {
+    int32_t page;
+    std::string content;
+  } cases[] = {
+      {1, first},           // one stream, compressed
+      {2, first + second},  // [10 0 R 5 11 0 R]: the number is passed over
+      {3, second + first},  // an indirect array
+      {4, first},           // a reference to a reference
+      {5, ""},              // no /Contents
+      {6, ""},              // an empty stream
+  };
+  const auto link = OpenLink(PageTree("content_lists"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.page);
+    TPDFStructure s;
+    EXPECT_EQ(link->FDoc->GetPageContents(link->FDoc->FindPage(c.page), &s), c.content);
+  }
+  EXPECT_EQ(link->FDoc->GetPageContents(nullptr, nullptr), "");
+}
+
+TEST(DocumentContents, TextListsOnlyForBlockOptionsAndPagesWithContent) {
+  const auto link = OpenLink(PageTree("content_lists"));
+  TRevuzIZODocument& doc = *link->FDoc;
+  TZEVExtractionOptions options;
+  for (int32_t option : {3, 4}) {
+    const std::unique_ptr<TPDFTextList> list = doc.GetPageTextList(doc.FindPage(1), option, options);
+    ASSERT_NE(list, nullptr) << option;
+    EXPECT_EQ(list->TextCount(), 0);  // no interpreter yet: no runs
+  }
+  for (int32_t option : {0, 1, 2, 5, 8}) EXPECT_EQ(doc.GetPageTextList(doc.FindPage(1), option, options), nullptr);
+  EXPECT_EQ(doc.GetPageTextList(doc.FindPage(5), 3, options), nullptr);  // no content
+  EXPECT_EQ(doc.GetPageTextList(doc.FindPage(6), 3, options), nullptr);  // empty content
+  EXPECT_EQ(doc.FTempStruct, nullptr);
+  for (int32_t option : {0, 1, 3, 8, 9}) EXPECT_EQ(doc.ExtractPageText(doc.FindPage(1), option, options), u"");
+}
+
+// ---- Objects ----
+
+TEST(DocumentObjects, ReplacementsComeBeforeTheFilesObjects) {
+  const auto link = OpenLink(PageTree("two_nodes"));
+  TRevuzIZODocument& doc = *link->FDoc;
+  TPDFStructure& local = *doc.FLocalStructure;
+  TPDFDictionary* replacement = local.NewDictionary();
+  replacement->Add("Replaced", local.NewNumeric(1));
+  doc.ChangeObject(9, replacement);
+  EXPECT_EQ(doc.GetObject(9, nullptr), replacement);
+  TPDFStructure mine;
+  TPDFObject* copy = doc.GetObject(9, &mine);
+  EXPECT_NE(copy, replacement);
+  EXPECT_EQ(copy->FOwner, &mine);
+  EXPECT_EQ(copy->Output(), replacement->Output());
+  EXPECT_NE(doc.FindObject(mine.NewIndirectRef(9, 0)), replacement);  // the reader's, as it stands
+
+  TPDFArray* other = local.NewArray();
+  doc.ChangeObject(9, other);
+  EXPECT_EQ(doc.DirectFindObject(mine.NewIndirectRef(9, 7)), other);  // generations are not compared
+  EXPECT_EQ(doc.FNewObjNums.Count(), 1);
+
+  const int32_t count = doc.ObjectCount();
+  TPDFIndRef* added = doc.NewObject(local.NewNumeric(42));
+  EXPECT_EQ(added->ObjNum, count + 1);
+  EXPECT_EQ(doc.ObjectCount(), count + 1);
+  EXPECT_EQ(doc.DirectFindObject(added)->Output(), "42");
+  EXPECT_EQ(doc.DirectFindObject(nullptr), nullptr);
+}
+
+// Walking the pages again and again parses nothing more into the reader: its objects are
+// parsed once, and each lookup's own objects go with the lookup.
+TEST(DocumentObjects, RepeatedWalksDoNotGrowTheReader) {
+  const auto link = OpenLink(PageTree("two_nodes"));
+  TRevuzIZODocument& doc = *link->FDoc;
+  const auto walk = [&] {
+    for (int32_t page = 4; page >= 1; --page) {
+      TPDFIndRef* ref = doc.FindPage(page);
+      doc.GetPageWidth(ref);
+      TPDFStructure s;
+      doc.GetPageContents(ref, &s);
+    }
+  };
+  walk();
+  const int32_t parsed = link->FReader->FStructure->GetObjectCount();
+  for (int i = 0; i < 50; ++i) walk();
+  EXPECT_EQ(link->FReader->FStructure->GetObjectCount(), parsed);
+}
+
+TEST(DocumentObjects, FileIdentifiersAreNew16ByteStrings) {
+  const auto link = OpenLink(PageTree("two_nodes"));
+  link->FDoc->SetFileID();
+  const TPDFObject* ids = link->FReader->FTrailerDict->FindValueByKeyName("ID", false);
+  ASSERT_EQ(ids->SpyType, 'A');
+  const auto* array = static_cast<const TPDFArray*>(ids);
+  ASSERT_EQ(array->GetCount(), 2);
+  const auto* a = static_cast<const TPDFString*>(array->GetItem(0));
+  const auto* b = static_cast<const TPDFString*>(array->GetItem(1));
+  EXPECT_EQ(a->AsString().size(), 16u);
+  EXPECT_EQ(b->AsString().size(), 16u);
+  EXPECT_NE(a->AsString(), b->AsString());
+  EXPECT_EQ(a->StringMode, TPDFStringMode::smHex);
+}
+
+// ---- Stream bytes of protected files ----
+
+std::string Xor(std::string bytes) {
+  for (char& c : bytes) c = static_cast<char>(c ^ 0x5A);
+  return bytes;
+}
+
+// A stand-in cipher that XORs every byte, counts its calls and fails while told to.
+class TXorCrypt : public TRevuzIZOCrypt {
+ public:
+  mutable int Calls = 0;
+  mutable int Failures = 0;
+
+ protected:
+  std::string DecryptStreamBytes(const std::string&, const std::string& Data) const override {
+    ++Calls;
+    if (Failures > 0) {
+      --Failures;
+      throw std::runtime_error("cipher failed");
+    }
+    return Xor(Data);
+  }
+};
+
+const std::string kContent = "BT /F1 12 Tf 72 700 Td (Balance 12.50) Tj ET";
+const std::string kMetadata = "<x:xmpmeta/>";
+const std::string kXRefRows = "plain rows";
+
+// A one-page protected file whose streams are stored XORed, except those the file
+// keeps in the clear: the cross-reference stream, and the metadata when EncryptMetadata
+// is false. Objects: 4 the page content, 5 damaged compressed data, 6 the metadata, 7 a
+// cross-reference stream.
+std::string ProtectedFile(bool EncryptMetadata) {
+  testing_support::TestPdf pdf;
+  pdf.Obj(1, "<< /Type /Catalog /Pages 2 0 R /Metadata 6 0 R >>");
+  pdf.Obj(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  pdf.Obj(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >>");
+  pdf.Obj(4, testing_support::StreamBody("/Filter /FlateDecode", Xor(testing_support::Deflate(kContent))));
+  pdf.Obj(5, testing_support::StreamBody("/Filter /FlateDecode", Xor("no zlib data")));
+  pdf.Obj(6, testing_support::StreamBody("/Type /Metadata /Subtype /XML",
+                                         EncryptMetadata ? Xor(kMetadata) : kMetadata));
+  pdf.Obj(7, testing_support::StreamBody("/Type /XRef /Filter /FlateDecode", testing_support::Deflate(kXRefRows)));
+  pdf.Obj(8, std::string("<< /Filter /Standard /V 4 /R 4 /EncryptMetadata ") + (EncryptMetadata ? "true" : "false") +
+                 " >>");
+  return pdf.Classic("/Encrypt 8 0 R /ID [<00112233445566778899AABBCCDDEEFF> <00112233445566778899AABBCCDDEEFF>]");
+}
+
+// The file opened as the link opens a protected file once its password is right, with
+// the XOR cipher in the key holder.
+struct TProtectedDocument {
+  explicit TProtectedDocument(bool EncryptMetadata = true)
+      : Input(ProtectedFile(EncryptMetadata)), Reader(Input), Info(&Reader, u"", false), Doc(&Reader) {
+    auto crypt = std::make_unique<TXorCrypt>();
+    Crypt = crypt.get();
+    Info.SetCrypt(std::move(crypt));
+    Doc.FSmartInfo = &Info;
+  }
+  // The reader's cached object.
+  TPDFStream* Cached(int32_t ObjNum) { return ToStream(Doc.GetObject(ObjNum, nullptr)); }
+  std::string Bytes(int32_t ObjNum) { return Doc.GetDecodedStreamBytes(Cached(ObjNum), Refs.NewIndirectRef(ObjNum, 0)); }
+
+  TZEVMemoryStream Input;
+  TRevuzIZOReader Reader;
+  TRevuzIZOInfo Info;
+  TRevuzIZODocument Doc;
+  TXorCrypt* Crypt = nullptr;
+  TPDFStructure Refs;
+};
+
+TEST(ProtectedStreams, EveryReadGivesThePlainBytesAndTheStreamStaysAsStored) {
+  TProtectedDocument f;
+  ASSERT_EQ(f.Info.FEncrypted, spEncrypted);
+  TPDFStream* content = f.Cached(4);
+  ASSERT_NE(content, nullptr);
+  const std::string stored = content->FStream;
+  for (int read = 1; read <= 2; ++read) {
+    SCOPED_TRACE(read);
+    EXPECT_EQ(f.Bytes(4), kContent);
+    EXPECT_EQ(f.Doc.FFontCol->FOnStreamBytes(content, f.Refs.NewIndirectRef(4, 0)), kContent);
+    TPDFStructure s;
+    EXPECT_EQ(f.Doc.GetPageContents(f.Doc.FindPage(1), &s), kContent);
+    EXPECT_EQ(content->FStream, stored);
+  }
+  // Without the reference there is no key.
+  EXPECT_EQ(f.Doc.GetDecodedStreamBytes(content, nullptr), "");
+  EXPECT_EQ(f.Doc.GetDecodedStreamBytes(nullptr, f.Refs.NewIndirectRef(4, 0)), "");
+}
+
+TEST(ProtectedStreams, AFailureOnTheWayLeavesTheStreamAsStored) {
+  TProtectedDocument f;
+  TPDFStream* damaged = f.Cached(5);
+  TPDFStream* content = f.Cached(4);
+  ASSERT_NE(damaged, nullptr);
+  ASSERT_NE(content, nullptr);
+  const std::string storedDamaged = damaged->FStream;
+  const std::string storedContent = content->FStream;
+
+  // Data that does not decode gives nothing, as often as it is read.
+  EXPECT_EQ(f.Bytes(5), "");
+  EXPECT_EQ(f.Bytes(5), "");
+  EXPECT_EQ(damaged->FStream, storedDamaged);
+
+  // An error raised between decryption and decoding reaches the caller; the next read
+  // starts from the stored bytes again.
+  f.Crypt->Failures = 1;
+  EXPECT_THROW(f.Bytes(4), std::runtime_error);
+  EXPECT_EQ(content->FStream, storedContent);
+  EXPECT_EQ(f.Bytes(4), kContent);
+  EXPECT_EQ(content->FStream, storedContent);
+}
+
+TEST(ProtectedStreams, StreamsStoredInTheClearAreNotDecrypted) {
+  for (const bool encryptMetadata : {true, false}) {
+    SCOPED_TRACE(encryptMetadata ? "metadata encrypted" : "metadata in the clear");
+    TProtectedDocument f(encryptMetadata);
+    EXPECT_EQ(f.Crypt->FEncryptMetadata, encryptMetadata);
+    const struct {
+      int32_t objNum;
+      std::string plain;
+      int ciphered;  // calls of the cipher per read
+    } cases[] = {
+        {6, kMetadata, encryptMetadata ? 1 : 0},
+        {7, kXRefRows, 0},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.objNum);
+      TPDFStream* stream = f.Cached(c.objNum);
+      ASSERT_NE(stream, nullptr);
+      const std::string stored = stream->FStream;
+      for (int read = 1; read <= 2; ++read) {
+        const int calls = f.Crypt->Calls;
+        EXPECT_EQ(f.Bytes(c.objNum), c.plain);
+        EXPECT_EQ(f.Crypt->Calls - calls, c.ciphered);
+      }
+      EXPECT_EQ(stream->FStream, stored);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace pdfengine

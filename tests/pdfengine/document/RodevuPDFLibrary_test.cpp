@@ -1,0 +1,297 @@
+#include "pdfengine/document/RodevuPDFLibrary.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "../reader/FilterOracles.h"
+#include "pdfengine/text/RodevuPDFLibraryTextList.h"
+
+namespace pdfengine {
+namespace {
+
+using namespace testing_support;
+
+std::u16string PageTree(const std::string& name) {
+  return ZEVUTF8Decode(std::string(STAVRENE_TEST_DATA) + "/pdfengine/document/pagetree/" + name + ".pdf");
+}
+
+// The facade with a way to hand it text-block lists made by the test, since pages yield
+// none until the interpreter runs their content.
+class TTestFacade : public TRodevuPDFLibrary {
+ public:
+  int32_t Adopt(std::unique_ptr<TPDFTextList> List) {
+    FTextBlockLists.push_back(std::move(List));
+    return IntCast(FTextBlockLists.back().get());
+  }
+  int32_t HandleOf(const void* Item) { return IntCast(Item); }
+};
+
+std::unique_ptr<TPDFTextList> TwoBlocks() {
+  auto list = std::make_unique<TPDFTextList>();
+  TPDFTextListItem item;
+  item.Bounds = {72, 700, 130, 700, 130, 712, 72, 712};
+  item.Text = u"Opening";
+  item.Color = {"#1A2B3C", {0.1, 0.2, 0.3}};
+  item.FontName = "Helvetica";
+  item.FontSize = 12;
+  item.Widths = {8, 7, 7, 7, 3, 7, 7};
+  list->AddText(item);
+  item.Text = u"balance";
+  item.Bounds = {140, 700, 190, 700, 190, 712, 140, 712};
+  list->AddText(item);
+  return list;
+}
+
+// ---- Opening and error codes ----
+
+TEST(FacadeOpen, ErrorCodesAreKeptForOneQuery) {
+  const std::filesystem::path text = TempFile("letter.pdf");
+  WriteFile(text, "Dear customer,\nthis is no PDF file.\n");
+  const std::filesystem::path locked = TempFile("locked_for_facade.pdf");
+  std::filesystem::copy_file(std::string(STAVRENE_TEST_DATA) + "/pdfengine/document/pagetree/two_nodes.pdf", locked,
+                             std::filesystem::copy_options::overwrite_existing);
+  const auto holder = ZEVCreateFileStream(ZEVUTF8Decode(locked.string()), fmOpenRead | fmShareExclusive);
+  const struct {
+    const char* name;
+    std::u16string file;
+    std::u16string password;
+    int32_t code;
+  } cases[] = {
+      {"no such file", PageTree("missing"), u"", 411},
+      {"text named .pdf", ZEVUTF8Decode(text.string()), u"", 409},
+      {"held locked by another", ZEVUTF8Decode(locked.string()), u"", 401},
+      {"protected, empty password", PageTree("encrypted"), u"", 404},
+      {"protected, wrong password", PageTree("encrypted"), u"guess", 404},
+      // A protection the engine does not read fails without a reason.
+      {"protection without /V", PageTree("encrypt_unknown"), u"", 0},
+  };
+  TRodevuPDFLibrary facade;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(facade.DAOpenFileReadOnly(c.file, c.password), 0);
+    EXPECT_EQ(facade.LastErrorCode(), c.code);
+    EXPECT_EQ(facade.LastErrorCode(), 0);  // read once
+  }
+  // A failed open leaves the reason until the next open, which clears it.
+  EXPECT_EQ(facade.DAOpenFileReadOnly(PageTree("missing"), u""), 0);
+  const int32_t file = facade.DAOpenFileReadOnly(PageTree("two_nodes"), u"");
+  EXPECT_NE(file, 0);
+  EXPECT_EQ(facade.LastErrorCode(), 0);
+  std::filesystem::remove(text);
+  std::filesystem::remove(locked);
+}
+
+// Text before the header of a protected file: its offsets count from the header, so the
+// protection is found, and the open fails for a reason until it can be read (the user
+// password is empty), when the file has its two pages.
+TEST(FacadeOpen, ProtectedFileAfterLeadingJunk) {
+  TRodevuPDFLibrary facade;
+  const int32_t h = facade.DAOpenFileReadOnly(
+      ZEVUTF8Decode(std::string(STAVRENE_TEST_DATA) + "/pdfengine/reader/fixtures/leading_junk_encrypted.pdf"), u"");
+  if (h == 0)
+    EXPECT_NE(facade.LastErrorCode(), 0);
+  else
+    EXPECT_EQ(facade.DAGetPageCount(h), 2);
+}
+
+// ---- Handles ----
+
+TEST(FacadeHandles, MadeFromTheTableAndCheckedBeforeUse) {
+  TTestFacade facade;
+  const int32_t file = facade.DAOpenFileReadOnly(PageTree("two_nodes"), u"");
+  EXPECT_EQ(file, 1476395008);
+  EXPECT_EQ(facade.HandleOf(&facade), 1476395009);
+  EXPECT_EQ(facade.HandleOf(&facade), 1476395009);  // the same object, the same handle
+  EXPECT_EQ(facade.HandleOf(nullptr), 0);
+  const int32_t page = facade.DAFindPage(file, 1);
+  EXPECT_EQ(page, 1476395010);
+  const int32_t list = facade.Adopt(TwoBlocks());
+
+  const struct {
+    const char* name;
+    int32_t handle;
+  } notFiles[] = {
+      {"zero", 0},
+      {"a small number", 1},
+      {"beyond the table", kVerorEDAHandleBase + 99},
+      {"without the handle bits", 10},
+      {"negative", -1},
+      {"a page", page},
+      {"a text-block list", list},
+      {"another object", 1476395009},
+  };
+  for (const auto& c : notFiles) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(facade.DAGetPageCount(c.handle), 0);
+    EXPECT_EQ(facade.DAFindPage(c.handle, 1), 0);
+    EXPECT_EQ(facade.DAGetPageWidth(c.handle, page), 0);
+    EXPECT_EQ(facade.DAExtractPageTextBlocks(c.handle, page, 3), 0);
+    EXPECT_EQ(facade.DAExtractPageText(c.handle, page, 8), u"");
+    EXPECT_EQ(facade.DACloseFile(c.handle), 0);
+  }
+  const struct {
+    const char* name;
+    int32_t handle;
+  } notPages[] = {
+      {"zero", 0},
+      {"the file", file},
+      {"a text-block list", list},
+      {"beyond the table", kVerorEDAHandleBase + 99},
+  };
+  for (const auto& c : notPages) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(facade.DAGetPageWidth(file, c.handle), 0);
+    EXPECT_EQ(facade.DAGetPageHeight(file, c.handle), 0);
+    EXPECT_EQ(facade.DAExtractPageTextBlocks(file, c.handle, 3), 0);
+  }
+  for (const int32_t notList : {0, file, page, kVerorEDAHandleBase + 99}) {
+    SCOPED_TRACE(notList);
+    EXPECT_EQ(facade.DAGetTextBlockCount(notList), 0);
+    EXPECT_EQ(facade.DAGetTextBlockText(notList, 1), u"");
+    EXPECT_EQ(facade.DAGetTextBlockBound(notList, 1, 1), 0);
+    EXPECT_EQ(facade.DAReleaseTextBlocks(notList), 0);
+  }
+  EXPECT_EQ(facade.DAGetPageWidth(file, page), 612);
+}
+
+TEST(FacadeHandles, ReleasedListsAndClosedFilesAreNeverTouchedAgain) {
+  TTestFacade facade;
+  const int32_t file = facade.DAOpenFileReadOnly(PageTree("two_nodes"), u"");
+  const int32_t page = facade.DAFindPage(file, 2);
+  const int32_t list = facade.Adopt(TwoBlocks());
+  EXPECT_EQ(facade.DAGetTextBlockCount(list), 2);
+  EXPECT_EQ(facade.DAReleaseTextBlocks(list), 1);
+  EXPECT_EQ(facade.DAGetTextBlockCount(list), 0);
+  EXPECT_EQ(facade.DAGetTextBlockText(list, 1), u"");
+  EXPECT_EQ(facade.DAGetTextBlockFontName(list, 1), u"");
+  EXPECT_EQ(facade.DAReleaseTextBlocks(list), 0);
+
+  EXPECT_EQ(facade.DACloseFile(file), 1);
+  EXPECT_EQ(facade.DACloseFile(file), 0);
+  EXPECT_EQ(facade.DAGetPageCount(file), 0);
+  EXPECT_EQ(facade.DAGetPageWidth(file, page), 0);
+  // A second file's pages are not those of the first, whatever numbers they carry.
+  const int32_t again = facade.DAOpenFileReadOnly(PageTree("two_nodes"), u"");
+  EXPECT_NE(again, 0);
+  EXPECT_EQ(facade.DAGetPageWidth(again, page), 0);
+  EXPECT_EQ(facade.DAGetPageWidth(again, facade.DAFindPage(again, 2)), 612);
+}
+
+// ---- Pages ----
+
+TEST(FacadePages, CountsLookupsAndSizes) {
+  TRodevuPDFLibrary facade;
+  const int32_t file = facade.DAOpenFileReadOnly(PageTree("inherited_mediabox"), u"");
+  ASSERT_NE(file, 0);
+  EXPECT_EQ(facade.DAGetPageCount(file), 4);
+  const double sizes[][2] = {{612, 792}, {420, 595}, {842, 595}, {200, 300}};
+  for (int32_t n = 1; n <= 4; ++n) {
+    SCOPED_TRACE(n);
+    const int32_t page = facade.DAFindPage(file, n);
+    ASSERT_NE(page, 0);
+    EXPECT_DOUBLE_EQ(facade.DAGetPageWidth(file, page), sizes[n - 1][0]);
+    EXPECT_DOUBLE_EQ(facade.DAGetPageHeight(file, page), sizes[n - 1][1]);
+  }
+  for (int32_t n : {0, 5, -3}) EXPECT_EQ(facade.DAFindPage(file, n), 0) << n;
+
+  const int32_t cycle = facade.DAOpenFileReadOnly(PageTree("kids_cycle"), u"");
+  EXPECT_EQ(facade.DAGetPageCount(cycle), 3);
+  for (int32_t n = 1; n <= 3; ++n) EXPECT_EQ(facade.DAFindPage(cycle, n), 0) << n;
+}
+
+TEST(FacadePages, TextBlockListsForPagesWithContent) {
+  TRodevuPDFLibrary facade;
+  const int32_t file = facade.DAOpenFileReadOnly(PageTree("content_lists"), u"");
+  const int32_t withContent = facade.DAFindPage(file, 1);
+  const int32_t list = facade.DAExtractPageTextBlocks(file, withContent, 3);
+  ASSERT_NE(list, 0);
+  EXPECT_EQ(facade.DAGetTextBlockCount(list), 0);
+  EXPECT_EQ(facade.DAGetTextBlockText(list, 1), u"");
+  EXPECT_EQ(facade.DAGetTextBlockBound(list, 1, 1), -1);
+  EXPECT_EQ(facade.DAReleaseTextBlocks(list), 1);
+  EXPECT_NE(facade.DAExtractPageTextBlocks(file, withContent, 4), 0);
+  EXPECT_EQ(facade.DAExtractPageTextBlocks(file, withContent, 8), 0);
+  EXPECT_EQ(facade.DAExtractPageTextBlocks(file, facade.DAFindPage(file, 5), 3), 0);  // no /Contents
+  EXPECT_EQ(facade.DAExtractPageText(file, withContent, 8), u"");
+}
+
+// ---- Text blocks ----
+
+TEST(FacadeTextBlocks, AccessorsPassTheListsAnswersThrough) {
+  TTestFacade facade;
+  const int32_t list = facade.Adopt(TwoBlocks());
+  EXPECT_EQ(facade.DAGetTextBlockCount(list), 2);
+  EXPECT_EQ(facade.DAGetTextBlockText(list, 2), u"balance");
+  EXPECT_EQ(facade.DAGetTextBlockBound(list, 2, 1), 140);
+  EXPECT_EQ(facade.DAGetTextBlockBound(list, 1, 8), 712);
+  EXPECT_EQ(facade.DAGetTextBlockFontName(list, 1), u"Helvetica");
+  EXPECT_EQ(facade.DAGetTextBlockFontSize(list, 1), 12);
+  EXPECT_EQ(facade.DAGetTextBlockColorType(list, 1), 3);
+  EXPECT_EQ(facade.DAGetTextBlockColor(list, 1, 2), 0.2);
+  EXPECT_EQ(facade.DAGetTextBlockCharWidth(list, 1, 1), 8);
+  const std::u16string labelled = facade.DAGetTextBlockAsString(list, 1);
+  EXPECT_NE(labelled.find(u"CLR:#1A2B3C\r\n"), std::u16string::npos);
+  EXPECT_NE(labelled.find(u"TXT:Opening"), std::u16string::npos);
+
+  const struct {
+    const char* name;
+    std::function<bool()> outOfRange;
+  } cases[] = {
+      {"text 0", [&] { return facade.DAGetTextBlockText(list, 0).empty(); }},
+      {"text 3", [&] { return facade.DAGetTextBlockText(list, 3).empty(); }},
+      {"bound 0", [&] { return facade.DAGetTextBlockBound(list, 1, 0) == -1; }},
+      {"bound 9", [&] { return facade.DAGetTextBlockBound(list, 1, 9) == -1; }},
+      {"bound of block 3", [&] { return facade.DAGetTextBlockBound(list, 3, 1) == -1; }},
+      {"font name 3", [&] { return facade.DAGetTextBlockFontName(list, 3).empty(); }},
+      {"colour component 4", [&] { return facade.DAGetTextBlockColor(list, 1, 4) == -1; }},
+      {"character 8", [&] { return facade.DAGetTextBlockCharWidth(list, 1, 8) == -1; }},
+      {"as string 0", [&] { return facade.DAGetTextBlockAsString(list, 0).empty(); }},
+  };
+  for (const auto& c : cases) EXPECT_TRUE(c.outOfRange()) << c.name;
+}
+
+// ---- Settings ----
+
+TEST(FacadeSettings, ExtractionSwitchesByOptionNumber) {
+  TRodevuPDFLibrary facade;
+  const TZEVExtractionOptions& o = facade.DATextExtractOptions();
+  EXPECT_EQ(o.WordGap, 0.7);
+  EXPECT_EQ(o.HorzScaleFactor, 5.0);
+  EXPECT_EQ(o.VertScaleFactor, 8.0);
+  const struct {
+    int32_t option;
+    const bool* field;
+  } switches[] = {
+      {1, &o.IgnoreFont},         {2, &o.IgnoreColor},           {3, &o.IgnoreBlocks},
+      {4, &o.OutputCMYK},         {5, &o.SortBlocks},            {6, &o.IgnoreDescenders},
+      {7, &o.IgnoreOverlaps},     {8, &o.IgnoreDuplicates},      {9, &o.SplitOnDoubleSpace},
+      {10, &o.TrimCharsOutsideArea}, {11, &o.SpecialMatch},      {12, &o.IgnoreRotated},
+      {13, &o.TrimWhitespace},    {14, &o.OutputNonAscii},       {15, &o.RemoveUnderscoreLines},
+  };
+  for (const auto& s : switches) {
+    SCOPED_TRACE(s.option);
+    EXPECT_FALSE(*s.field);
+    EXPECT_EQ(facade.DASetTextExtractionOptions(s.option, 1), 1);
+    EXPECT_TRUE(*s.field);
+    EXPECT_EQ(facade.DASetTextExtractionOptions(s.option, 2), 0);
+    EXPECT_TRUE(*s.field);
+    EXPECT_EQ(facade.DASetTextExtractionOptions(s.option, 0), 1);
+    EXPECT_FALSE(*s.field);
+  }
+  for (int32_t option : {0, 16, -1}) EXPECT_EQ(facade.DASetTextExtractionOptions(option, 1), 0) << option;
+  EXPECT_FALSE(o.HasArea);
+  EXPECT_EQ(facade.DASetTextExtractionWordGap(0.2), 1);
+  EXPECT_EQ(o.WordGap, 0.2);
+  const int32_t units[][2] = {{0, 0}, {1, 1}, {2, 2}, {3, 0}, {-1, 0}};
+  for (const auto& u : units) {
+    EXPECT_EQ(facade.SetMeasurementUnits(u[0]), 1);
+    EXPECT_EQ(facade.MeasurementUnits(), u[1]);
+  }
+}
+
+}  // namespace
+}  // namespace pdfengine
