@@ -4,32 +4,31 @@
 // one text run whose cells are set apart by positioning gaps, as ghostscript writes
 // tables, so the text source has to split the runs into cells.
 //
-// Printed per size: the time of both, their ratio (x_pdfium), pages/s; and, from one
-// fresh process per measurement, the peak resident memory of each and the growth of the
-// statement road's peak per page between the two sizes.
+// Printed per size, as CPU times of the middle pass (BenchSupport.h): the time of both,
+// their ratio (x_pdfium), pages/s, and for the larger size the growth of the road's time
+// against the growth of the pages; and, from one fresh process per measurement, the peak
+// resident memory of the road and of PDFium's pass at both sizes and the road's growth per
+// page between them.
 //
 //   pdfium_statement_bench [benchmark flags]
 //   pdfium_statement_bench --write PAGES FILE   (writes the statement, to look at or profile)
 //   pdfium_statement_bench --run road|source|pdfium FILE
 //       (one run of the statement road, of the text source alone or of PDFium's pass, then
 //       the peak memory in KiB)
-//
-// The files are written to a temporary folder that is removed when the program ends.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 #include <zlib.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "pdfstatement/PDFExtractorPDFium.h"
 #include "pdfstatement/PDFStatementParser.h"
 #include "pdfstatement/PasswordPrompt.h"
@@ -159,35 +158,15 @@ std::string MakeStatement(int pages) {
   return pdf;
 }
 
-// The generated files, in a folder of their own that goes when the program ends.
-class Files {
- public:
-  ~Files() {
-    std::error_code error;
-    if (!folder_.empty()) std::filesystem::remove_all(folder_, error);
+// The generated statements, written once per size and removed when the program ends.
+std::string Statement(int pages) {
+  static std::map<int, std::unique_ptr<bench::TTempFile>> files;
+  std::unique_ptr<bench::TTempFile>& file = files[pages];
+  if (!file) {
+    file = std::make_unique<bench::TTempFile>("statement_" + std::to_string(pages) + ".pdf",
+                                              MakeStatement(pages));
   }
-
-  const std::string& Statement(int pages) {
-    auto it = files_.find(pages);
-    if (it != files_.end()) return it->second;
-    if (folder_.empty()) {
-      std::string pattern = (std::filesystem::temp_directory_path() / "stavrene-bench-XXXXXX").string();
-      if (mkdtemp(pattern.data()) == nullptr) std::abort();
-      folder_ = pattern;
-    }
-    const std::string path = folder_ + "/statement-" + std::to_string(pages) + ".pdf";
-    std::ofstream(path, std::ios::binary) << MakeStatement(pages);
-    return files_.emplace(pages, path).first->second;
-  }
-
- private:
-  std::string folder_;
-  std::map<int, std::string> files_;
-};
-
-Files& TheFiles() {
-  static Files files;
-  return files;
+  return file->path().string();
 }
 
 // PDFium's own pass: the document, every page, every character with its box.
@@ -230,35 +209,37 @@ size_t StatementRoad(const std::string& file) {
   return transactions.size();
 }
 
-double Seconds(const std::chrono::steady_clock::time_point& from) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
-}
-
-// Both runs in every iteration; the iteration's time is the road's.
+// Both runs in every pass, after one of each outside the timing; the benchmark's time is
+// the road's CPU time.
 void BM_PdfiumStatement(benchmark::State& state) {
   if (!pdfium::Library::Shared().Available()) {
     state.SkipWithError("PDFium is not available");
     return;
   }
   const int pages = static_cast<int>(state.range(0));
-  const std::string& file = TheFiles().Statement(pages);
-  double road = 0, pass = 0;
-  size_t transactions = 0;
+  const std::string file = Statement(pages);
+  benchmark::DoNotOptimize(PdfiumPass(file));
+  size_t transactions = StatementRoad(file);
+  bench::TPassTimes road, pass;
   for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
+    double start = bench::CpuNow();
     benchmark::DoNotOptimize(PdfiumPass(file));
-    const double p = Seconds(start);
-    start = std::chrono::steady_clock::now();
+    pass.Add(bench::CpuNow() - start);
+    start = bench::CpuNow();
     transactions = StatementRoad(file);
-    const double r = Seconds(start);
-    pass += p;
-    road += r;
-    state.SetIterationTime(r);
+    const double seconds = bench::CpuNow() - start;
+    road.Add(seconds);
+    state.SetIterationTime(seconds);
   }
-  state.counters["pdfium_s"] = pass / static_cast<double>(state.iterations());
-  state.counters["x_pdfium"] = road / pass;
-  state.counters["pages/s"] = static_cast<double>(pages) * static_cast<double>(state.iterations()) / road;
+  const double typical = road.Median();
+  const double peer = pass.Median();
+  state.counters["pdfium_s"] = peer;
+  state.counters["x_pdfium"] = typical / peer;
+  state.counters["pages/s"] = pages / typical;
   state.counters["transactions"] = static_cast<double>(transactions);
+  bench::TGrowth::Keep("road", pages, typical);
+  const auto [grew, sized] = bench::TGrowth::Against("road", pages);
+  if (grew > 0) state.counters["time_growth_per_page_growth"] = grew / sized;
 }
 BENCHMARK(BM_PdfiumStatement)
     ->Arg(500)
@@ -298,7 +279,7 @@ void BM_PeakMemory(benchmark::State& state) {
   for (auto _ : state) {
     int k = 0;
     for (int pages : {small, large}) {
-      const std::string& file = TheFiles().Statement(pages);
+      const std::string file = Statement(pages);
       road[k] = PeakMB("road", file);
       pass[k] = PeakMB("pdfium", file);
       ++k;
