@@ -95,8 +95,10 @@ bool IsNil(const std::u16string& s) {
 
 // The date and amount answers, while the date and number settings they depend on stay the
 // same: a probe changes no state (TDateProbe), so a remembered answer is the same answer.
-// Bounded; forgotten for every statement.
-constexpr size_t kMaxRemembered = 50000;
+// Bounded, and forgotten for every statement. A statement repeats few texts (dates,
+// descriptions) and many are met once (balances): a small store keeps the repeated ones
+// and little of the rest.
+constexpr size_t kMaxRemembered = 4096;
 
 struct DateSettings {
   bool dots = false;

@@ -86,15 +86,16 @@ class TTextElement {
   bool IsArtificial() const { return FIsArtificial; }
   void SetIsArtificial(bool value) { FIsArtificial = value; }
 
+  // (Members ordered so that a statement's many elements take no room for padding.)
   int Top = 0;
   int Height = 0;
   int Left = 0;
   int Width = 0;
+  // Text line of the page, from 1.
+  int LineNumber = 0;
   TTextElementType ElementType = tenull;
   // The header cell (column) this element was given to; not owned.
   TTextElement* HeaderElement = nullptr;
-  // Text line of the page, from 1.
-  int LineNumber = 0;
   // The PDFium rectangle the element came from; zero for other sources.
   TPDFRect OriginalRect;
 
