@@ -17,7 +17,6 @@
 //       the peak memory in KiB)
 #include <benchmark/benchmark.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -43,24 +42,17 @@ constexpr double kFontSize = 8;
 constexpr double kCourierAdvance = 0.6 * kFontSize;  // every Courier glyph is 600/1000 em
 constexpr double kRowStep = 12;
 
-std::string Deflate(const std::string& data) {
-  uLongf size = compressBound(static_cast<uLong>(data.size()));
-  std::string out(size, '\0');
-  compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
-            static_cast<uLong>(data.size()), 6);
-  out.resize(size);
-  return out;
-}
-
 std::string Money(long cents) {
-  char text[32];
-  const long whole = std::labs(cents) / 100;
-  std::snprintf(text, sizeof text, "%ld.%02ld", whole, std::labs(cents) % 100);
-  std::string digits = text;
+  const std::string whole = std::to_string(std::labs(cents) / 100);
+  std::string text = cents < 0 ? "-" : "";
   // Thousands separators, as statements print them.
-  for (long at = static_cast<long>(digits.find('.')) - 3; at > 0; at -= 3)
-    digits.insert(static_cast<size_t>(at), ",");
-  return cents < 0 ? "-" + digits : digits;
+  for (size_t k = 0; k < whole.size(); ++k) {
+    if (k > 0 && (whole.size() - k) % 3 == 0) text.push_back(',');
+    text.push_back(whole[k]);
+  }
+  char fraction[8];
+  std::snprintf(fraction, sizeof fraction, ".%02ld", std::labs(cents) % 100);
+  return text.append(fraction);
 }
 
 struct Cell {
@@ -78,12 +70,15 @@ std::string Row(double y, const std::vector<Cell>& cells) {
     const Cell& c = cells[k];
     const double width = static_cast<double>(c.text.size()) * kCourierAdvance;
     const double left = c.right ? c.x - width : c.x;
+    // Appended piece by piece: a chain of "+" trips a false warning of g++ 12.
     if (k == 0) {
-      out += std::to_string(left) + " " + std::to_string(y) + " Tm [";
+      out.append(std::to_string(left)).append(" ").append(std::to_string(y)).append(" Tm [");
     } else {
-      run += " " + std::to_string(-static_cast<int>((left - at) / kFontSize * 1000)) + " ";
+      run.append(" ")
+          .append(std::to_string(-static_cast<int>((left - at) / kFontSize * 1000)))
+          .append(" ");
     }
-    run += "(" + c.text + ")";
+    run.append("(").append(c.text).append(")");
     at = left + width;
   }
   return out + run + "] TJ ET\n";
@@ -142,19 +137,11 @@ std::string MakeStatement(int pages) {
     const int page = 4 + 2 * p;
     object(page, "<< /Type /Page /Parent 2 0 R /Contents " + std::to_string(page + 1) +
                      " 0 R /Resources << /Font << /F1 3 0 R >> >> >>");
-    const std::string content = Deflate(PageContent(p, pages, balance, row));
+    const std::string content = bench::Deflate(PageContent(p, pages, balance, row));
     object(page + 1, "<< /Length " + std::to_string(content.size()) +
                          " /Filter /FlateDecode >>\nstream\n" + content + "\nendstream");
   }
-  const size_t xref = pdf.size();
-  pdf += "xref\n0 " + std::to_string(offsets.size()) + "\n0000000000 65535 f \n";
-  for (size_t n = 1; n < offsets.size(); ++n) {
-    char line[32];
-    std::snprintf(line, sizeof line, "%010zu 00000 n \n", offsets[n]);
-    pdf += line;
-  }
-  pdf += "trailer\n<< /Size " + std::to_string(offsets.size()) + " /Root 1 0 R >>\nstartxref\n" +
-         std::to_string(xref) + "\n%%EOF\n";
+  bench::FinishPdf(pdf, offsets);
   return pdf;
 }
 
@@ -256,7 +243,8 @@ double PeakMB(const std::string& what, const std::string& file) {
   const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
   if (length <= 0) return -1;
   self[length] = 0;
-  const std::string command = "'" + std::string(self) + "' --run " + what + " '" + file + "'";
+  std::string command = "'";
+  command.append(self).append("' --run ").append(what).append(" '").append(file).append("'");
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return -1;
   long kib = -1;
