@@ -155,6 +155,8 @@ void TRevuzIZODocument::PartialDecrypt() {
   for (int32_t n = 1; n <= count; ++n) {
     TPDFObject* object = FReader->GetCachedObject(n);
     if (!object) continue;
+    // The decrypted objects stand in for the file's from now on (GetObject and the
+    // page contents take them first): the file then reads as unprotected.
     if (FSmartInfo) FSmartInfo->DecryptObject(object, n, FReader->GetGenNum(n));
     ChangeObject(n, object);
   }
@@ -420,7 +422,8 @@ std::string TRevuzIZODocument::GetPageContents(TPDFIndRef* PageRef, TPDFStructur
   if (!page) return {};
   TPDFObject* contents = page->FindValueByKeyName("Contents", false);
   TPDFObject* resolved = contents;
-  if (TPDFIndRef* ref = ToIndRef(contents)) resolved = FReader->GetObject(ref->ObjNum, s);
+  // Replacement objects count: those of a file decrypted in advance are the decrypted ones.
+  if (TPDFIndRef* ref = ToIndRef(contents)) resolved = GetObject(ref->ObjNum, s);
   if (!resolved) return {};
   std::vector<TPDFIndRef*> streams;
   if (TPDFIndRef* ref = ToIndRef(resolved)) {
@@ -438,7 +441,7 @@ std::string TRevuzIZODocument::GetPageContents(TPDFIndRef* PageRef, TPDFStructur
   std::string result;
   for (TPDFIndRef* ref : streams) {
     if (result.size() >= limit) break;
-    TPDFStream* stream = ToStream(FReader->GetObject(ref->ObjNum, s));
+    TPDFStream* stream = ToStream(GetObject(ref->ObjNum, s));
     if (!stream) continue;
     const std::string data = GetDecodedStreamBytes(stream, ref);
     result.append(data, 0, std::min(data.size(), limit - result.size()));

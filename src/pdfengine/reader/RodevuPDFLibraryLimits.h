@@ -63,6 +63,14 @@ constexpr int64_t kZEVMaxKeptObjectStreamBytes = int64_t{32} << 20;
 // /Length is indirect, and so on); deeper chains yield nothing.
 constexpr int32_t kZEVMaxObjectLoadDepth = 32;
 
+// Work one font program may cost, in bytes read or entries made. Real programs read each
+// table, glyph or INDEX once or twice, but offsets that overlap let a small program claim
+// the same bytes once per glyph, subtable or font of a set (65,535 times a whole table).
+// Once the work reaches this many times the program's size plus the floor, whatever is
+// left to read reads as empty.
+constexpr int64_t kZEVFontWorkFactor = 8;
+constexpr int64_t kZEVFontWorkFloor = int64_t{1} << 20;
+
 // The decoded-stream cap in force; tests lower it to reach it cheaply.
 int64_t ZEVDecodedStreamLimit();
 // Sets the cap (a value of 0 or below restores the default) and returns the old one.

@@ -82,11 +82,16 @@ TEST(LinkOpen, AFileOthersHoldLockedCannotBeOpened) {
   std::filesystem::remove(copy);
 }
 
-TEST(LinkOpen, AProtectedFileIsNotOpenedWithAnyPassword) {
-  for (const std::u16string password : {u"", u"secret", u"owner", u"wrong"}) {
+TEST(LinkOpen, AProtectedFileOpensWithItsPasswordsOnly) {
+  const std::pair<std::u16string, bool> cases[] = {{u"secret", true}, {u"owner", true}, {u"", false}, {u"wrong", false}};
+  for (const auto& [password, opens] : cases) {
+    SCOPED_TRACE(ZEVUTF8Encode(password));
     const auto link = OpenLink(PageTree("encrypted"), password);
-    EXPECT_FALSE(link->FOkay);
-    EXPECT_EQ(link->FOpenProblem, opBadPassword);
+    EXPECT_EQ(link->FOkay, opens);
+    EXPECT_EQ(link->FOpenProblem, opens ? opNone : opBadPassword);
+    if (opens) {
+      EXPECT_EQ(link->FDoc->PageCount(), 4);
+    }
   }
 }
 

@@ -37,16 +37,20 @@ ToolRun TextBlocks(const std::string& args) {
 TEST(PdfTextBlocks, PagesWithTheirSizesInPoints) {
   const struct {
     const char* fixture;
+    const char* options;
     const char* out;
   } cases[] = {
-      {"inherited_mediabox", "page\t1\t612\t792\npage\t2\t420\t595\npage\t3\t842\t595\npage\t4\t200\t300\n"},
+      {"inherited_mediabox", "",
+       "page\t1\t612\t792\npage\t2\t420\t595\npage\t3\t842\t595\npage\t4\t200\t300\n"},
       // A page the facade cannot find is left out; the others keep their numbers.
-      {"kids_self", "page\t2\t612\t792\n"},
-      {"no_mediabox", "page\t1\t0\t0\n"},
+      {"kids_self", "", "page\t2\t612\t792\n"},
+      {"no_mediabox", "", "page\t1\t0\t0\n"},
+      {"encrypted", " --password secret",
+       "page\t1\t612\t792\npage\t2\t612\t792\npage\t3\t612\t792\npage\t4\t612\t792\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fixture);
-    const ToolRun run = TextBlocks("'" + PageTree(c.fixture) + "'");
+    const ToolRun run = TextBlocks("'" + PageTree(c.fixture) + "'" + c.options);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, c.out);
     EXPECT_EQ(run.err, "");
@@ -63,7 +67,7 @@ TEST(PdfTextBlocks, FailsWithTheFacadesErrorCode) {
       {"'" + PageTree("missing") + "'", "cannot open (error 411)"},
       {"'" + text.string() + "'", "cannot open (error 409)"},
       {"'" + PageTree("encrypted") + "'", "cannot open (error 404)"},
-      {"'" + PageTree("encrypted") + "' --password secret", "cannot open (error 404)"},
+      {"'" + PageTree("encrypted") + "' --password wrong", "cannot open (error 404)"},
       {"'" + PageTree("encrypt_unknown") + "'", "cannot open (error 0)"},
       {"", "usage"},
       {"'" + PageTree("two_nodes") + "' --pages 2", "usage"},
