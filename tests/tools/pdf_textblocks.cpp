@@ -31,19 +31,12 @@
 #include <string>
 
 #include "ElementsDump.h"
-#include "pdfengine/document/RodevuPDFLibrary.h"
-#include "pdfstatement/PDFExtractorRodevu.h"
+#include "FacadeTool.h"
 #include "pdfstatement/pdfium/FPdf.h"
-#include "rtl/Strings.h"
 
 using pdfengine::TRodevuPDFLibrary;
 
 namespace {
-
-int Fail(const std::string& message) {
-  std::fprintf(stderr, "pdf_textblocks: %s\n", message.c_str());
-  return 2;
-}
 
 std::string Number(double value) { return pdfengine::ZEVDoubleToStrConst(value, 4); }
 
@@ -103,7 +96,7 @@ int PdfiumChars(const std::string& file, const std::string& password) {
     std::fprintf(stderr, "pdf_textblocks: %s\n", e.what());
     return 3;
   } catch (const pdfium::EPdfError& e) {
-    return Fail(file + ": " + e.what());
+    return facade_tool::Fail("pdf_textblocks", file + ": " + e.what());
   }
   std::string out;
   for (int n = 1; n <= pdf.PageCount(); ++n) {
@@ -123,43 +116,31 @@ int PdfiumChars(const std::string& file, const std::string& password) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const char* const usage = "usage: pdf_textblocks FILE [--password PW] [--chars [--engine radev|pdfium]]";
+  const char* const tool = "pdf_textblocks";
   std::string file;
   std::string password;
   std::string engine = "radev";
   bool chars = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--chars") {
-      chars = true;
-    } else if (arg == "--engine" && i + 1 < argc) {
-      engine = argv[++i];
-    } else if (arg == "--password" && i + 1 < argc) {
-      password = argv[++i];
-    } else if (file.empty() && !arg.empty() && arg[0] != '-') {
-      file = arg;
-    } else {
-      return Fail(usage);
-    }
-  }
-  if (file.empty() || (engine != "radev" && engine != "pdfium") || (engine == "pdfium" && !chars))
-    return Fail(usage);
+  const bool read = facade_tool::ReadArguments(argc, argv, file, password, [&](const std::string& arg, int& i) {
+    if (arg == "--chars") return chars = true;
+    if (arg != "--engine" || i + 1 >= argc) return false;
+    engine = argv[++i];
+    return true;
+  });
+  if (!read || (engine != "radev" && engine != "pdfium") || (engine == "pdfium" && !chars))
+    return facade_tool::Fail(tool, "usage: pdf_textblocks FILE [--password PW] [--chars [--engine radev|pdfium]]");
   if (engine == "pdfium") return PdfiumChars(file, password);
-
-  const std::unique_ptr<TRodevuPDFLibrary> facade = TPDFExtractorRodevu::QPFactory();
-  const int32_t h = facade->DAOpenFileReadOnly(rtl::FromUtf8(file), rtl::FromUtf8(password));
-  if (h == 0) return Fail(file + ": cannot open (error " + std::to_string(facade->LastErrorCode()) + ")");
+  int32_t h = 0;
+  const std::unique_ptr<TRodevuPDFLibrary> facade = facade_tool::Open(tool, file, password, h);
+  if (h == 0) return 2;
   std::string out;
-  const int32_t pages = facade->DAGetPageCount(h);
-  for (int32_t n = 1; n <= pages; ++n) {
-    const int32_t page = facade->DAFindPage(h, n);
-    if (page == 0) continue;
+  facade_tool::ForEachPage(*facade, h, [&](int32_t n, int32_t page) {
     out += "page\t" + std::to_string(n) + "\t" + Number(facade->DAGetPageWidth(h, page)) + "\t" +
            Number(facade->DAGetPageHeight(h, page)) + "\n";
     const int32_t list = facade->DAExtractPageTextBlocks(h, page, pdfengine::ptTextBlocks);
     out += chars ? Chars(*facade, list) : Blocks(*facade, list);
     facade->DAReleaseTextBlocks(list);
-  }
+  });
   std::fwrite(out.data(), 1, out.size(), stdout);
   return 0;
 }

@@ -515,6 +515,35 @@ std::unique_ptr<TPDFTextList> TRevuzIZODocument::GetPageTextList(TPDFIndRef* Pag
   return list;
 }
 
+void TRevuzIZODocument::SetUpPageText(TPDFTextFunnel& Funnel, int32_t Options) {
+  Funnel.SetSplitWords(Options == ptWords || Options == ptWordsWithWidths);
+  Funnel.SetOutputWidths(Options == ptTextBlocksWithWidths || Options == ptWordsWithWidths);
+  if (Options == ptTextLines) {
+    // A laid-out line is made of whatever stands on it.
+    Funnel.SetIgnoreFont(true);
+    Funnel.SetIgnoreColor(true);
+    Funnel.SetIgnoreBlocks(true);
+    Funnel.SetIgnoreDescenders(true);
+  }
+}
+
+std::u16string TRevuzIZODocument::PageText(TPDFTextFunnel& Funnel, int32_t Options) {
+  switch (Options) {
+    case ptTextBlocks:
+    case ptWords:
+    case ptTextBlocksWithWidths:
+    case ptWordsWithWidths:
+      return Funnel.GetCSV();
+    case ptTextLines:
+      Funnel.SetTokenAdjacency();
+      return Funnel.CreateTextLines();
+    case ptRawText:
+      return Funnel.GetRawText();
+    default:
+      return {};
+  }
+}
+
 std::u16string TRevuzIZODocument::ExtractPageText(TPDFIndRef* PageRef, int32_t Options,
                                                   const TZEVExtractionOptions& ExtractOptions) {
   if (Options == 1) Options = 2;
@@ -523,21 +552,8 @@ std::u16string TRevuzIZODocument::ExtractPageText(TPDFIndRef* PageRef, int32_t O
   if (Options < ptTextBlocks || Options > ptRawText) return {};
   std::u16string text;
   RenderPage(
-      PageRef, ExtractOptions,
-      [&](TPDFTextFunnel& funnel) {
-        funnel.SetSplitWords(Options == ptWords || Options == ptWordsWithWidths);
-        funnel.SetOutputWidths(Options == ptTextBlocksWithWidths || Options == ptWordsWithWidths);
-        if (Options == ptTextLines) {
-          funnel.SetIgnoreFont(true);
-          funnel.SetIgnoreColor(true);
-          funnel.SetIgnoreBlocks(true);
-          funnel.SetIgnoreDescenders(true);
-        }
-      },
-      // The funnel's page-text outputs (values with coordinates, laid-out lines, raw
-      // text) come with the interpreter; until then the page
-      // has no runs and its text is empty.
-      [](TPDFTextFunnel&) {});
+      PageRef, ExtractOptions, [&](TPDFTextFunnel& funnel) { SetUpPageText(funnel, Options); },
+      [&](TPDFTextFunnel& funnel) { text = PageText(funnel, Options); });
   return text;
 }
 

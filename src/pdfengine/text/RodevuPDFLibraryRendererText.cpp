@@ -163,6 +163,7 @@ void TPDFRenderer::ExtractText(TPDFContentRun& Run) {
   const size_t count = std::min(static_cast<size_t>(std::max(Run.ArrayCount, 0)), Run.Operands.size());
   for (size_t k = Run.Operands.size() - count; k < Run.Operands.size(); ++k) {
     const std::string_view operand = Run.Operands[k];
+    if (operand.empty()) continue;  // a double quote that found no string
     if (operand[0] != '(' && operand[0] != '<') {
       // A number of a TJ array ends the pending run and moves the pen back by it.
       if (!show.Run.empty()) {
