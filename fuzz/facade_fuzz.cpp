@@ -1,6 +1,7 @@
 // Opens any bytes as a PDF file through the engine's facade, set up as the built-in text
 // source sets it up, and walks its pages as that source does: page count, each page with
-// its size and its text-block list (content streams fetched and decoded), then a few
+// its size and its text blocks (the page's content interpreted: forms, annotations, fonts
+// and text showing), every block's text, corners, font and character widths, then a few
 // pages again out of order. The facade opens files by name, so the bytes go to a file of
 // this process first.
 #include <unistd.h>
@@ -56,8 +57,11 @@ void WalkPages(pdfengine::TRodevuPDFLibrary& facade, int32_t h) {
     if (facade.DAGetPageWidth(h, page) < 0 || facade.DAGetPageHeight(h, page) < 0) std::abort();
     const int32_t list = facade.DAExtractPageTextBlocks(h, page, pdfengine::ptTextBlocks);
     for (int32_t i = 1; i <= facade.DAGetTextBlockCount(list); ++i) {
-      facade.DAGetTextBlockText(list, i);
+      const std::u16string text = facade.DAGetTextBlockText(list, i);
       for (int32_t k = 1; k <= 8; ++k) facade.DAGetTextBlockBound(list, i, k);
+      facade.DAGetTextBlockFontName(list, i);
+      facade.DAGetTextBlockFontSize(list, i);
+      for (size_t k = 1; k <= text.size(); ++k) facade.DAGetTextBlockCharWidth(list, i, static_cast<int32_t>(k));
     }
     facade.DAReleaseTextBlocks(list);
   }

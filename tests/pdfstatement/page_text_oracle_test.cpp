@@ -4,7 +4,7 @@
 // agree within half a point; every statement fixture gives the same transactions through
 // both engines (pdf_statement). The files: the statement fixtures, the font fixtures of
 // every kind of font (reportlab, mutool create, ps2pdf, pdftocairo, Type 3 by hand), the
-// generated text fixtures (groff, reportlab's text operators; fixtures/page_text/
+// generated text fixtures (groff, reportlab's text operators; pdfengine/text/fixtures/pages/
 // generate) and, where present, the shared corpus (a bounded set unless
 // STAVRENE_FULL_SWEEP is set).
 //
@@ -46,22 +46,27 @@ const char* const kSymbolFonts =
     "Substitute standard fonts: Symbol without program names its glyphs by Unicode value, which the glyph "
     "list does not read, and ZapfDingbats without Encoding takes StandardEncoding's Latin names (see the font "
     "analysis's comparison)";
+const char* const kEuroWidth =
+    "Euro in a standard font: its width is the standard metrics' one; PDFium measures it in the font it draws "
+    "with, so the characters after it on the line stand elsewhere";
+const char* const kTurned =
+    "A page turned by a quarter: the tool measures our characters along the box's lower edge, which on turned "
+    "text lies the font's descent beside the baseline PDFium's origins are on";
 const char* const kAnnotations =
     "Annotation appearance text: our engine reads the appearance streams of annotations; PDFium's page text "
     "leaves them out";
-const char* const kNoUnicode =
-    "Composite codes without Unicode: a code that neither a ToUnicode map nor a known character collection "
-    "turns into text becomes a space or its CID's text; PDFium guesses from the font program";
 const char* const kLigatures =
     "Ligatures: a ToUnicode entry of several characters gives them all at the glyph's origin spread over its "
     "width in our engine; PDFium keeps the ligature character or places every piece at the origin";
-const char* const kReader =
-    "Files the reader refuses or whose pages it cannot find (damaged tables, page trees it does not repair): "
-    "the reader's matter, not the page text's";
 
 const Difference kDifferences[] = {
     {"fake_bold.pdf", kAny, kOverprint},
-    {"rl_standard.pdf", "\u03b1\u03b2\u03b3\u0391\u0392\u2701\u2702\u2703\u2776\u2777abgAB!\"#\u00b6\u00b7", kSymbolFonts},
+    {"rl_standard.pdf", "\u03b1\u03b2\u03b3\u0391\u0392\u2701\u2702\u2703\u2776\u2777\u2022abgAB!\"#\u00b6\u00b7123",
+     kSymbolFonts},
+    {"rl_standard.pdf", "\u00df0", kEuroWidth},
+    {"groff_statement.pdf", "i", kLigatures},
+    {"synthetic_bank_statement_mixed_date_formats.pdf", kAny, kAnnotations},
+    {"us_senate_expenditure_ledger.pdf", kAny, kTurned},
 };
 
 // ---- Characters ----
@@ -153,20 +158,25 @@ bool ExpectSameChars(const fs::path& File, const std::string& Password = "") {
   if (theirsStatus == 3) return false;
   const Pages ours = ReadChars(File.string(), Password, "radev", oursStatus);
   const std::string name = File.filename().string();
-  const Difference* named = nullptr;
-  for (const Difference& d : kDifferences)
-    if (name == d.File) named = &d;
+  // Every named difference of the file: its characters, and whether one covers all.
+  std::u32string allowed;
+  bool any = false;
+  const char* reason = nullptr;
+  for (const Difference& d : kDifferences) {
+    if (name != d.File) continue;
+    allowed += Utf32(d.Chars);
+    any = any || std::string(d.Chars) == kAny;
+    reason = d.Reason;
+  }
   if (oursStatus != 0 || theirsStatus != 0) {
     EXPECT_EQ(oursStatus, theirsStatus) << name << " opens in one engine only";
     return true;
   }
   const std::map<char32_t, std::string> differing = Compare(ours, theirs);
-  const std::u32string allowed = named ? Utf32(named->Chars) : U"";
-  const bool any = named && std::string(named->Chars) == kAny;
   for (const auto& [code, what] : differing)
     EXPECT_TRUE(any || allowed.find(code) != std::u32string::npos)
         << name << ": U+" << std::hex << static_cast<unsigned>(code) << std::dec << " " << what;
-  if (named) EXPECT_FALSE(differing.empty()) << name << " no longer differs: " << named->Reason;
+  if (reason) EXPECT_FALSE(differing.empty()) << name << " no longer differs: " << reason;
   return true;
 }
 
@@ -192,7 +202,7 @@ std::string PasswordOf(const fs::path& File) {
 TEST(PageTextOracle, FixturesGivePDFiumsCharactersAtItsOrigins) {
   if (!tool_run::Built("pdf_textblocks")) GTEST_SKIP() << "pdf_textblocks is not built";
   std::vector<fs::path> files = PdfFiles(kTests / "pdfstatement/fixtures");
-  for (const char* folder : {"pdfengine/fonts/fixtures/pdf", "pdfstatement/fixtures/page_text"})
+  for (const char* folder : {"pdfengine/fonts/fixtures/pdf", "pdfengine/text/fixtures/pages"})
     for (const fs::path& f : PdfFiles(kTests / folder)) files.push_back(f);
   ASSERT_FALSE(files.empty());
   for (const fs::path& file : files) {
@@ -206,10 +216,21 @@ TEST(PageTextOracle, FixturesGivePDFiumsCharactersAtItsOrigins) {
 // The corpus files the ordinary run compares (all of them with STAVRENE_FULL_SWEEP):
 // statements and the engine cases that show text in the ways statements do.
 const char* const kBoundedCorpus[] = {
-    "pdf-statements/reportlab_minimal_credit_card_statement.pdf",
-    "pdf-statements/synthetic_my_maybank_credit_card.pdf",
-    "pdf-statements/synthetic_uk_current_account_year_row.pdf",
     "pdf-statements/au_anz_homeloan_template.pdf",
+    "pdf-statements/uk_santander_current_account_template.pdf",
+    "pdf-statements/us_cfpb_sample_credit_card_statement.pdf",
+    "pdf-statements/usa_chase_checking_template.pdf",
+    "pdf-statements/usa_woodforest_checking_template.pdf",
+    "pdf-statements/synthetic_bank_statement_mixed_date_formats.pdf",
+    "pdf-statements/us_senate_expenditure_ledger.pdf",
+    "pdf-engine/pdfium_font_matrix.pdf",
+    "pdf-engine/pdfjs_ContentStreamCycleType3insideType3.pdf",
+    "pdf-engine/pdfjs_Type3WordSpacing.pdf",
+    "pdf-engine/pdfjs_text_clip_cff_cid.pdf",
+    "pdf-engine/pdfjs_noembed-sjis.pdf",
+    "pdf-engine/qpdf_nested-form-xobjects.pdf",
+    "pdf-engine/qpdf_form-xobjects-no-resources.pdf",
+    "pdf-engine/qpdf_content-stream-errors.pdf",
 };
 
 TEST(PageTextOracle, CorpusGivesPDFiumsCharactersAtItsOrigins) {

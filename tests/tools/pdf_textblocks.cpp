@@ -17,14 +17,15 @@
 // With --chars, each page line is followed instead by one line per character of every
 // block, in block order:
 //   X<TAB>Y<TAB>CODEPOINT
-// X is where the character starts (the block's left edge advanced by the widths of the
-// characters before it), Y the block's lower edge there (the baseline less the font's
-// descent), both in points; CODEPOINT is decimal, a surrogate pair giving one line.
+// X, Y is where the character starts: the block's first corner moved along its lower
+// edge (the baseline less the font's descent) by the widths of the characters before
+// it, in points; CODEPOINT is decimal, a surrogate pair giving one line.
 // PDFium's characters (FPDFText_GetCharOrigin, FPDFText_GetUnicode) compare with these
 // line by line: with --engine pdfium the same lines come from PDFium, X and Y its
 // character origin (on the baseline), the characters PDFium made up itself (spaces and
 // line breaks between pieces of text) left out. Exit status 3 when PDFium is not there.
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -70,16 +71,20 @@ std::string Chars(TRodevuPDFLibrary& facade, int32_t list) {
     const double y1 = facade.DAGetTextBlockBound(list, i, 2);
     const double x2 = facade.DAGetTextBlockBound(list, i, 3);
     const double y2 = facade.DAGetTextBlockBound(list, i, 4);
-    double x = x1;
+    // The characters follow the block's lower edge, from its first corner to its second.
+    const double length = std::hypot(x2 - x1, y2 - y1);
+    const double ux = length > 0 ? (x2 - x1) / length : 1;
+    const double uy = length > 0 ? (y2 - y1) / length : 0;
+    double along = 0;
     for (size_t k = 0; k < text.size(); ++k) {
       char32_t code = text[k];
       const bool pair = code >= 0xD800 && code < 0xDC00 && k + 1 < text.size() && text[k + 1] >= 0xDC00 &&
                         text[k + 1] < 0xE000;
       if (pair) code = 0x10000 + ((code - 0xD800) << 10) + (text[k + 1] - 0xDC00);
-      const double y = x2 != x1 ? y1 + (x - x1) * (y2 - y1) / (x2 - x1) : y1;
-      out += Number(x) + "\t" + Number(y) + "\t" + std::to_string(static_cast<uint32_t>(code)) + "\n";
-      x += facade.DAGetTextBlockCharWidth(list, i, static_cast<int32_t>(k) + 1);
-      if (pair) x += facade.DAGetTextBlockCharWidth(list, i, static_cast<int32_t>(++k) + 1);
+      out += Number(x1 + along * ux) + "\t" + Number(y1 + along * uy) + "\t" +
+             std::to_string(static_cast<uint32_t>(code)) + "\n";
+      along += facade.DAGetTextBlockCharWidth(list, i, static_cast<int32_t>(k) + 1);
+      if (pair) along += facade.DAGetTextBlockCharWidth(list, i, static_cast<int32_t>(++k) + 1);
     }
   }
   return out;

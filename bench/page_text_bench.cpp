@@ -1,0 +1,226 @@
+// Page text through the built-in engine against PDFium, in one process run: every page's
+// text blocks (text, corners and character widths read back) through the engine's facade,
+// and PDFium's pass over the same file (load the document, every page, every character
+// with its box). Two files: a generated 500-page statement in standard fonts (Helvetica,
+// Flate-compressed content), and a 12-page statement in an embedded subset TrueType font
+// (tests/pdfengine/text/fixtures/pages/rl_embedded.pdf).
+//
+// Printed per file, as CPU times of the middle pass (BenchSupport.h): our pages/s,
+// PDFium's pages/s and their ratio (speed_vs_pdfium, above 1 when ours is faster); and,
+// from one fresh process per measurement, the peak resident memory of each engine's pass
+// over the 500-page statement beside the file's size.
+//
+//   page_text_bench [benchmark flags]
+//   page_text_bench --write FILE            (writes the 500-page statement)
+//   page_text_bench --run radev|pdfium FILE (one pass, then the peak memory in KiB)
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BenchSupport.h"
+#include "pdfengine/document/RodevuPDFLibrary.h"
+#include "pdfstatement/PDFExtractorRodevu.h"
+#include "pdfstatement/pdfium/FPdf.h"
+#include "rtl/Strings.h"
+
+namespace {
+
+constexpr int kPages = 500;
+constexpr int kRowsPerPage = 55;
+
+std::string Cell(const char* font, double x, double y, const std::string& text) {
+  char head[96];
+  std::snprintf(head, sizeof head, "BT /%s 8 Tf 1 0 0 1 %.2f %.2f Tm (", font, x, y);
+  return head + text + ") Tj ET\n";
+}
+
+std::string PageContent(int page, int& row, long& balance) {
+  std::string s = Cell("F2", 40, 760, "Harborview Savings Bank") + Cell("F1", 420, 760, "Everyday Checking");
+  double y = 740;
+  s += Cell("F2", 40, y, "Date") + Cell("F2", 90, y, "Description") + Cell("F2", 440, y, "Amount") +
+       Cell("F2", 520, y, "Balance");
+  for (int k = 0; k < kRowsPerPage; ++k, ++row) {
+    y -= 12;
+    const long cents = (row % 4 == 0 ? 1 : -1) * (100 + (row * 7919L) % 25000);
+    balance += cents;
+    char date[8], amount[24], total[24];
+    std::snprintf(date, sizeof date, "04/%02d", 1 + row % 28);
+    std::snprintf(amount, sizeof amount, "%.2f", static_cast<double>(cents) / 100);
+    std::snprintf(total, sizeof total, "%.2f", static_cast<double>(balance) / 100);
+    s += Cell("F1", 40, y, date) + Cell("F1", 90, y, "POS PURCHASE GREENLEAF MARKET #" + std::to_string(row % 300)) +
+         Cell("F1", 440, y, amount) + Cell("F1", 520, y, total);
+  }
+  return s + Cell("F1", 280, 30, "Page " + std::to_string(page + 1));
+}
+
+// Catalog 1, page tree 2, fonts 3 and 4, then per page a page object and its content.
+std::string MakeStatement() {
+  std::string pdf = "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n";
+  std::vector<size_t> offsets(5 + 2 * static_cast<size_t>(kPages), 0);
+  const auto object = [&](int n, const std::string& body) {
+    offsets[static_cast<size_t>(n)] = pdf.size();
+    pdf += std::to_string(n) + " 0 obj\n" + body + "\nendobj\n";
+  };
+  object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  std::string kids;
+  for (int p = 0; p < kPages; ++p) kids += std::to_string(5 + 2 * p) + " 0 R ";
+  object(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(kPages) + " /MediaBox [0 0 612 792] >>");
+  object(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+  object(4, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold /Encoding /WinAnsiEncoding >>");
+  int row = 0;
+  long balance = 231540;
+  for (int p = 0; p < kPages; ++p) {
+    const int page = 5 + 2 * p;
+    object(page, "<< /Type /Page /Parent 2 0 R /Contents " + std::to_string(page + 1) +
+                     " 0 R /Resources << /Font << /F1 3 0 R /F2 4 0 R >> >> >>");
+    const std::string content = bench::Deflate(PageContent(p, row, balance));
+    object(page + 1, "<< /Length " + std::to_string(content.size()) + " /Filter /FlateDecode >>\nstream\n" + content +
+                         "\nendstream");
+  }
+  bench::FinishPdf(pdf, offsets);
+  return pdf;
+}
+
+const std::string& Statement() {
+  static const bench::TTempFile file("page_text_500.pdf", MakeStatement());
+  static const std::string path = file.path().string();
+  return path;
+}
+
+const std::string kEmbedded = std::string(STAVRENE_TEST_DATA) + "/pdfengine/text/fixtures/pages/rl_embedded.pdf";
+
+// Our engine: every page's blocks as the text source reads them. The characters seen.
+size_t RadevPass(const std::string& file, int& pages) {
+  const std::unique_ptr<pdfengine::TRodevuPDFLibrary> facade = TPDFExtractorRodevu::QPFactory();
+  const int32_t h = facade->DAOpenFileReadOnly(rtl::FromUtf8(file), u"");
+  if (h == 0) return 0;
+  size_t seen = 0;
+  pages = facade->DAGetPageCount(h);
+  for (int32_t n = 1; n <= pages; ++n) {
+    const int32_t list = facade->DAExtractPageTextBlocks(h, facade->DAFindPage(h, n), pdfengine::ptTextBlocks);
+    for (int32_t i = 1; i <= facade->DAGetTextBlockCount(list); ++i) {
+      const std::u16string text = facade->DAGetTextBlockText(list, i);
+      for (int32_t k = 1; k <= 8; ++k) benchmark::DoNotOptimize(facade->DAGetTextBlockBound(list, i, k));
+      for (size_t c = 1; c <= text.size(); ++c)
+        benchmark::DoNotOptimize(facade->DAGetTextBlockCharWidth(list, i, static_cast<int32_t>(c)));
+      seen += text.size();
+    }
+    facade->DAReleaseTextBlocks(list);
+  }
+  facade->DACloseFile(h);
+  return seen;
+}
+
+// PDFium's pass: the document, every page, every character with its box.
+size_t PdfiumPass(const std::string& file, int& pages) {
+  pdfium::TFPdf pdf;
+  pdf.SetFileName(file);
+  pdf.SetActive(true);
+  size_t seen = 0;
+  pages = pdf.PageCount();
+  for (int n = 1; n <= pages; ++n) {
+    pdf.SetPageNumber(n);
+    const int count = pdf.CharacterCount();
+    for (int i = 0; i < count; ++i) {
+      const char16_t c = pdf.GetCharacter(i);
+      const pdfium::TPdfRectangle box = pdf.GetCharacterRectangle(i);
+      seen += c != 0 && box.Right >= box.Left;
+    }
+  }
+  return seen;
+}
+
+void Compare(benchmark::State& state, const std::string& file) {
+  if (!pdfium::Library::Shared().Available()) {
+    state.SkipWithError("PDFium is not available");
+    return;
+  }
+  int pages = 0;
+  benchmark::DoNotOptimize(RadevPass(file, pages));
+  benchmark::DoNotOptimize(PdfiumPass(file, pages));
+  bench::TPassTimes ours, theirs;
+  size_t chars = 0;
+  for (auto _ : state) {
+    double start = bench::CpuNow();
+    chars = RadevPass(file, pages);
+    const double seconds = bench::CpuNow() - start;
+    ours.Add(seconds);
+    state.SetIterationTime(seconds);
+    start = bench::CpuNow();
+    benchmark::DoNotOptimize(PdfiumPass(file, pages));
+    theirs.Add(bench::CpuNow() - start);
+  }
+  state.counters["pages"] = pages;
+  state.counters["chars"] = static_cast<double>(chars);
+  state.counters["radev_pages/s"] = pages / ours.Median();
+  state.counters["pdfium_pages/s"] = pages / theirs.Median();
+  state.counters["speed_vs_pdfium"] = theirs.Median() / ours.Median();
+}
+
+void BM_Standard500(benchmark::State& state) { Compare(state, Statement()); }
+BENCHMARK(BM_Standard500)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_EmbeddedSubset(benchmark::State& state) { Compare(state, kEmbedded); }
+BENCHMARK(BM_EmbeddedSubset)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// Peak resident memory of a fresh process doing one pass (this program with --run), in MB.
+double PeakMB(const std::string& what, const std::string& file) {
+  char self[4096];
+  const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (length <= 0) return -1;
+  self[length] = 0;
+  const std::string command = std::string("'") + self + "' --run " + what + " '" + file + "'";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return -1;
+  long kib = -1;
+  if (std::fscanf(pipe, "%ld", &kib) != 1) kib = -1;
+  if (pclose(pipe) != 0) return -1;
+  return kib < 0 ? -1 : static_cast<double>(kib) / 1024.0;
+}
+
+long HighWaterKiB() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  return -1;
+}
+
+void BM_PeakMemory(benchmark::State& state) {
+  double ours = 0, theirs = 0;
+  for (auto _ : state) {
+    ours = PeakMB("radev", Statement());
+    theirs = PeakMB("pdfium", Statement());
+  }
+  if (ours < 0 || theirs < 0) state.SkipWithError("a measuring process failed");
+  state.counters["radev_MB"] = ours;
+  state.counters["pdfium_MB"] = theirs;
+  state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(Statement())) / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_PeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--write") == 0) {
+    std::ofstream(argv[2], std::ios::binary) << MakeStatement();
+    return 0;
+  }
+  if (argc == 4 && std::strcmp(argv[1], "--run") == 0) {
+    int pages = 0;
+    const size_t seen = std::strcmp(argv[2], "pdfium") == 0 ? PdfiumPass(argv[3], pages) : RadevPass(argv[3], pages);
+    if (seen == 0) return 1;
+    std::printf("%ld\n", HighWaterKiB());
+    return 0;
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
