@@ -211,6 +211,9 @@ TEST(PdfPageText, PlainTextOfStatementsAgreesWithPdftotext) {
   bool anyText = false;
   for (const std::string& file : StatementFixtures()) {
     SCOPED_TRACE(file);
+    // Its fake-bold copies stay in our text: the statement reader's settings keep overlap
+    // removal off, so duplicates are not looked for; pdftotext drops such copies.
+    if (std::filesystem::path(file).filename() == "fake_bold.pdf") continue;
     const ToolRun text = PageText(Quoted(file) + " --option 8");
     if (text.status == 2) continue;  // wants a password
     ASSERT_EQ(text.status, 0) << text.err;

@@ -240,7 +240,8 @@ TEST(RendererNumbers, FlatMatricesAndHugeNumbersEndTheirStreamOrShowNothing) {
       {"a singular text matrix",
        {"BT /F1 12 Tf 0 0 0 0 0 0 Tm (A) Tj 1 0 0 1 72 700 Tm (B) Tj ET"}, u"A|B", false},
       {"numbers beyond any integer",
-       {"BT /F1 1e300 Tf 1e308 Tr 1e999 1e999 Td (A) Tj ET BT /F1 12 Tf 1 0 0 1 72 700 Tm 1e400 Tz (B) Tj 100 Tz "
+       {"1e308 g -1e308 0 1e999 rg 1e308 0 0 1e308 k BT /F1 1e300 Tf 1e308 Tr 1e999 1e999 Td (A) Tj ET "
+        "BT /F1 12 Tf 1 0 0 1 72 700 Tm 1e400 Tz (B) Tj 100 Tz "
         "1e308 Tc (C) Tj -1e308 Tc -1e308 Tw (D E) Tj ET"},
        nullptr, false},
       {"a Type 3 font that flattens its glyphs",
