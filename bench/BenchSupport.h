@@ -164,4 +164,31 @@ class TGrowth {
   }
 };
 
+// Peak resident memory of a fresh process doing one run (this program started again with
+// "--run WHAT FILE"), in MB; -1 when it failed. The process reports its own high-water
+// mark: a spawned process's resource usage would still count the memory of the one that
+// started it.
+inline double PeakMB(const std::string& what, const std::string& file) {
+  char self[4096];
+  const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (length <= 0) return -1;
+  self[length] = 0;
+  std::string command = "'";
+  command.append(self).append("' --run ").append(what).append(" '").append(file).append("'");
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return -1;
+  long kib = -1;
+  if (std::fscanf(pipe, "%ld", &kib) != 1) kib = -1;
+  if (pclose(pipe) != 0) return -1;
+  return kib < 0 ? -1 : static_cast<double>(kib) / 1024.0;
+}
+
+// VmHWM of this process in KiB; -1 when it cannot be read.
+inline long HighWaterKiB() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  return -1;
+}
+
 }  // namespace bench

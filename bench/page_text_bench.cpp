@@ -169,33 +169,11 @@ BENCHMARK(BM_Standard500)->UseManualTime()->Iterations(3)->Unit(benchmark::kMill
 void BM_EmbeddedSubset(benchmark::State& state) { Compare(state, kEmbedded); }
 BENCHMARK(BM_EmbeddedSubset)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
-// Peak resident memory of a fresh process doing one pass (this program with --run), in MB.
-double PeakMB(const std::string& what, const std::string& file) {
-  char self[4096];
-  const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (length <= 0) return -1;
-  self[length] = 0;
-  const std::string command = std::string("'") + self + "' --run " + what + " '" + file + "'";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return -1;
-  long kib = -1;
-  if (std::fscanf(pipe, "%ld", &kib) != 1) kib = -1;
-  if (pclose(pipe) != 0) return -1;
-  return kib < 0 ? -1 : static_cast<double>(kib) / 1024.0;
-}
-
-long HighWaterKiB() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-  return -1;
-}
-
 void BM_PeakMemory(benchmark::State& state) {
   double ours = 0, theirs = 0;
   for (auto _ : state) {
-    ours = PeakMB("radev", Statement());
-    theirs = PeakMB("pdfium", Statement());
+    ours = bench::PeakMB("radev", Statement());
+    theirs = bench::PeakMB("pdfium", Statement());
   }
   if (ours < 0 || theirs < 0) state.SkipWithError("a measuring process failed");
   state.counters["radev_MB"] = ours;
@@ -215,7 +193,7 @@ int main(int argc, char** argv) {
     int pages = 0;
     const size_t seen = std::strcmp(argv[2], "pdfium") == 0 ? PdfiumPass(argv[3], pages) : RadevPass(argv[3], pages);
     if (seen == 0) return 1;
-    std::printf("%ld\n", HighWaterKiB());
+    std::printf("%ld\n", bench::HighWaterKiB());
     return 0;
   }
   benchmark::Initialize(&argc, argv);

@@ -235,32 +235,6 @@ BENCHMARK(BM_PdfiumStatement)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
-// Peak resident memory of a fresh process that does one run (this program started again
-// with --run), in MB. The process reports its own high-water mark: a spawned process's
-// resource usage would still count the memory of the one that started it.
-double PeakMB(const std::string& what, const std::string& file) {
-  char self[4096];
-  const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (length <= 0) return -1;
-  self[length] = 0;
-  std::string command = "'";
-  command.append(self).append("' --run ").append(what).append(" '").append(file).append("'");
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return -1;
-  long kib = -1;
-  if (std::fscanf(pipe, "%ld", &kib) != 1) kib = -1;
-  if (pclose(pipe) != 0) return -1;
-  return kib < 0 ? -1 : static_cast<double>(kib) / 1024.0;
-}
-
-// VmHWM of this process in KiB.
-long HighWaterKiB() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-  return -1;
-}
-
 void BM_PeakMemory(benchmark::State& state) {
   const int small = 500, large = 2000;
   double road[2] = {0, 0}, pass[2] = {0, 0};
@@ -268,8 +242,8 @@ void BM_PeakMemory(benchmark::State& state) {
     int k = 0;
     for (int pages : {small, large}) {
       const std::string file = Statement(pages);
-      road[k] = PeakMB("road", file);
-      pass[k] = PeakMB("pdfium", file);
+      road[k] = bench::PeakMB("road", file);
+      pass[k] = bench::PeakMB("pdfium", file);
       ++k;
     }
   }
@@ -295,7 +269,7 @@ int main(int argc, char** argv) {
                          : what == "source" ? TextSource(argv[3])
                                             : StatementRoad(argv[3]);
     if (found == 0) return 1;
-    std::printf("%ld\n", HighWaterKiB());
+    std::printf("%ld\n", bench::HighWaterKiB());
     return 0;
   }
   benchmark::Initialize(&argc, argv);

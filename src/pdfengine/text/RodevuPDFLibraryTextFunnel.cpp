@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "pdfengine/reader/RodevuPDFLibraryExtra.h"
@@ -48,6 +49,9 @@ std::string MatrixKey(const TPDFXForm& Mat) {
   return ZEVDoubleToStrConst(Mat.eM11, 4) + ZEVDoubleToStrConst(Mat.eM12, 4) +
          ZEVDoubleToStrConst(Mat.eM21, 4) + ZEVDoubleToStrConst(Mat.eM22, 4);
 }
+
+// The same value to the bit (negative zero is not zero: its key differs).
+bool SameBits(double A, double B) { return std::memcmp(&A, &B, sizeof A) == 0; }
 
 bool IsQuarterTurn(const TPDFXForm& Mat) {
   return Mat.eM11 == 0 && Mat.eM12 > 0 && Mat.eM21 < 0 && Mat.eM22 == 0;
@@ -181,7 +185,13 @@ void TPDFTextFunnel::AddText(const TPDFXForm& Mat, const std::u16string& AText,
   run.Font = &Font;
   run.Color = &Color;
   if (!PassesFilters(Mat, run)) return;
-  run.MatDump = MatrixKey(Mat);
+  // Runs of one text object mostly share their linear part: its key is made once.
+  if (FMatrixKey.empty() || !SameBits(FKeyedMatrix.eM11, Mat.eM11) || !SameBits(FKeyedMatrix.eM12, Mat.eM12) ||
+      !SameBits(FKeyedMatrix.eM21, Mat.eM21) || !SameBits(FKeyedMatrix.eM22, Mat.eM22)) {
+    FKeyedMatrix = Mat;
+    FMatrixKey = MatrixKey(Mat);
+  }
+  run.MatDump = FMatrixKey;
   Merge(Mat, run);
   FMatch = true;
 }
@@ -390,6 +400,7 @@ void TPDFTextFunnel::OrderSList() {
 std::unique_ptr<TPDFTextList> TPDFTextFunnel::GetTextList() {
   OrderSList();
   auto list = std::make_unique<TPDFTextList>();
+  list->Reserve(FSList.size());
   for (const TPDFTextFunnelBlock* block : FSList) {
     TPDFTextListItem item;
     item.Bounds = {block->P1.X, block->P1.Y, block->P2.X, block->P2.Y,
@@ -404,7 +415,7 @@ std::unique_ptr<TPDFTextList> TPDFTextFunnel::GetTextList() {
     for (size_t j = 0; j + 1 < offsets.size(); ++j)
       item.Widths[j] = (offsets[j + 1] - offsets[j]) * FScale;
     if (!offsets.empty()) item.Widths.back() = (block->P3.X - offsets.back()) * FScale;
-    list->AddText(item);
+    list->AddText(std::move(item));
   }
   return list;
 }

@@ -265,6 +265,9 @@ class TPDFTextFunnel {
   bool FSplitWords = false;
   bool FOutputWidths = false;
   bool FMatch = true;
+  // The linear part of the last run's matrix and its key.
+  TPDFXForm FKeyedMatrix;
+  std::string FMatrixKey;
   bool FNeedImages = false;
   double FWordGap = 0.7;
   bool FIgnoreFont = false;

@@ -1,6 +1,7 @@
 #include "pdfengine/text/RodevuPDFLibraryTextList.h"
 
 #include <limits>
+#include <utility>
 
 #include "pdfengine/reader/RodevuPDFLibraryExtra.h"
 
@@ -22,6 +23,8 @@ std::u16string Integer(int64_t Value) { return ZEVAnsiToNative(ZEVInt64ToStr(Val
 }  // namespace
 
 void TPDFTextList::AddText(const TPDFTextListItem& Item) { FTexts.push_back(Item); }
+
+void TPDFTextList::AddText(TPDFTextListItem&& Item) { FTexts.push_back(std::move(Item)); }
 
 int32_t TPDFTextList::TextCount() const {
   // A page cannot realistically hold more blocks, but the count must not wrap.

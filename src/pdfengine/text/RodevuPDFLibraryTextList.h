@@ -28,6 +28,8 @@ struct TPDFTextListItem {
 class TPDFTextList {
  public:
   void AddText(const TPDFTextListItem& Item);
+  void AddText(TPDFTextListItem&& Item);
+  void Reserve(size_t Count) { FTexts.reserve(Count); }
 
   int32_t TextCount() const;
   std::u16string TextString(int32_t TextIndex) const;
