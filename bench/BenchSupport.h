@@ -4,8 +4,10 @@
 #include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -45,6 +47,30 @@ class TTempFile {
  private:
   std::filesystem::path path_;
 };
+
+// Bytes compressed as a FlateDecode stream holds them.
+inline std::string Deflate(const std::string& data) {
+  uLongf size = compressBound(static_cast<uLong>(data.size()));
+  std::string out(size, '\0');
+  compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
+            static_cast<uLong>(data.size()), 6);
+  out.resize(size);
+  return out;
+}
+
+// Ends a generated PDF file whose objects 1 to offsets.size() - 1 stand at `offsets` (the
+// catalog is object 1): a classic cross-reference table and the trailer.
+inline void FinishPdf(std::string& pdf, const std::vector<size_t>& offsets) {
+  const size_t xref = pdf.size();
+  pdf += "xref\n0 " + std::to_string(offsets.size()) + "\n0000000000 65535 f \n";
+  for (size_t n = 1; n < offsets.size(); ++n) {
+    char line[32];
+    std::snprintf(line, sizeof line, "%010zu 00000 n \n", offsets[n]);
+    pdf += line;
+  }
+  pdf += "trailer\n<< /Size " + std::to_string(offsets.size()) + " /Root 1 0 R >>\nstartxref\n";
+  pdf += std::to_string(xref) + "\n%%EOF\n";
+}
 
 // CPU seconds of this thread (page faults it takes included). On a machine shared with
 // other work, time spent waiting for a processor would say more about the others than

@@ -3,7 +3,6 @@
 // decoding); with classic tables, and with object streams. qpdf --show-npages on the same files gives a
 // reference time (it opens the file and walks the page tree).
 #include <benchmark/benchmark.h>
-#include <zlib.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -21,15 +20,6 @@ namespace {
 
 constexpr int kPages = 2000;
 constexpr int kPagesPerNode = 50;
-
-std::string Deflate(const std::string& data) {
-  uLongf size = compressBound(static_cast<uLong>(data.size()));
-  std::string out(size, '\0');
-  compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
-            static_cast<uLong>(data.size()), 6);
-  out.resize(size);
-  return out;
-}
 
 // A page of statement lines as a content stream.
 std::string PageContent(int page) {
@@ -71,19 +61,12 @@ std::string MakeStatementFile() {
     const int node = firstNode + p / kPagesPerNode;
     object(page, "<< /Type /Page /Parent " + std::to_string(node) + " 0 R /Contents " + std::to_string(page + 1) +
                      " 0 R /Resources << /Font << /F1 3 0 R >> /ProcSet [/PDF /Text] >> >>");
-    const std::string content = Deflate(PageContent(p));
+    const std::string content = bench::Deflate(PageContent(p));
     object(page + 1, "<< /Length " + std::to_string(content.size()) + " /Filter /FlateDecode >>\nstream\n" + content +
                          "\nendstream");
   }
-  const size_t xref = pdf.size();
-  pdf += "xref\n0 " + std::to_string(offsets.size()) + "\n0000000000 65535 f \n";
-  for (size_t n = 1; n < offsets.size(); ++n) {
-    char line[32];
-    std::snprintf(line, sizeof line, "%010zu 00000 n \n", offsets[n]);
-    pdf += line;
-  }
-  return pdf + "trailer\n<< /Size " + std::to_string(offsets.size()) + " /Root 1 0 R >>\nstartxref\n" +
-         std::to_string(xref) + "\n%%EOF\n";
+  bench::FinishPdf(pdf, offsets);
+  return pdf;
 }
 
 std::string ReadAll(const std::filesystem::path& path) {

@@ -4,6 +4,7 @@
 
 #include "rtl/Numbers.h"
 #include "rtl/Strings.h"
+#include "transactions/DateHelper.h"
 #include "transactions/MatchHelper.h"
 #include "transactions/applog.h"
 #include "transactions/utils_cmd.h"
@@ -31,7 +32,7 @@ void BuildLines(TPage& page) {
   for (TTextElement* c : page.Chars) {
     if (!JoinsLine(*c, L)) {
       ++counter;
-      L = page.Arena().NewLine();
+      L = page.PieceArena().NewLine();
       L->LineNumber = counter;
       page.Lines.push_back(L);
     }
@@ -138,15 +139,22 @@ class DateRuns {
   std::vector<bool> used_;
 };
 
-TTextElement* NewWord(TPage& page, const TTextElement& c) {
-  TTextElement* w = page.Arena().NewElement(c.Value(), c.Top, c.Left, c.Height, c.Width);
+// A word made of piece c, whose classification it takes when nothing has changed the
+// date rule since c was classified (the same text read again would read the same).
+TTextElement* NewWord(TPage& page, const TTextElement& c, bool classified) {
+  TTextElement* w = classified
+                        ? page.Arena().NewElement(c)
+                        : page.Arena().NewElement(c.Value(), c.Top, c.Left, c.Height, c.Width);
   page.Texts.push_back(w);
   return w;
 }
 
+bool Unusual(char16_t c) { return c == u'\u00A0' || c == u'\u2013' || c == u'\u2014'; }
+
 // Glues the pieces of one line into words: pieces closer than two gap units join without
-// a blank, closer than four with one; numbers and dates never join anything.
-void BuildWords(TPage& page, TLine& L) {
+// a blank, closer than four with one; numbers and dates never join anything. `settled`:
+// the pieces were classified under the date rule in force now.
+void BuildWords(TPage& page, TLine& L, bool settled) {
   SortTextElements(L.Texts, TextElementStrictLeftComparer());
   int g = GapUnit(L.Height());
   TTextElement* w = nullptr;
@@ -154,11 +162,16 @@ void BuildWords(TPage& page, TLine& L) {
   int pieces = 0;
   for (TTextElement* c : L.Texts) {
     // One classification of the final text: the piece is read again under the date rule
-    // now in force, as the words made from it are.
-    c->SetValue(
-        rtl::ReplaceAll(rtl::ReplaceAll(FixSpace(c->Value()), u"\u2013", u"-"), u"\u2014", u"-"));
+    // now in force, as the words made from it are (unless it was read under that rule
+    // already and its text stays).
+    const bool rule = TDateHelper::IsDotConsideredAsSeparator();
+    if (!settled || std::any_of(c->Value().begin(), c->Value().end(), Unusual)) {
+      c->SetValue(
+          rtl::ReplaceAll(rtl::ReplaceAll(FixSpace(c->Value()), u"\u2013", u"-"), u"\u2014", u"-"));
+    }
+    const bool classified = rule == TDateHelper::IsDotConsideredAsSeparator();
     if (w == nullptr) {
-      w = NewWord(page, *c);
+      w = NewWord(page, *c, classified);
     } else {
       const int d = c->Left - w->Right();
       const bool texts = c->isText() && w->isText();
@@ -169,7 +182,7 @@ void BuildWords(TPage& page, TLine& L) {
         w->SetValue(rtl::Trim(w->Value()) + u" " + c->Value());
         w->Width = c->Right() - w->Left + 1;
       } else {
-        w = NewWord(page, *c);
+        w = NewWord(page, *c, classified);
         heightSum = 0;
         pieces = 0;
       }
@@ -191,14 +204,34 @@ void BuildWords(TPage& page, TLine& L) {
   }
 }
 
+// `settled`: the page's pieces were classified under the date rule in force now.
+void PostParsePage(TPage& page, bool settled) {
+  applog::log(u"final page:" + rtl::IntToStr(page.Number));
+  SortTextElements(page.Chars, TextElementCharComparer());
+  BuildLines(page);
+  DateRuns runs(page);
+  for (TLine* L : page.Lines) runs.Glue(*L);
+  for (TLine* L : page.Lines) BuildWords(page, *L, settled);
+}
+
 }  // namespace
 
 void TPDFExtractor::Process(const std::u16string& fileName, TPageList& pages, TTextArena& arena,
                             const TPDFVisualParseCallback& visualparsecallback) {
   applog::log(u"parse");
-  Parse(fileName, pages, arena, visualparsecallback);
+  processing_ = true;
+  built_ = 0;
+  settled_.clear();
+  ruleOff_ = !TDateHelper::IsDotConsideredAsSeparator();
+  try {
+    Parse(fileName, pages, arena, visualparsecallback);
+  } catch (...) {
+    processing_ = false;
+    throw;
+  }
+  processing_ = false;
   applog::log(u"post parse");
-  PostParse(pages, visualparsecallback);
+  BuildPendingWords(pages);
 }
 
 void TPDFExtractor::Parse(const std::u16string&, TPageList&, TTextArena&,
@@ -207,12 +240,21 @@ void TPDFExtractor::Parse(const std::u16string&, TPageList&, TTextArena&,
 }
 
 void TPDFExtractor::PostParse(TPageList& pages, const TPDFVisualParseCallback&) {
-  for (const auto& page : pages) {
-    applog::log(u"final page:" + rtl::IntToStr(page->Number));
-    SortTextElements(page->Chars, TextElementCharComparer());
-    BuildLines(*page);
-    DateRuns runs(*page);
-    for (TLine* L : page->Lines) runs.Glue(*L);
-    for (TLine* L : page->Lines) BuildWords(*page, *L);
+  for (const auto& page : pages) PostParsePage(*page, false);
+}
+
+void TPDFExtractor::PageRead(TPageList& pages) {
+  if (!processing_) return;
+  // The pages appended since the last call were read under the rule then in force.
+  settled_.resize(pages.size(), ruleOff_);
+  ruleOff_ = !TDateHelper::IsDotConsideredAsSeparator();
+  if (ruleOff_) BuildPendingWords(pages);
+}
+
+void TPDFExtractor::BuildPendingWords(TPageList& pages) {
+  for (; built_ < pages.size(); ++built_) {
+    TPage& page = *pages[built_];
+    PostParsePage(page, built_ < settled_.size() && settled_[built_]);
+    if (!keepPieces_) page.ReleasePieces();
   }
 }

@@ -1,28 +1,36 @@
 #include "pdfstatement/PDFExtractorPDFium.h"
 
-#include <climits>
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <system_error>
 
+#include "pdfstatement/PDFiumPieces.h"
 #include "pdfstatement/PasswordPrompt.h"
 #include "pdfstatement/pdfium/FPdf.h"
 #include "rtl/Numbers.h"
 #include "rtl/Strings.h"
+#include "transactions/DateHelper.h"
 #include "transactions/applog.h"
 #include "transactions/utils_cmd.h"
 
 using pdfium::EPdfError;
 using pdfium::EPdfUnavailable;
 using pdfium::TFPdf;
+using pdfium::TPdfCharacter;
 using pdfium::TPdfRectangle;
 
 namespace {
 
-// Horizontal tolerance, in points, of the second look for a piece's first character.
-constexpr double kNarrowGlyphTolerance = 1.0;
-
 int Units(double points) { return TruncCoordinate(points * kUnitsPerPoint); }
+
+// The text without the blanks and control characters at either end, as rtl::Trim cuts it.
+std::u16string_view Trimmed(std::u16string_view s) {
+  size_t first = 0, last = s.size();
+  while (first < last && s[first] <= u' ') ++first;
+  while (last > first && s[last - 1] <= u' ') --last;
+  return s.substr(first, last - first);
+}
 
 bool FileExists(const std::u16string& fileName) {
   std::error_code error;
@@ -50,97 +58,126 @@ void Open(TFPdf& pdf) {
 }
 
 void Log(const TPage& page, const TTextElement& e) {
+  if (applog::LogTarget() == nullptr) return;
   applog::log(u"character: p. " + rtl::IntToStr(page.Number) + u":" + e.Value() + u";(t:" +
               rtl::IntToStr(e.Top) + u";b:" + rtl::IntToStr(e.Bottom()) + u";l:" +
               rtl::IntToStr(e.Left) + u";r:" + rtl::IntToStr(e.Right()) + u";h:" +
               rtl::IntToStr(e.Height) + u";t:" + e.ElementTypeAsString() + u")");
 }
 
-void ReadRectangles(TFPdf& pdf, TPage& page) {
-  const int count = pdf.RectangleCount(0, INT_MAX);
-  for (int i = 0; i < count; ++i) {
-    const TPdfRectangle r = pdf.GetRectangle(i);
-    const std::u16string text = FixSpace(pdf.TextInRectangle(r.Left, r.Top, r.Right, r.Bottom));
-    if (text.empty()) continue;
-    TTextElement* e = page.Arena().NewElement(text, page.Height - Units(r.Top), Units(r.Left),
-                                              std::max(Units(r.Top - r.Bottom) + 1, 1),
-                                              std::max(Units(r.Right - r.Left) + 1, 1));
-    e->OriginalRect = TPDFRect{r.Top, r.Left, r.Bottom, r.Right};
-    Log(page, *e);
-    page.Chars.push_back(e);
-  }
-}
-
-// A piece's character run ends at PDFium's line break, at a character right of the
-// piece, and at a character outside the piece's band (the next line of the page).
-bool EndsPiece(char16_t c, const TPdfRectangle& box, const TPDFRect& piece) {
-  return c == u'\r' || c == u'\n' || box.Left > piece.Right || box.Top < piece.Bottom ||
-         box.Bottom > piece.Top;
-}
-
-// The pieces that piece e splits into at gaps wider than its height; none when the
-// character at its start lies outside it; nullopt when PDFium finds no character there.
-std::optional<TTextElementList> SplitPiece(TFPdf& pdf, TPage& page, const TTextElement& e) {
-  const TPDFRect& rect = e.OriginalRect;
-  // The vertical middle: one point above the bottom lies below the baseline when the
-  // piece holds a descender, and there is no character there. One point right of the
-  // left edge lies beyond a narrow first glyph (I, l, a point); half a point of
-  // tolerance each way finds it.
-  const double x = rect.Left + 1;
-  const double y = (rect.Top + rect.Bottom) / 2;
-  int idx = pdf.CharacterIndexAtPos(x, y, 0, 0);
-  if (idx < 0) idx = pdf.CharacterIndexAtPos(x, y, kNarrowGlyphTolerance, 0);
-  if (idx < 0) return std::nullopt;
-  TTextElementList pieces;
-  std::u16string word;
+// A word of a piece and the box of its characters.
+struct Word {
+  std::u16string text;
   TPdfRectangle box;
-  auto flush = [&] {
-    pieces.push_back(page.Arena().NewElement(rtl::Trim(word), e.Top, Units(box.Left), e.Height,
-                                             std::max(Units(box.Right - box.Left) + 1, 1)));
+};
+
+// One run as a piece: its text and place; `element` is the piece itself when it stays
+// whole, null when it splits into `words`.
+struct Piece {
+  std::u16string value;
+  int top = 0, left = 0, height = 0, width = 0;
+  TTextElement* element = nullptr;
+  std::vector<Word> words;
+};
+
+// What is read of one page, kept between pages so that its room is reused.
+struct PageText {
+  std::vector<TPdfCharacter> characters;
+  std::vector<TPdfRectangle> rectangles;
+  std::vector<TCharacterRun> runs;
+  std::vector<Piece> pieces;
+  // The pieces in reading order (top, then left).
+  std::vector<size_t> order;
+};
+
+// The words of a piece `height` units high made of `run`: its characters split at gaps
+// wider than its height (after a word of more than one character), and at a character
+// far left of the word before it, which a page draws when it writes its cells out of
+// reading order (a balance before the amount left of it). A piece without blanks is split
+// only where the gap is also wider than two characters of the word before it: its glyphs
+// may be much wider than high (a rule drawn with dashes).
+void SplitRun(const PageText& t, const TCharacterRun& run, int height, bool blanks,
+              std::vector<Word>& words) {
+  words.clear();
+  const auto wide = [&](const Word& w, const TPdfRectangle& b) {
+    const double gap = b.Left - w.box.Right;
+    if (w.text.size() < 2 || Units(gap) <= height) return false;
+    return blanks || gap > 2 * (w.box.Right - w.box.Left) / static_cast<double>(w.text.size());
   };
-  const int count = pdf.CharacterCount();
-  for (; idx < count; ++idx) {
-    const char16_t c = pdf.GetCharacter(idx);
-    const TPdfRectangle b = pdf.GetCharacterRectangle(idx);
-    if (EndsPiece(c, b, rect)) break;
-    if (word.empty()) {
-      word = c;
-      box = b;
-    } else if ((word.size() > 1 && Units(b.Left - box.Right) > e.Height) ||
-               Units(box.Left - b.Left) > e.Height) {
-      // A wide gap ends a word; so does a character far left of the word's start, which
-      // a page draws when it writes its cells out of reading order (a balance before
-      // the amount left of it).
-      flush();
-      word = c;
-      box = b;
+  Word* word = nullptr;
+  for (size_t i = run.First; i <= run.Last; ++i) {
+    const char16_t c = t.characters[i].Unicode;
+    const TPdfRectangle& b = t.characters[i].Box;
+    if (c == u'\r' || c == u'\n') {
+      word = nullptr;
+    } else if (word == nullptr || wide(*word, b) || Units(word->box.Left - b.Left) > height) {
+      word = &words.emplace_back(Word{std::u16string(1, c), b});
     } else {
-      word += c;
-      box.Right = b.Right;
+      word->text += c;
+      word->box.Right = b.Right;
     }
   }
-  if (!word.empty()) flush();
-  return pieces;
 }
 
-// Pieces holding blanks or line breaks may be several cells of a row in one PDFium
-// rectangle; each is split at the gaps between its characters. Pieces made here are not
-// examined again.
-void SplitPieces(TFPdf& pdf, TPage& page) {
-  const TTextElementList original = page.Chars;
-  TTextElementList result;
-  result.reserve(original.size());
-  for (TTextElement* e : original) {
-    const std::u16string& v = e->Value();
-    std::optional<TTextElementList> pieces;
-    if (v.find_first_of(u" \r\n") != std::u16string::npos) pieces = SplitPiece(pdf, page, *e);
-    if (pieces) {
-      result.insert(result.end(), pieces->begin(), pieces->end());
-    } else {
-      result.push_back(e);
+// One piece per run, in the runs' order: the run's characters in order, in its
+// rectangle's place. A piece holding blanks may be several cells of a row in one
+// rectangle, and so may a piece without any (cells that only a move of the text position
+// sets apart): such a piece is split at the gaps between its characters.
+void MakePieces(TPage& page, PageText& t) {
+  t.pieces.resize(t.runs.size());
+  for (size_t k = 0; k < t.runs.size(); ++k) {
+    const TCharacterRun& run = t.runs[k];
+    Piece& p = t.pieces[k];
+    p.value.clear();
+    for (size_t i = run.First; i <= run.Last; ++i) p.value += t.characters[i].Unicode;
+    p.value = FixSpace(p.value);
+    const TPdfRectangle& r = run.Box;
+    p.top = page.Height - Units(r.Top);
+    p.left = Units(r.Left);
+    p.height = std::max(Units(r.Top - r.Bottom) + 1, 1);
+    p.width = std::max(Units(r.Right - r.Left) + 1, 1);
+    const std::u16string_view trimmed = Trimmed(p.value);
+    const bool blanks = trimmed.find_first_of(u" \r\n") != std::u16string_view::npos;
+    SplitRun(t, run, p.height, blanks, p.words);
+    p.element = nullptr;
+    if ((p.words.size() == 1 && !blanks) || applog::LogTarget() != nullptr) {
+      p.element = page.PieceArena().NewElement(p.value, p.top, p.left, p.height, p.width);
+      p.element->OriginalRect = TPDFRect{r.Top, r.Left, r.Bottom, r.Right};
+      Log(page, *p.element);
+      if (p.words.size() != 1 || blanks) p.element = nullptr;
+    } else if (TDateHelper::IsDotConsideredAsSeparator()) {
+      // Reading the whole piece as a date or an amount may switch the date rule off, as
+      // it did when the piece was made before it was split.
+      TTextElement whole(p.value);
     }
   }
-  page.Chars = std::move(result);
+}
+
+// The page's pieces in reading order; the pieces that a split makes are not examined
+// again.
+void ReadPieces(TPage& page, PageText& t) {
+  t.runs = CharacterRuns(t.characters, t.rectangles);
+  MakePieces(page, t);
+  t.order.resize(t.pieces.size());
+  for (size_t k = 0; k < t.order.size(); ++k) t.order[k] = k;
+  std::stable_sort(t.order.begin(), t.order.end(), [&](size_t a, size_t b) {
+    const Piece& pa = t.pieces[a];
+    const Piece& pb = t.pieces[b];
+    return pa.top != pb.top ? pa.top < pb.top : pa.left < pb.left;
+  });
+  page.Chars.reserve(t.pieces.size());
+  for (size_t k : t.order) {
+    const Piece& p = t.pieces[k];
+    if (p.element != nullptr) {
+      page.Chars.push_back(p.element);
+      continue;
+    }
+    for (const Word& w : p.words) {
+      page.Chars.push_back(
+          page.PieceArena().NewElement(std::u16string(Trimmed(w.text)), p.top, Units(w.box.Left),
+                                       p.height, std::max(Units(w.box.Right - w.box.Left) + 1, 1)));
+    }
+  }
 }
 
 }  // namespace
@@ -156,6 +193,7 @@ void TPDFExtractorPDFium::Parse(const std::u16string& fileName, TPageList& pages
   pdf.SetFileName(rtl::ToUtf8(fileName));
   Open(pdf);
   const int pageCount = pdf.PageCount();
+  PageText text;
   for (int n = 1; n <= pageCount; ++n) {
     pdf.SetPageNumber(n);
     auto page = std::make_unique<TPage>(arena);
@@ -163,9 +201,11 @@ void TPDFExtractorPDFium::Parse(const std::u16string& fileName, TPageList& pages
     page->Height = RoundCoordinate(pdf.PageHeight() * kUnitsPerPoint);
     page->Width = RoundCoordinate(pdf.PageWidth() * kUnitsPerPoint);
     if (n == 1) page->Filename = fileName;
-    TPage& added = *pages.emplace_back(std::move(page));
-    ReadRectangles(pdf, added);
-    SortTextElements(added.Chars, TextElementCharComparer());
-    SplitPieces(pdf, added);
+    pdf.GetCharacters(text.characters);
+    pdf.GetRectangles(text.rectangles);
+    // PDFium's page and its text are no longer needed.
+    pdf.ClosePage();
+    ReadPieces(*pages.emplace_back(std::move(page)), text);
+    PageRead(pages);
   }
 }

@@ -1,7 +1,7 @@
 #pragma once
-// The PDFium text source: PDFium's text rectangles of every page become the raw pieces,
-// and pieces that hold several words or cells are split again at wide gaps between
-// PDFium's characters.
+// The PDFium text source: every page's characters are read once, each goes to the one of
+// PDFium's text rectangles it belongs to, every rectangle becomes a raw piece, and pieces
+// that hold several words or cells are split again at wide gaps between their characters.
 
 #include "pdfstatement/PDFExtractor.h"
 

@@ -177,15 +177,16 @@ TTextElement* TPDFExtractorRodevu::BlockToPiece(TPage& page, const std::u16strin
   }
   const std::optional<int> width = Trunc32(std::abs(left - right));
   const int pieceWidth = !width || *width < 0 ? 1 : TruncCoordinate(*width);
-  TTextElement* e = page.Arena().NewElement(text, page.Height - TruncCoordinate(top), TruncCoordinate(left),
-                                            PieceHeight(*height, pieceWidth, text.size()), pieceWidth);
+  TTextElement* e =
+      page.PieceArena().NewElement(text, page.Height - TruncCoordinate(top), TruncCoordinate(left),
+                                   PieceHeight(*height, pieceWidth, text.size()), pieceWidth);
   Log(page, *e);
   page.Chars.push_back(e);
   return e;
 }
 
-void TPDFExtractorRodevu::WalkPages(const std::u16string& fileName, TPageList& pages, TTextArena& arena,
-                                    const TPageReader& readPage) const {
+void TPDFExtractorRodevu::WalkPages(const std::u16string& fileName, TPageList& pages,
+                                    TTextArena& arena, const TPageReader& readPage) {
   if (!FileExists(fileName)) return;
   const std::unique_ptr<TVerorEDA> facade = factory_();
   const std::int32_t h = OpenFile(*facade, fileName);
@@ -198,6 +199,7 @@ void TPDFExtractorRodevu::WalkPages(const std::u16string& fileName, TPageList& p
     TPage& page = AppendPage(*facade, h, p, i, named ? u"" : fileName, pages, arena);
     named = true;
     readPage(*facade, h, p, page);
+    PageRead(pages);
   }
 }
 
@@ -218,7 +220,7 @@ void TPDFExtractorRodevuText::Parse(const std::u16string& fileName, TPageList& p
       applog::log(lines[k]);
       const int top = 12 * static_cast<int>(std::min<std::size_t>(k + 1, kCoordinateLimit / 12));
       const int width = TruncCoordinate(10.0 * static_cast<double>(lines[k].size()));
-      page.Chars.push_back(page.Arena().NewElement(lines[k], top, 0, 10, width));
+      page.Chars.push_back(page.PieceArena().NewElement(lines[k], top, 0, 10, width));
     }
   });
 }

@@ -61,7 +61,7 @@ class TPDFExtractorRodevu : public TPDFExtractor {
   using TPageReader = std::function<void(pdfengine::TVerorEDA& facade, std::int32_t h, std::int32_t p, TPage& page)>;
   // Opens the file and appends each page the facade finds, then has readPage read it.
   void WalkPages(const std::u16string& fileName, TPageList& pages, TTextArena& arena,
-                 const TPageReader& readPage) const;
+                 const TPageReader& readPage);
 
   TFacadeFactory factory_;
 };

@@ -1,5 +1,7 @@
 // Issuer and kind of a statement, found from keywords in the file name and page text.
 
+#include "pdfstatement/PDFStatementBank.h"
+
 #include "pdfstatement/PDFStatementKeywords.h"
 #include "pdfstatement/PDFStatementParser.h"
 #include "rtl/Numbers.h"
@@ -21,57 +23,57 @@ int& StatementTypeValue() {
 enum class Mode { Contains, StartsWith, Exactly };
 
 // One issuer test: it runs while no issuer is known, or when the known one is `refines`
-// (0: none), and gives `result` when s meets `words` in `mode`. Keywords are written the way the
-// matcher normalises page text (no blanks, no punctuation), so that printed names, web addresses
-// and telephone numbers all meet them.
+// (bcUnknown: none), and gives `result` when s meets `words` in `mode`. Keywords are written the
+// way the matcher normalises page text (no blanks, no punctuation), so that printed names, web
+// addresses and telephone numbers all meet them.
 struct BankTest {
-  int refines;
+  TBankCode refines;
   Mode mode;
   const char16_t* words;
-  int result;
+  TBankCode result;
 };
 
 // Some issuers are known by a telephone number (toll-free form, 11 digits) or a web host
 // (dots removed) that their statements print, not by their name.
 // Tried in order; the first test that runs and matches decides.
 const BankTest kBankTests[] = {
-    {1, Mode::Contains,
+    {bcRbc, Mode::Contains,
      u"\"VISA Business Platinum Avion\",\"ESSO VISA CLASSIC\",\"RBC REWARDS VISA\","
      u"\"RBC BUISNESS CASH BACK MASTERCARD\",\"RBC Rewards\",\"VISA PLATINUM\"",
-     15},
-    {0, Mode::Contains, u"\"RBC\",\"ROYALBANKOFCANADA\"", 1},
-    {2, Mode::Contains, u"\"EMERALD\"", 3},
-    {0, Mode::Contains, u"\"TDCANADA\",\"18007770314\",\"TDSTM\"", 3},
-    {0, Mode::Contains, u"\"TDBANK\",\"TDCANADA\"", 2},
-    {26, Mode::Contains, u"\"BMOHARRIS\",\"HARRISBANK\"", 30},
-    {0, Mode::Contains, u"\"BMO\",\"Bank of Montreal\"", 26},
-    {0, Mode::Contains, u"\"HSBC\"", 4},
-    {0, Mode::Contains, u"\"FNBKCOM\",\"FNBBusiness\"", 20},  // fnbk.com
-    {0, Mode::StartsWith, u"\"CHASE\",\"JPMorgan Chase\"", 6},
-    {0, Mode::Contains, u"\"CAPITALONE\"", 5},
-    {0, Mode::Exactly, u"\"NAB\"", 7},
-    {0, Mode::Exactly, u"\"18887770529\"", 8},
-    {0, Mode::Contains, u"\"WSBCOM\"", 9},  // wsb.com
-    {0, Mode::Contains, u"\"American Express\"", 10},
-    {0, Mode::Contains, u"\"PNC\"", 21},
-    {0, Mode::Contains, u"\"NCB\"", 11},
-    {0, Mode::Contains, u"\"ECUCOM\"", 12},  // ecu.com
-    {0, Mode::Contains, u"\"BBT\"", 13},
-    {0, Mode::Contains, u"\"KEYBANK\"", 16},
-    {0, Mode::Contains, u"\"bank of america\"", 17},
-    {0, Mode::Contains, u"\"SUNWESTCOM\"", 18},  // sunwest.com
-    {0, Mode::Contains, u"\"CITIZENS\"", 19},
-    {0, Mode::Contains, u"\"SMILE CURRENT ACCOUNT\"", 22},
-    {0, Mode::Contains, u"\"AAdvantage\"", 24},
-    {0, Mode::Contains, u"\"ABSA\"", 27},
-    {0, Mode::Contains, u"\"ALLIEDCOM\"", 25},  // allied.com
-    {0, Mode::Contains, u"\"santander\"", 23},
-    {0, Mode::Contains, u"\"UBANKCOM\"", 14},  // ubank.com
-    {0, Mode::Contains, u"\"discover\"", 29},
-    {0, Mode::Contains, u"\"BARCLAYS\"", 31},
-    {0, Mode::Contains, u"\"TRUEEARNINGS\"", 32},
-    {0, Mode::Contains, u"\"OAKVALCOM\"", 33},  // oakval.com
-    {0, Mode::Contains, u"\"Guilford\"", 34},
+     bcRbcCard},
+    {bcUnknown, Mode::Contains, u"\"RBC\",\"ROYALBANKOFCANADA\"", bcRbc},
+    {bcTdBank, Mode::Contains, u"\"EMERALD\"", bcTdCanada},
+    {bcUnknown, Mode::Contains, u"\"TDCANADA\",\"18007770314\",\"TDSTM\"", bcTdCanada},
+    {bcUnknown, Mode::Contains, u"\"TDBANK\",\"TDCANADA\"", bcTdBank},
+    {bcBmo, Mode::Contains, u"\"BMOHARRIS\",\"HARRISBANK\"", bcBmoHarris},
+    {bcUnknown, Mode::Contains, u"\"BMO\",\"Bank of Montreal\"", bcBmo},
+    {bcUnknown, Mode::Contains, u"\"HSBC\"", bcHsbc},
+    {bcUnknown, Mode::Contains, u"\"FNBKCOM\",\"FNBBusiness\"", bcFnb},  // fnbk.com
+    {bcUnknown, Mode::StartsWith, u"\"CHASE\",\"JPMorgan Chase\"", bcChase},
+    {bcUnknown, Mode::Contains, u"\"CAPITALONE\"", bcCapitalOne},
+    {bcUnknown, Mode::Exactly, u"\"NAB\"", bcNab},
+    {bcUnknown, Mode::Exactly, u"\"18887770529\"", bcTdByTelephone},
+    {bcUnknown, Mode::Contains, u"\"WSBCOM\"", bcWsb},  // wsb.com
+    {bcUnknown, Mode::Contains, u"\"American Express\"", bcAmericanExpress},
+    {bcUnknown, Mode::Contains, u"\"PNC\"", bcPnc},
+    {bcUnknown, Mode::Contains, u"\"NCB\"", bcNcb},
+    {bcUnknown, Mode::Contains, u"\"ECUCOM\"", bcEcu},  // ecu.com
+    {bcUnknown, Mode::Contains, u"\"BBT\"", bcBbt},
+    {bcUnknown, Mode::Contains, u"\"KEYBANK\"", bcKeyBank},
+    {bcUnknown, Mode::Contains, u"\"bank of america\"", bcBankOfAmerica},
+    {bcUnknown, Mode::Contains, u"\"SUNWESTCOM\"", bcSunwest},  // sunwest.com
+    {bcUnknown, Mode::Contains, u"\"CITIZENS\"", bcCitizens},
+    {bcUnknown, Mode::Contains, u"\"SMILE CURRENT ACCOUNT\"", bcSmile},
+    {bcUnknown, Mode::Contains, u"\"AAdvantage\"", bcAAdvantage},
+    {bcUnknown, Mode::Contains, u"\"ABSA\"", bcAbsa},
+    {bcUnknown, Mode::Contains, u"\"ALLIEDCOM\"", bcAllied},  // allied.com
+    {bcUnknown, Mode::Contains, u"\"santander\"", bcSantander},
+    {bcUnknown, Mode::Contains, u"\"UBANKCOM\"", bcUbank},  // ubank.com
+    {bcUnknown, Mode::Contains, u"\"discover\"", bcDiscover},
+    {bcUnknown, Mode::Contains, u"\"BARCLAYS\"", bcBarclays},
+    {bcUnknown, Mode::Contains, u"\"TRUEEARNINGS\"", bcTrueEarnings},
+    {bcUnknown, Mode::Contains, u"\"OAKVALCOM\"", bcOakval},  // oakval.com
+    {bcUnknown, Mode::Contains, u"\"Guilford\"", bcGuilford},
 };
 
 const char16_t* const kCardWords =

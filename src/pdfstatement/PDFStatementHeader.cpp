@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "pdfstatement/PDFStatementBank.h"
 #include "pdfstatement/PDFStatementParser.h"
 #include "pdfstatement/PDFStatementWords.h"
 #include "pdfstatement/StatementColumnMatches.h"
@@ -167,7 +168,7 @@ bool TPDFStatementParser::HeaderMatchSure(const TTextElement* t, const TTextElem
     sure = StartsWith(s, SureHeaderMatches) ||
            (check && StartsWith(lastheader, ChecksDepositsSectionMatches)) ||
            (check && StartsWith(lastheader, ActivityMatches)) ||
-           (statement == 11 && Is(s, BalanceMatches));
+           (statement == bcNcb && Is(s, BalanceMatches));
   }
   bool pair = false;
   if (!sure && tnext != nullptr) {
@@ -183,126 +184,190 @@ bool TPDFStatementParser::HeaderMatchSure(const TTextElement* t, const TTextElem
 bool TPDFStatementParser::FindHeader(TPage& page, TCompleteTable& CurrentTable,
                                      TTextElement* first, int& ifirst) {
   TLine& Header = CurrentTable.Header;
-  const int bank = BankCode();
-  const std::uint8_t statement = static_cast<std::uint8_t>(bank);
   Header.Clear();
-  int r = ifirst;
-  int b = 0;
-  std::u16string lastJoined;
   if (Contains(first->Value(), SureHeaderMatches))
     words::Assign(first, rtl::ReplaceAll(first->Value(), u".", u" "));
   TTextElement::BreakHeader(first, ifirst, page);
+  const int after = CollectHeaderLine(page, CurrentTable, first, ifirst);
+  applog::log(u"header collected");
+  if (Header.Texts.empty()) return false;
+  const TTextElement* upper = AddWordsAbove(page, Header, ifirst);
+  if (!HeaderCompleteOrRemembered(page, CurrentTable, upper)) return false;
+  JoinHeaderCells(Header);
+  if ((CurrentTable.HeaderMap() & hmMemo) == 0 && Header.Texts.size() > 1) {
+    const TTextElement* h0 = Header.Texts[0];
+    Header.AddText(page.Arena().NewElement(u"Description", h0->Top, h0->Right() + 1, h0->Height,
+                                           h0->Width));
+    SortTextElements(Header.Texts, TextElementColumnComparer());
+  }
+  applog::log(u"final header");
+  NameHeaderColumns(Header);
+  applog::log(u"final header end");
+  NumberRepeatedHeaderWords(Header);
+  ifirst = after;
+  if (Header.HasText(u"DUE DATE", -1)) CurrentTable.skip = true;
+  return true;
+}
 
-  // Phase 1: the header line.
+// The words of the header line, from `first` (at ifirst) on: split into column names,
+// written apart or in parts joined, renamed where a bank words them its own way, taken into
+// the header when they name a column. Returns the index after the last header word.
+int TPDFStatementParser::CollectHeaderLine(TPage& page, TCompleteTable& CurrentTable,
+                                           TTextElement* first, int ifirst) {
+  TLine& Header = CurrentTable.Header;
+  const int bank = BankCode();
+  int r = ifirst;
+  // Right edge of an amount column, or left edge of a word that is none (issuers that
+  // print more beside the header).
+  int b = 0;
+  std::u16string lastJoined;
   for (int a = ifirst; a < Count(page) - 1;) {
     TTextElement* t = At(page, a);
-    TTextElement* n = At(page, a + 1);
-    if (a > 0 && StartsWith(t->Value(), SectionTitleMatches) &&
-        (At(page, a - 1)->Bottom() < t->Top ||
-         (Is(t->Value(), SectionTitleMatches) && !StartsWith(t->Value(), DebitMatches) &&
-          !StartsWith(t->Value(), CreditMatches)))) {
-      const TTextElement* after = At(page, a + 2);
-      if (t->Bottom() < n->Top || (Contains(n->Value(), u"\"CONTINUED\"") &&
-                                   a < Count(page) - 2 && t->Bottom() < after->Top)) {
-        break;
-      }
-    }
+    if (SectionTitleEndsHeader(page, a)) break;
     if (t->Value() != lastJoined) {
       if (t->isText() && rtl::ContainsStr(t->Value(), u".") && !words::HasDigit(t->Value()))
         t->SetValue(rtl::ReplaceAll(t->Value(), u".", u" "));
       TTextElement::BreakHeader(t, a, page);
     }
-    n = At(page, a + 1);
+    TTextElement* n = At(page, a + 1);
     if (n != nullptr && SwallowedSymbol(n->Value()) && n->Right() > t->Right()) {
       t->Width = n->Right() - t->Left;
       words::Remove(page, a + 1);
       n = At(page, a + 1);
     }
     const std::u16string Ut = Up(t->Value());
-    const std::u16string Uct = rtl::RemoveAll(Ut, u" ");
     const std::u16string Un = n != nullptr ? Up(n->Value()) : std::u16string();
-    const std::u16string Ucn = rtl::RemoveAll(Un, u" ");
-    if (n != nullptr && PairJoin(Ut, Uct, Un, Ucn, *t, *n)) {
-      Absorb(t, n, false);
+    // Two words that make one column name: a pair that the page wrote apart, or a sure
+    // header word in two parts on one line.
+    const bool pair =
+        n != nullptr &&
+        PairJoin(Ut, rtl::RemoveAll(Ut, u" "), Un, rtl::RemoveAll(Un, u" "), *t, *n);
+    if (pair ||
+        (n != nullptr && Is(Ut + Un, SureHeaderMatches) && std::abs(t->Top - n->Top) < 2)) {
+      Absorb(t, n, !pair);
       words::Remove(page, a + 1);
       lastJoined = t->Value();
       continue;
     }
-    if (n != nullptr && Is(Ut + Un, SureHeaderMatches) && std::abs(t->Top - n->Top) < 2) {
-      Absorb(t, n, true);
-      words::Remove(page, a + 1);
-      lastJoined = t->Value();
-      continue;
-    }
-    if (bank == 15 && Contains(t->Value(), u"\"point\"")) {
+    if (bank == bcRbcCard && Contains(t->Value(), u"\"point\"")) {
       ++a;
       continue;
     }
-    if (bank == 3 && Ut == u"ACTIVITY") {
-      if (Un == u"DESCRIPTION") {
-        Absorb(t, n, true);
-        words::Remove(page, a + 1);
-        n = At(page, a + 1);
-      } else if (n != nullptr && Contains(n->Value(), u"\"AMOUNT\"")) {
-        t->SetValue(u"DESCRIPTION");
-      }
-    }
-    if (Ut == u"VALEUR") t->SetValue(Header.HasText(u"DATE", -1) ? u"POSTED" : u"DATE POSTED");
-    if (Is(t->Value(), u"\"TRANSACTIONDETAIL\",\"TRANSACTIONTYPEITEM\"")) t->SetValue(u"DESCRIPTION");
-    if (Is(t->Value(), u"\"DEBITCREDIT\"")) t->SetValue(u"Amount");
-
-    const bool candidate =
-        t->ElementType == tetext &&
-        (t == first || t->FitsLineHorizontally(Header) ||
-         (n != nullptr && HeaderMatchSure(t, n, statement, CurrentTable.HeaderText)) ||
-         Is(t->Value(), u"\"INTEREST\",\"GBP\",\"USD\",\"CAD\",\"EUR\"") ||
-         StartsWith(t->Value(), DebitMatches) || StartsWith(t->Value(), CreditMatches));
-    if (candidate) {
-      if (bank == 3 || bank == 15) {
-        if (StartsWith(t->Value(), AmountMatches)) b = t->Right();
-        if (b == 0 && !HeaderMatch(t->Value())) b = t->Left;
-      }
-      if (HeaderMatch(t->Value()) && (b == 0 || t->Left < b)) {
-        applog::log(u"header " + t->Value() + u" is found");
-        if (PlainAmountWord(*t)) t->SetValue(u"AMOUNT");
-        const TTextElement* duplicate = nullptr;
-        for (const TTextElement* h : Header.Texts) {
-          if (h->Value() == t->Value() && h->Left >= t->Left && t->Right() >= h->Left) {
-            duplicate = h;
-            break;
-          }
-        }
-        if (duplicate != nullptr) {
-          applog::log(u"DUPLICATE " + t->Value());
-          applog::log(u"LEFT");
-          applog::log(t->Left);
-          applog::log(duplicate->Left);
-          applog::log(u"TOP");
-          applog::log(t->Top);
-          applog::log(duplicate->Top);
-        } else {
-          Header.AddText(t);
-        }
-        r = a + 1;
-      }
-      if (CurrentTable.HeaderMap() == 31 && (bank == 8 || bank == 3 || Is(Ut, BalanceMatches)) &&
+    n = RenameHeaderWord(page, a, Header, Ut, Un);
+    if (IsHeaderCandidate(CurrentTable, first, t, n)) {
+      if (TakeHeaderWord(CurrentTable, t, b)) r = a + 1;
+      if (CurrentTable.HeaderMap() == 31 &&
+          (bank == bcTdByTelephone || bank == bcTdCanada || Is(Ut, BalanceMatches)) &&
           !StartsWith(Un, DateShortMatches)) {
         break;
       }
-    } else {
-      const bool below = t->Top > Header.Bottom;
-      if ((below || !t->isText()) && !StartsWith(t->Value(), SureHeaderMatches) &&
-          !(n != nullptr && StartsWith(n->Value(), SureHeaderMatches))) {
-        break;
-      }
-      if (below && t->isDate()) break;
+    } else if (EndsHeaderLine(Header, t, n)) {
+      break;
     }
     ++a;
   }
-  applog::log(u"header collected");
-  if (Header.Texts.empty()) return false;
+  return r;
+}
 
-  // Phase 2: words above the header (the upper line of a two-line date header).
+// A section title stands at index a, on a line of its own or alone as a title word, and
+// what follows lies below it (also past a "continued" note).
+bool TPDFStatementParser::SectionTitleEndsHeader(TPage& page, int a) {
+  const TTextElement* t = At(page, a);
+  const TTextElement* n = At(page, a + 1);
+  if (a == 0 || !StartsWith(t->Value(), SectionTitleMatches)) return false;
+  if (!(At(page, a - 1)->Bottom() < t->Top ||
+        (Is(t->Value(), SectionTitleMatches) && !StartsWith(t->Value(), DebitMatches) &&
+         !StartsWith(t->Value(), CreditMatches)))) {
+    return false;
+  }
+  const TTextElement* after = At(page, a + 2);
+  return t->Bottom() < n->Top || (Contains(n->Value(), u"\"CONTINUED\"") &&
+                                  a < Count(page) - 2 && t->Bottom() < after->Top);
+}
+
+// Header words some issuers print their own way become the usual ones; returns the word
+// after the one at index a (which a join may have changed).
+TTextElement* TPDFStatementParser::RenameHeaderWord(TPage& page, int a, const TLine& Header,
+                                                    const std::u16string& Ut,
+                                                    const std::u16string& Un) {
+  TTextElement* t = At(page, a);
+  TTextElement* n = At(page, a + 1);
+  if (BankCode() == bcTdCanada && Ut == u"ACTIVITY") {
+    if (Un == u"DESCRIPTION") {
+      Absorb(t, n, true);
+      words::Remove(page, a + 1);
+      n = At(page, a + 1);
+    } else if (n != nullptr && Contains(n->Value(), u"\"AMOUNT\"")) {
+      t->SetValue(u"DESCRIPTION");
+    }
+  }
+  if (Ut == u"VALEUR") t->SetValue(Header.HasText(u"DATE", -1) ? u"POSTED" : u"DATE POSTED");
+  if (Is(t->Value(), u"\"TRANSACTIONDETAIL\",\"TRANSACTIONTYPEITEM\"")) t->SetValue(u"DESCRIPTION");
+  if (Is(t->Value(), u"\"DEBITCREDIT\"")) t->SetValue(u"Amount");
+  return n;
+}
+
+// A text word that may belong to the header: the first one, one on the header's line, a
+// sure header start, a currency or interest column, a debit or credit word.
+bool TPDFStatementParser::IsHeaderCandidate(const TCompleteTable& CurrentTable,
+                                            const TTextElement* first, const TTextElement* t,
+                                            const TTextElement* n) {
+  const std::uint8_t statement = static_cast<std::uint8_t>(BankCode());
+  return t->ElementType == tetext &&
+         (t == first || t->FitsLineHorizontally(CurrentTable.Header) ||
+          (n != nullptr && HeaderMatchSure(t, n, statement, CurrentTable.HeaderText)) ||
+          Is(t->Value(), u"\"INTEREST\",\"GBP\",\"USD\",\"CAD\",\"EUR\"") ||
+          StartsWith(t->Value(), DebitMatches) || StartsWith(t->Value(), CreditMatches));
+}
+
+// Takes a candidate into the header when it names a column (and stands left of `b`, where
+// that is kept), unless the same word already stands there; whether it named one.
+bool TPDFStatementParser::TakeHeaderWord(TCompleteTable& CurrentTable, TTextElement* t, int& b) {
+  const int bank = BankCode();
+  if (bank == bcTdCanada || bank == bcRbcCard) {
+    if (StartsWith(t->Value(), AmountMatches)) b = t->Right();
+    if (b == 0 && !HeaderMatch(t->Value())) b = t->Left;
+  }
+  if (!HeaderMatch(t->Value()) || (b != 0 && t->Left >= b)) return false;
+  applog::log(u"header " + t->Value() + u" is found");
+  if (PlainAmountWord(*t)) t->SetValue(u"AMOUNT");
+  TLine& Header = CurrentTable.Header;
+  const TTextElement* duplicate = nullptr;
+  for (const TTextElement* h : Header.Texts) {
+    if (h->Value() == t->Value() && h->Left >= t->Left && t->Right() >= h->Left) {
+      duplicate = h;
+      break;
+    }
+  }
+  if (duplicate != nullptr) {
+    applog::log(u"DUPLICATE " + t->Value());
+    applog::log(u"LEFT");
+    applog::log(t->Left);
+    applog::log(duplicate->Left);
+    applog::log(u"TOP");
+    applog::log(t->Top);
+    applog::log(duplicate->Top);
+  } else {
+    Header.AddText(t);
+  }
+  return true;
+}
+
+// A word that is no header candidate ends the header line when it lies below it or is no
+// text, and neither it nor the next word starts a header; a date below it always does.
+bool TPDFStatementParser::EndsHeaderLine(const TLine& Header, const TTextElement* t,
+                                         const TTextElement* n) {
+  const bool below = t->Top > Header.Bottom;
+  if ((below || !t->isText()) && !StartsWith(t->Value(), SureHeaderMatches) &&
+      !(n != nullptr && StartsWith(n->Value(), SureHeaderMatches))) {
+    return true;
+  }
+  return below && t->isDate();
+}
+
+// The words just above the header that belong to it (the upper line of a two-line date
+// header) join the cell below them or become cells; returns the last word looked at.
+const TTextElement* TPDFStatementParser::AddWordsAbove(TPage& page, TLine& Header, int ifirst) {
   const TTextElement* upper = nullptr;
   for (int k = ifirst - 1; k >= 0; --k) {
     TTextElement* t = At(page, k);
@@ -325,7 +390,15 @@ bool TPDFStatementParser::FindHeader(TPage& page, TCompleteTable& CurrentTable,
       Header.AddText(t);
     }
   }
+  return upper;
+}
 
+// Whether the header is complete (a date column above which a date stands makes a details
+// column of its own; a skipped table takes any header). An incomplete one is cleared, and
+// its debit and credit cells remembered for a header made from the rows.
+bool TPDFStatementParser::HeaderCompleteOrRemembered(TPage& page, TCompleteTable& CurrentTable,
+                                                     const TTextElement* upper) {
+  TLine& Header = CurrentTable.Header;
   bool complete = CurrentTable.HeaderComplete();
   if (!complete && CurrentTable.HeaderMap() == (hmMemo | hmCredit | hmDebit) && upper != nullptr &&
       upper->isDate()) {
@@ -334,22 +407,24 @@ bool TPDFStatementParser::FindHeader(TPage& page, TCompleteTable& CurrentTable,
     complete = CurrentTable.HeaderComplete();
   }
   if (!complete && CurrentTable.skip && !Header.Texts.empty()) complete = true;
-  if (!complete) {
-    // Remember the amount columns for a header made from the rows.
-    for (size_t k = 0; k + 1 < Header.Texts.size(); ++k) {
-      TTextElement* cell = Header.Texts[k];
-      if (Is(cell->Value(), CreditMatches)) {
-        CurrentTable.CreditColumn = cell;
-      } else if (Is(cell->Value(), DebitMatches)) {
-        CurrentTable.DebitColumn = cell;
-      }
-      if (CurrentTable.CreditColumn != nullptr && CurrentTable.DebitColumn != nullptr) break;
+  if (complete) return true;
+  for (size_t k = 0; k + 1 < Header.Texts.size(); ++k) {
+    TTextElement* cell = Header.Texts[k];
+    if (Is(cell->Value(), CreditMatches)) {
+      CurrentTable.CreditColumn = cell;
+    } else if (Is(cell->Value(), DebitMatches)) {
+      CurrentTable.DebitColumn = cell;
     }
-    Header.Clear();
-    return false;
+    if (CurrentTable.CreditColumn != nullptr && CurrentTable.DebitColumn != nullptr) break;
   }
+  Header.Clear();
+  return false;
+}
 
-  // Phase 3: one cell per column.
+// One cell per column: cells in column order, the parts of one name joined, names of
+// cells in pairs made the usual ones (money out, money in), cells stacked in one column
+// or neighbouring description cells joined.
+void TPDFStatementParser::JoinHeaderCells(TLine& Header) {
   SortTextElements(Header.Texts, TextElementColumnComparer());
   auto& H = Header.Texts;
   for (size_t i = 0; i + 1 < H.size();) {
@@ -363,33 +438,7 @@ bool TPDFStatementParser::FindHeader(TPage& page, TCompleteTable& CurrentTable,
         q->SetValue(u"DESCRIPTION");
       continue;
     }
-    if (p != nullptr && StartsWith(p->Value(), DateShortMatches) &&
-        (Is(q->Value(), u"\"TRANSACTION\",\"TRANSACTION DETAILS\"") ||
-         StartsWith(q->Value(), u"\"PAYMENTTYPE\"")) &&
-        StartsWith(rr->Value(), ColumnWordMatches)) {
-      q->SetValue(u"DESCRIPTION");
-    }
-    if (Is(q->Value(), u"\"PAYMENTS\",\"DEBITS\"") && Is(rr->Value(), u"\"RECEIPTS\",\"CREDITS\"")) {
-      q->SetValue(u"MONEY OUT");
-      rr->SetValue(u"MONEY IN");
-    }
-    if (Contains(q->Value(), u"\"DESCRIPTION\"") && NoHash(*q)) q->SetValue(u"DESCRIPTION");
-    if (PlainAmountWord(*q)) q->SetValue(u"AMOUNT");
-    if (Is(q->Value(), u"\"CHEQUESDEBITS\",\"CHECKSDEBITS\",\"FROMYOURACCOUNT\",\"DEBITS\"") &&
-        Is(rr->Value(), u"\"DEPOSITSCREDITS\",\"TOYOURACCOUNT\",\"CREDITS\"")) {
-      q->SetValue(u"MONEY OUT");
-      rr->SetValue(u"MONEY IN");
-    }
-    if (Contains(q->Value(), u"\"DEBIT\"") && Contains(rr->Value(), u"\"CREDIT\"")) {
-      q->SetValue(u"MONEY OUT");
-      rr->SetValue(u"MONEY IN");
-    }
-    if (Contains(rr->Value(), u"\"DEBIT\"") && Contains(q->Value(), u"\"CREDIT\"")) {
-      rr->SetValue(u"MONEY OUT");
-      q->SetValue(u"MONEY IN");
-    }
-    if (Contains(q->Value(), u"\"CHARGE\"") && Contains(rr->Value(), u"\"DEBIT\""))
-      q->SetValue(u"FEE");
+    RenameHeaderPair(p, q, rr);
     const int qm = q->Left + q->Width / 2;
     const int rm = rr->Left + rr->Width / 2;
     const bool stacked = (rr->Left < qm && qm < rr->Right()) ||
@@ -408,13 +457,45 @@ bool TPDFStatementParser::FindHeader(TPage& page, TCompleteTable& CurrentTable,
     }
     ++i;
   }
-  if ((CurrentTable.HeaderMap() & hmMemo) == 0 && H.size() > 1) {
-    const TTextElement* h0 = H[0];
-    Header.AddText(page.Arena().NewElement(u"Description", h0->Top, h0->Right() + 1, h0->Height,
-                                           h0->Width));
-    SortTextElements(H, TextElementColumnComparer());
+}
+
+// The usual names for cell q (after p, before rr) and for pairs of money columns.
+void TPDFStatementParser::RenameHeaderPair(const TTextElement* p, TTextElement* q,
+                                           TTextElement* rr) {
+  if (p != nullptr && StartsWith(p->Value(), DateShortMatches) &&
+      (Is(q->Value(), u"\"TRANSACTION\",\"TRANSACTION DETAILS\"") ||
+       StartsWith(q->Value(), u"\"PAYMENTTYPE\"")) &&
+      StartsWith(rr->Value(), ColumnWordMatches)) {
+    q->SetValue(u"DESCRIPTION");
   }
-  applog::log(u"final header");
+  if (Is(q->Value(), u"\"PAYMENTS\",\"DEBITS\"") && Is(rr->Value(), u"\"RECEIPTS\",\"CREDITS\"")) {
+    q->SetValue(u"MONEY OUT");
+    rr->SetValue(u"MONEY IN");
+  }
+  if (Contains(q->Value(), u"\"DESCRIPTION\"") && NoHash(*q)) q->SetValue(u"DESCRIPTION");
+  if (PlainAmountWord(*q)) q->SetValue(u"AMOUNT");
+  if (Is(q->Value(), u"\"CHEQUESDEBITS\",\"CHECKSDEBITS\",\"FROMYOURACCOUNT\",\"DEBITS\"") &&
+      Is(rr->Value(), u"\"DEPOSITSCREDITS\",\"TOYOURACCOUNT\",\"CREDITS\"")) {
+    q->SetValue(u"MONEY OUT");
+    rr->SetValue(u"MONEY IN");
+  }
+  if (Contains(q->Value(), u"\"DEBIT\"") && Contains(rr->Value(), u"\"CREDIT\"")) {
+    q->SetValue(u"MONEY OUT");
+    rr->SetValue(u"MONEY IN");
+  }
+  if (Contains(rr->Value(), u"\"DEBIT\"") && Contains(q->Value(), u"\"CREDIT\"")) {
+    rr->SetValue(u"MONEY OUT");
+    q->SetValue(u"MONEY IN");
+  }
+  if (Contains(q->Value(), u"\"CHARGE\"") && Contains(rr->Value(), u"\"DEBIT\""))
+    q->SetValue(u"FEE");
+}
+
+// The final names: money in and out in one column is an amount, a credit column beside an
+// amount column without a debit one is noise, a date column that holds the description is
+// numbered by its place.
+void TPDFStatementParser::NameHeaderColumns(TLine& Header) {
+  auto& H = Header.Texts;
   TTextElement* credit = nullptr;
   TTextElement* debit = nullptr;
   TTextElement* amount = nullptr;
@@ -444,12 +525,14 @@ bool TPDFStatementParser::FindHeader(TPage& page, TCompleteTable& CurrentTable,
     applog::log(credit->Value() + u" excluded");
     credit->SetValue(u"NOISE");
   }
-  applog::log(u"final header end");
+}
+
+// A column name that stands earlier in the header too gets its position as a number.
+void TPDFStatementParser::NumberRepeatedHeaderWords(TLine& Header) {
+  auto& H = Header.Texts;
   for (int m = static_cast<int>(H.size()) - 1; m >= 1; --m) {
     TTextElement* cell = H[static_cast<size_t>(m)];
-    if (Header.HasText(cell->Value(), m - 1)) cell->SetValue(cell->Value() + u" #" + rtl::IntToStr(m));
+    if (Header.HasText(cell->Value(), m - 1))
+      cell->SetValue(cell->Value() + u" #" + rtl::IntToStr(m));
   }
-  ifirst = r;
-  if (Header.HasText(u"DUE DATE", -1)) CurrentTable.skip = true;
-  return true;
 }

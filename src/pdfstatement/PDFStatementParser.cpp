@@ -6,6 +6,7 @@
 
 #include "pdfstatement/PDFExtractorPDFium.h"
 #include "pdfstatement/PDFExtractorRodevu.h"
+#include "pdfstatement/PDFStatementBank.h"
 #include "rtl/Numbers.h"
 #include "rtl/Strings.h"
 #include "transactions/DateHelper.h"
@@ -70,7 +71,11 @@ bool TPDFStatementParser::Parse(const std::u16string& filename,
   TDateHelper::ConsiderDotAsSeparator(true);
   TTextElement::ForgetClassifications();
   TPageList pages;
-  if (FPDFExtractor) FPDFExtractor->Process(filename, pages, *arena_, visualCallback);
+  if (FPDFExtractor) {
+    // The walk reads the words alone; the pieces of each page go once its words are built.
+    FPDFExtractor->SetKeepPieces(false);
+    FPDFExtractor->Process(filename, pages, *arena_, visualCallback);
+  }
   if (Callback) Callback(1, u"extract");
   Run(pages, transactions);
   return true;
@@ -81,8 +86,10 @@ void TPDFStatementParser::FlushTable(bool keepheader, const std::u16string& NewH
   TCompleteTable* old = CurrentTable;
   const int bank = BankCode();
   if (old != nullptr && old->skip && keepheader && NewHeaderText.empty()) keepheader = false;
-  if (bank == 17 || bank == 30 || bank == 32 || bank == 33) keepheader = false;
-  if (NewHeaderText.empty() && (bank == 24 || bank == 25 || bank == 27)) keepheader = false;
+  if (bank == bcBankOfAmerica || bank == bcBmoHarris || bank == bcTrueEarnings || bank == bcOakval)
+    keepheader = false;
+  if (NewHeaderText.empty() && (bank == bcAAdvantage || bank == bcAllied || bank == bcAbsa))
+    keepheader = false;
   if (old != nullptr && old->alltransactions && old->Lines.empty()) old->alltransactions = false;
   // A closed table takes no more rows and keeps its flags and header.
   if (old != nullptr && IsBalanceListing(*old)) BalanceListingClosed = true;
@@ -107,7 +114,8 @@ void TPDFStatementParser::FlushTable(bool keepheader, const std::u16string& NewH
         table->Header.AddText(cell);
       }
     }
-    if (!old->Lines.empty() && keepheader && (bank == 15 || bank == 20 || bank == 21)) {
+    if (!old->Lines.empty() && keepheader &&
+        (bank == bcRbcCard || bank == bcFnb || bank == bcPnc)) {
       table->debits = false;
       table->credits = false;
     }
@@ -118,7 +126,7 @@ void TPDFStatementParser::FlushTable(bool keepheader, const std::u16string& NewH
       table->checks = false;
       table->skip = false;
     }
-    if (bank == 24 || bank == 25 || bank == 26) {
+    if (bank == bcAAdvantage || bank == bcAllied || bank == bcBmo) {
       table->debits = false;
       table->credits = false;
       table->checks = false;

@@ -22,8 +22,8 @@
 #include "rtl/StringList.h"
 #include "transactions/ParsedTransaction.h"
 
-// Issuer of the statement being read: 0 unknown, else 1 to 34 (28 is never given).
-// The layout rules of single issuers test it by number.
+// Issuer of the statement being read: bcUnknown, or one of the issuers of TBankCode
+// (PDFStatementBank.h); the layout rules of single issuers test it.
 int BankCode();
 void SetBankCode(int value);
 
@@ -138,6 +138,33 @@ class TPDFStatementParser {
   void AssembleTitle(TPage& page, int i);
   bool TitleAloneOnLine(TPage& page, int i) const;
   Step TitleRules(TPage& page, int& i);
+  // What the title rules read of the element at i and its neighbours u and v.
+  struct TitleContext {
+    TTextElement* t;
+    const TTextElement* u;
+    const TTextElement* v;
+    std::uint8_t bank;
+    std::u16string value;    // t's text when the rules began
+    std::u16string section;  // the same without a leading count
+    bool noFigure;           // no number or date beside t on its line
+    bool notRates;
+    bool digit;
+    TCompleteTable* table;  // the table when the rules began
+  };
+  // The title rules in their order; each tells whether it applied.
+  bool TotalsTitle(const TitleContext& c);
+  bool TableStop(const TitleContext& c);
+  void GapBeforeTitle(const TitleContext& c);
+  bool SummaryTitle(const TitleContext& c);
+  bool AccountInformationTitle(const TitleContext& c);
+  bool ActivityTitle(const TitleContext& c);
+  bool TransfersTitle(const TitleContext& c);
+  bool WithdrawalsTitle(const TitleContext& c);
+  bool HardBreakTitle(const TitleContext& c);
+  bool ChecksTitle(TPage& page, int& i, const TitleContext& c);
+  bool DepositsTitle(const TitleContext& c);
+  bool CheckImagesTitle(const TitleContext& c);
+  void SetTableKind(bool debits, bool credits, bool skip, bool checks);
   Step RowsUnderHeader(TPage& page, int& i);
   Step RowsWithoutHeader(TPage& page, int& i);
   // A table listing all transactions with a balance column and rows; whether one was
@@ -146,8 +173,38 @@ class TPDFStatementParser {
   bool EarlierBalanceListing() const;
   void TakeOverLastGoodTable();
 
-  // Tables to transactions.
+  // The steps of FindHeader.
+  static int CollectHeaderLine(TPage& page, TCompleteTable& CurrentTable, TTextElement* first,
+                               int ifirst);
+  static bool SectionTitleEndsHeader(TPage& page, int a);
+  static TTextElement* RenameHeaderWord(TPage& page, int a, const TLine& Header,
+                                        const std::u16string& Ut, const std::u16string& Un);
+  static bool IsHeaderCandidate(const TCompleteTable& CurrentTable, const TTextElement* first,
+                                const TTextElement* t, const TTextElement* n);
+  static bool TakeHeaderWord(TCompleteTable& CurrentTable, TTextElement* t, int& b);
+  static bool EndsHeaderLine(const TLine& Header, const TTextElement* t, const TTextElement* n);
+  static const TTextElement* AddWordsAbove(TPage& page, TLine& Header, int ifirst);
+  static bool HeaderCompleteOrRemembered(TPage& page, TCompleteTable& CurrentTable,
+                                         const TTextElement* upper);
+  static void JoinHeaderCells(TLine& Header);
+  static void RenameHeaderPair(const TTextElement* p, TTextElement* q, TTextElement* rr);
+  static void NameHeaderColumns(TLine& Header);
+  static void NumberRepeatedHeaderWords(TLine& Header);
+
+  // Tables to transactions, and its steps.
   void TablesToTransactions(TParsedTransactionList& transactions);
+  struct TableConversion;
+  struct RowTransactions;
+  void MapColumnsAndDates(TableConversion& cv);
+  static void SetAmountDirection(TableConversion& cv);
+  static double SignedAmount(const TableConversion& cv, const TTextElement& e);
+  static void ConvertRow(TableConversion& cv, size_t r);
+  static void ReadFirstGroupCell(TableConversion& cv, RowTransactions& rt, size_t r, int j,
+                                 const TTextElement& e);
+  static void ReadGroupCell(const TCompleteTable& table, std::unique_ptr<TParsedTransaction>& G,
+                            int j, const TTextElement& e, int dateCol, int amountCol,
+                            int checkCol, int memoCol, int referenceCol, int typeCol);
+  static void KeepOrDrop(TableConversion& cv, RowTransactions& rt, const TLine& row);
 
   std::unique_ptr<TTextArena> arena_;
   std::unique_ptr<TPDFExtractor> FPDFExtractor;

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "pdfstatement/PDFStatementBank.h"
 #include "pdfstatement/PDFStatementParser.h"
 #include "pdfstatement/PDFStatementWords.h"
 #include "pdfstatement/StatementColumnMatches.h"
@@ -107,7 +108,7 @@ bool TPDFStatementParser::TitleAloneOnLine(TPage& page, int i) const {
   const TTextElement* t = At(page, i);
   if (!t->isText()) return false;
   if (CurrentTable->Header.Right > 0 && CurrentTable->Header.Right < t->Left) return false;
-  if (BankCode() == 3 || BankCode() == 15) return false;
+  if (BankCode() == bcTdCanada || BankCode() == bcRbcCard) return false;
   if (!TTextElement::TextOnlyOnLine(t, i, page)) return false;
   const TTextElement* u = At(page, i + 1);
   if (i > 0 && u != nullptr) {
@@ -127,7 +128,7 @@ TPDFStatementParser::Step TPDFStatementParser::SectionsAndRows(TPage& page, int&
   const TTextElement* t = At(page, i);
   const TTextElement* u = At(page, i + 1);
   const std::uint8_t bank = static_cast<std::uint8_t>(BankCode());
-  if (CurrentTable->HeaderFound() && BankCode() != 3 && u != nullptr &&
+  if (CurrentTable->HeaderFound() && BankCode() != bcTdCanada && u != nullptr &&
       HeaderMatchSure(t, u, bank, CurrentTable->HeaderText) &&
       HeaderMatchSure(u, nullptr, bank, CurrentTable->HeaderText)) {
     FlushTable(false, CurrentTable->HeaderText, false);
@@ -143,159 +144,196 @@ TPDFStatementParser::Step TPDFStatementParser::SectionsAndRows(TPage& page, int&
 TPDFStatementParser::Step TPDFStatementParser::TitleRules(TPage& page, int& i) {
   TTextElement* t = At(page, i);
   const TTextElement* u = At(page, i + 1);
-  const TTextElement* v = At(page, i + 2);
-  const int bank = BankCode();
-  const std::uint8_t statement = static_cast<std::uint8_t>(bank);
-  const std::u16string value = t->Value();
-  const std::u16string section = SectionCleanUp(value);
-  const bool noFigure = u == nullptr || u->isText() || t->Top < u->Top;
-  const bool notRates = !Contains(value, kRates);
-  const bool digit = words::HasDigit(value);
-  TCompleteTable* table = CurrentTable;
-
-  if (Contains(value, TotalMatches) && bank != 6 && bank != 10 && noFigure) {
-    FlushTable(false, value, false);
-    applog::log(u"totals");
+  const std::u16string& value = t->Value();
+  const TitleContext c{t,
+                       u,
+                       At(page, i + 2),
+                       static_cast<std::uint8_t>(BankCode()),
+                       value,
+                       SectionCleanUp(value),
+                       u == nullptr || u->isText() || t->Top < u->Top,
+                       !Contains(value, kRates),
+                       words::HasDigit(value),
+                       CurrentTable};
+  if (TotalsTitle(c) || TableStop(c)) return Step::Next;
+  GapBeforeTitle(c);
+  if (SummaryTitle(c) || AccountInformationTitle(c) || ActivityTitle(c) || TransfersTitle(c) ||
+      WithdrawalsTitle(c) || HardBreakTitle(c)) {
     return Step::Next;
   }
-  if (Contains(value, StopMatches()) && notRates && !table->Lines.empty()) {
-    FlushTable(false, value, false);
-    applog::log(u"tablestop");
-    return Step::Next;
-  }
-  if (!table->Lines.empty() && !table->Lines.back()->Texts.empty()) {
-    const TLine* last = table->Lines.back();
-    if (t->Top - last->Bottom > 2 * last->Texts.back()->Height) {
-      applog::log(u"gap before " + value);
-      FlushTable(true, u"", false);
-    }
-  }
-  if (StartsWith(value, SummaryMatches) && notRates) {
-    FlushTable(false, value, false);
-    CurrentTable->skip = true;
-    CurrentTable->debits = true;
-    CurrentTable->credits = true;
-    LastGoodTable = nullptr;
-    applog::log(u"non transactions");
-    return Step::Next;
-  }
-  if (StartsWith(value, kAccountInformation) && bank != 22 && notRates) {
-    FlushTable(false, CurrentTable->HeaderText, false);
-    CurrentTable->debits = false;
-    CurrentTable->credits = false;
-    CurrentTable->checks = false;
-    return Step::Next;
-  }
-  if (StartsWith(value, ActivityMatches) && CleanText(value).size() < kTitleLength && noFigure &&
-      notRates) {
-    FlushTable(StartsWith(value, u"\"STATEMENT\""), value, false);
-    CurrentTable->skip = false;
-    CurrentTable->debits = false;
-    CurrentTable->credits = false;
-    CurrentTable->checks = false;
-    CurrentTable->alltransactions = false;
-    applog::log(u"transactions");
-    return Step::Next;
-  }
-  if (Is(section, u"\"TRANSFERS\"") && noFigure && notRates) {
-    const bool debits = CurrentTable->debits;
-    FlushTable(KeepHeaderOnSections, value, false);
-    CurrentTable->skip = false;
-    CurrentTable->debits = false;
-    CurrentTable->credits = false;
-    CurrentTable->checks = false;
-    CurrentTable->alltransactions = false;
-    if (bank == 16) {
-      if (debits) {
-        CurrentTable->debits = true;
-      } else {
-        CurrentTable->credits = true;
-      }
-    }
-    applog::log(u"transfers");
-    return Step::Next;
-  }
-  if ((StartsWith(section, WithdrawalsSectionMatches) ||
-       (StartsWith(value, u"\"PAYMENTS\"") && StatementType() != stCreditCard)) &&
-      !OneOf(bank, {3, 5, 10}) && !digit && noFigure && notRates) {
-    const bool headerFollows = u != nullptr && v != nullptr && HeaderMatchSure(u, v, statement, u"");
-    if (headerFollows || OneOf(bank, {6, 13, 17, 19, 23})) {
-      FlushTable(false, value, false);
-    } else {
-      FlushTable(KeepHeaderOnSections, value, false);
-    }
-    CurrentTable->debits = true;
-    CurrentTable->credits = false;
-    CurrentTable->skip = EarlierBalanceListing();
-    CurrentTable->checks = false;
-    CurrentTable->alltransactions = false;
-    applog::log(u"withdrawals");
-    return Step::Next;
-  }
-  if (StartsWith(value, kHardBreaks)) {
-    FlushTable(false, value, false);
-    CurrentTable->debits = false;
-    CurrentTable->credits = false;
-    CurrentTable->skip = false;
-    CurrentTable->checks = false;
-    CurrentTable->alltransactions = false;
-    applog::log(u"hard brake");
-    return Step::Next;
-  }
-  if (StartsWith(section, ChecksSectionMatches) &&
-      (CleanText(value).size() < kTitleLength || StartsWith(value, u"\"CONTINUED\"")) &&
-      !Contains(value, u"\"ENDING\",\"BALANCE\"") && ((!digit && noFigure) || WebPrinted)) {
-    if (OneOf(bank, {2, 6, 10, 13, 17, 19, 21, 23})) {
-      FlushTable(false, value, false);
-    } else {
-      if (u != nullptr && HeaderMatchSure(u, v, statement, value)) KeepHeaderOnSections = false;
-      FlushTable(KeepHeaderOnSections, value, false);
-    }
-    CurrentTable->debits = true;
-    CurrentTable->checks = true;
-    CurrentTable->credits = false;
-    CurrentTable->skip = EarlierBalanceListing();
-    CurrentTable->alltransactions = false;
-    applog::log(u"checks");
-    // The rest of the title's line belongs to the title.
-    for (int j = i + 1; j < Count(page) - 1;) {
-      const TTextElement* e = At(page, j);
-      if (e->Top == t->Top) {
-        words::Join(page, t, j);
-      } else if (t->Bottom() < e->Top ||
-                 (e->Top > t->Top && HeaderMatchSure(e, nullptr, statement, u""))) {
-        i = j;
-        return Step::Jump;
-      } else {
-        ++j;
-      }
-    }
-    ++i;
-    return Step::Jump;
-  }
-  if ((StartsWith(section, DepositsSectionMatches) ||
-       (StartsWith(value, u"\"PAYMENTS\"") && StatementType() == stCreditCard)) &&
-      !Contains(value, WithdrawalsSectionMatches) && notRates && !OneOf(bank, {5, 10}) &&
-      !digit && noFigure) {
-    if (OneOf(bank, {2, 6, 13, 17, 19, 23})) {
-      FlushTable(false, value, false);
-    } else {
-      FlushTable(KeepHeaderOnSections, value, false);
-    }
-    CurrentTable->credits = true;
-    CurrentTable->debits = false;
-    CurrentTable->skip = false;
-    CurrentTable->checks = false;
-    CurrentTable->alltransactions = false;
-    applog::log(u"deposits");
-    return Step::Next;
-  }
-  if (StartsWith(value, u"\"IMAGES FOR YOUR PLATINUM BUSINESS CHECKING ACCOUNT\"")) {
-    AbandonPage = true;
-    applog::log(u"IMAGES FOR CHECKS - SKIPPING PAGE");
-    return Step::Abandon;
-  }
+  if (ChecksTitle(page, i, c)) return Step::Jump;
+  if (DepositsTitle(c)) return Step::Next;
+  if (CheckImagesTitle(c)) return Step::Abandon;
   return Step::Go;
+}
+
+// The flags of a table opened by a title: its rows' amounts are money out (debits), in
+// (credits), checks, not transactions (skip), or all of them with a balance.
+void TPDFStatementParser::SetTableKind(bool debits, bool credits, bool skip, bool checks) {
+  CurrentTable->debits = debits;
+  CurrentTable->credits = credits;
+  CurrentTable->skip = skip;
+  CurrentTable->checks = checks;
+  CurrentTable->alltransactions = false;
+}
+
+bool TPDFStatementParser::TotalsTitle(const TitleContext& c) {
+  if (!Contains(c.value, TotalMatches) || c.bank == bcChase || c.bank == bcAmericanExpress ||
+      !c.noFigure) {
+    return false;
+  }
+  FlushTable(false, c.value, false);
+  applog::log(u"totals");
+  return true;
+}
+
+bool TPDFStatementParser::TableStop(const TitleContext& c) {
+  if (!Contains(c.value, StopMatches()) || !c.notRates || c.table->Lines.empty()) return false;
+  FlushTable(false, c.value, false);
+  applog::log(u"tablestop");
+  return true;
+}
+
+// A gap of more than two lines before the title closes the table; the next keeps its
+// header.
+void TPDFStatementParser::GapBeforeTitle(const TitleContext& c) {
+  if (c.table->Lines.empty() || c.table->Lines.back()->Texts.empty()) return;
+  const TLine* last = c.table->Lines.back();
+  if (c.t->Top - last->Bottom > 2 * last->Texts.back()->Height) {
+    applog::log(u"gap before " + c.value);
+    FlushTable(true, u"", false);
+  }
+}
+
+bool TPDFStatementParser::SummaryTitle(const TitleContext& c) {
+  if (!StartsWith(c.value, SummaryMatches) || !c.notRates) return false;
+  FlushTable(false, c.value, false);
+  CurrentTable->skip = true;
+  CurrentTable->debits = true;
+  CurrentTable->credits = true;
+  LastGoodTable = nullptr;
+  applog::log(u"non transactions");
+  return true;
+}
+
+bool TPDFStatementParser::AccountInformationTitle(const TitleContext& c) {
+  if (!StartsWith(c.value, kAccountInformation) || c.bank == bcSmile || !c.notRates) return false;
+  FlushTable(false, CurrentTable->HeaderText, false);
+  CurrentTable->debits = false;
+  CurrentTable->credits = false;
+  CurrentTable->checks = false;
+  return true;
+}
+
+bool TPDFStatementParser::ActivityTitle(const TitleContext& c) {
+  if (!StartsWith(c.value, ActivityMatches) || CleanText(c.value).size() >= kTitleLength ||
+      !c.noFigure || !c.notRates) {
+    return false;
+  }
+  FlushTable(StartsWith(c.value, u"\"STATEMENT\""), c.value, false);
+  SetTableKind(false, false, false, false);
+  applog::log(u"transactions");
+  return true;
+}
+
+bool TPDFStatementParser::TransfersTitle(const TitleContext& c) {
+  if (!Is(c.section, u"\"TRANSFERS\"") || !c.noFigure || !c.notRates) return false;
+  const bool debits = CurrentTable->debits;
+  FlushTable(KeepHeaderOnSections, c.value, false);
+  SetTableKind(false, false, false, false);
+  if (c.bank == bcKeyBank) {
+    if (debits) {
+      CurrentTable->debits = true;
+    } else {
+      CurrentTable->credits = true;
+    }
+  }
+  applog::log(u"transfers");
+  return true;
+}
+
+bool TPDFStatementParser::WithdrawalsTitle(const TitleContext& c) {
+  if (!(StartsWith(c.section, WithdrawalsSectionMatches) ||
+        (StartsWith(c.value, u"\"PAYMENTS\"") && StatementType() != stCreditCard)) ||
+      OneOf(c.bank, {bcTdCanada, bcCapitalOne, bcAmericanExpress}) || c.digit || !c.noFigure ||
+      !c.notRates) {
+    return false;
+  }
+  const bool headerFollows =
+      c.u != nullptr && c.v != nullptr && HeaderMatchSure(c.u, c.v, c.bank, u"");
+  if (headerFollows || OneOf(c.bank, {bcChase, bcBbt, bcBankOfAmerica, bcCitizens, bcSantander})) {
+    FlushTable(false, c.value, false);
+  } else {
+    FlushTable(KeepHeaderOnSections, c.value, false);
+  }
+  SetTableKind(true, false, EarlierBalanceListing(), false);
+  applog::log(u"withdrawals");
+  return true;
+}
+
+bool TPDFStatementParser::HardBreakTitle(const TitleContext& c) {
+  if (!StartsWith(c.value, kHardBreaks)) return false;
+  FlushTable(false, c.value, false);
+  SetTableKind(false, false, false, false);
+  applog::log(u"hard brake");
+  return true;
+}
+
+// A checks title takes the rest of its line; the walk goes on below it (i is where).
+bool TPDFStatementParser::ChecksTitle(TPage& page, int& i, const TitleContext& c) {
+  if (!StartsWith(c.section, ChecksSectionMatches) ||
+      !(CleanText(c.value).size() < kTitleLength || StartsWith(c.value, u"\"CONTINUED\"")) ||
+      Contains(c.value, u"\"ENDING\",\"BALANCE\"") || !((!c.digit && c.noFigure) || WebPrinted)) {
+    return false;
+  }
+  if (OneOf(c.bank, {bcTdBank, bcChase, bcAmericanExpress, bcBbt, bcBankOfAmerica, bcCitizens,
+                     bcPnc, bcSantander})) {
+    FlushTable(false, c.value, false);
+  } else {
+    if (c.u != nullptr && HeaderMatchSure(c.u, c.v, c.bank, c.value)) KeepHeaderOnSections = false;
+    FlushTable(KeepHeaderOnSections, c.value, false);
+  }
+  SetTableKind(true, false, EarlierBalanceListing(), true);
+  applog::log(u"checks");
+  TTextElement* t = c.t;
+  for (int j = i + 1; j < Count(page) - 1;) {
+    const TTextElement* e = At(page, j);
+    if (e->Top == t->Top) {
+      words::Join(page, t, j);
+    } else if (t->Bottom() < e->Top ||
+               (e->Top > t->Top && HeaderMatchSure(e, nullptr, c.bank, u""))) {
+      i = j;
+      return true;
+    } else {
+      ++j;
+    }
+  }
+  ++i;
+  return true;
+}
+
+bool TPDFStatementParser::DepositsTitle(const TitleContext& c) {
+  if (!(StartsWith(c.section, DepositsSectionMatches) ||
+        (StartsWith(c.value, u"\"PAYMENTS\"") && StatementType() == stCreditCard)) ||
+      Contains(c.value, WithdrawalsSectionMatches) || !c.notRates ||
+      OneOf(c.bank, {bcCapitalOne, bcAmericanExpress}) || c.digit || !c.noFigure) {
+    return false;
+  }
+  if (OneOf(c.bank, {bcTdBank, bcChase, bcBbt, bcBankOfAmerica, bcCitizens, bcSantander})) {
+    FlushTable(false, c.value, false);
+  } else {
+    FlushTable(KeepHeaderOnSections, c.value, false);
+  }
+  SetTableKind(false, true, false, false);
+  applog::log(u"deposits");
+  return true;
+}
+
+bool TPDFStatementParser::CheckImagesTitle(const TitleContext& c) {
+  if (!StartsWith(c.value, u"\"IMAGES FOR YOUR PLATINUM BUSINESS CHECKING ACCOUNT\"")) return false;
+  AbandonPage = true;
+  applog::log(u"IMAGES FOR CHECKS - SKIPPING PAGE");
+  return true;
 }
 
 TPDFStatementParser::Step TPDFStatementParser::RowsUnderHeader(TPage& page, int& i) {
@@ -308,7 +346,7 @@ TPDFStatementParser::Step TPDFStatementParser::RowsUnderHeader(TPage& page, int&
   }
   if (!t->UnderLine(header) || CurrentTable->InLines(t)) return Step::Next;
   if (t->isDate()) CurrentTable->LastDate = t->Value();
-  if (BankCode() == 3 && !t->isDate()) return Step::Next;
+  if (BankCode() == bcTdCanada && !t->isDate()) return Step::Next;
   TLine* line = CurrentTable->FindLine(page, t, i);
   CurrentTable->Lines.push_back(line);
   if (!CurrentTable->skip) {
@@ -335,7 +373,7 @@ TPDFStatementParser::Step TPDFStatementParser::RowsWithoutHeader(TPage& page, in
   }
   u = At(page, i + 1);
   if ((!HeadersInCheckTablesOnly || CurrentTable->checks) && u != nullptr &&
-      HeaderMatchSure(t, u, bank, CurrentTable->HeaderText) && BankCode() != 32) {
+      HeaderMatchSure(t, u, bank, CurrentTable->HeaderText) && BankCode() != bcTrueEarnings) {
     FindHeader(page, *CurrentTable, t, i);
     if (!CurrentTable->HeaderFound()) return Step::Next;
     const bool balance = CurrentTable->Header.HasText(u"Balance", -1);

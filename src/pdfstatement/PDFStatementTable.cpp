@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "pdfstatement/PDFStatementBank.h"
 #include "pdfstatement/PDFStatementKeywords.h"
 #include "pdfstatement/PDFStatementParser.h"
 #include "pdfstatement/StatementColumnMatches.h"
@@ -200,7 +201,8 @@ void TCompleteTable::ArtificialHeader(const TLine& line) {
     const bool wholeNumber = e.isWholeNumber();
     const int length = static_cast<int>(e.Value().size());
     std::u16string text;
-    if (wholeNumber && length < 7 && BankCode() != 5 && StatementType() != stCreditCard &&
+    if (wholeNumber && length < 7 && BankCode() != bcCapitalOne &&
+        StatementType() != stCreditCard &&
         (checkSection ||
          (n != nullptr && n->isDate() && k + 2 < count && line.Texts[k + 2]->isAmount()))) {
       text = u"Check";
@@ -209,7 +211,7 @@ void TCompleteTable::ArtificialHeader(const TLine& line) {
     } else if (e.isAmount() && !bothColumns) {
       ++amounts;
       text = amounts == 1 ? u"Amount" : u"Amount " + rtl::IntToStr(amounts);
-    } else if (e.isDate() && !(BankCode() == 6 && dates > 0)) {
+    } else if (e.isDate() && !(BankCode() == bcChase && dates > 0)) {
       ++dates;
       text = dates == 1 ? u"Date" : u"Date " + rtl::IntToStr(dates);
     } else {

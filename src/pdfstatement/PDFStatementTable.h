@@ -117,5 +117,23 @@ class TCompleteTable {
  private:
   TTextElement* NewCell(const std::u16string& value, int top, int left, int height, int width);
 
+  // The steps of FindLine, over the row being collected.
+  struct RowAssembly;
+  enum class RowStep { Take, Skip, End };
+  void StartRow(RowAssembly& r);
+  bool AmountBeforeDescription() const;
+  bool ClosingLineFollows(const RowAssembly& r, const TTextElement& q) const;
+  void PrepareText(RowAssembly& r, TTextElement* q);
+  RowStep AfterLastCell(const RowAssembly& r, const TTextElement& q) const;
+  void CountDatesAndAmounts(RowAssembly& r, TTextElement& q) const;
+  bool FarRightOfTable(const RowAssembly& r, const TTextElement& q) const;
+  TTextElement* JoinSplitValues(RowAssembly& r, TTextElement* q);
+  TTextElement* SplitLeadingDateOrAmount(RowAssembly& r, TTextElement* q);
+  bool EndsRow(const RowAssembly& r, const TTextElement& q) const;
+  bool EndsRowWithAmount(const RowAssembly& r, const TTextElement& q) const;
+  bool AmountBelow(const RowAssembly& r, const TTextElement& q) const;
+  void TakeIntoRow(RowAssembly& r, TTextElement* q);
+  void FinishRow(TLine& L);
+
   TTextArena* arena_;
 };

@@ -33,6 +33,14 @@ constexpr int kExtractLimit = 20;
 
 bool Contains(const std::u16string& s, char16_t c) { return s.find(c) != std::u16string::npos; }
 
+// The text without the blanks and control characters at either end, as rtl::Trim cuts it.
+std::u16string_view TrimmedView(std::u16string_view s) {
+  size_t first = 0, last = s.size();
+  while (first < last && s[first] <= u' ') ++first;
+  while (last > first && s[last - 1] <= u' ') --last;
+  return s.substr(first, last - first);
+}
+
 // Quick answers for the date and amount recognisers, which are costly and asked about
 // every word: a date has a digit 1 to 9 (the date recogniser gives up without one, before
 // it changes any state), an amount has a digit.
@@ -87,8 +95,10 @@ bool IsNil(const std::u16string& s) {
 
 // The date and amount answers, while the date and number settings they depend on stay the
 // same: a probe changes no state (TDateProbe), so a remembered answer is the same answer.
-// Bounded; forgotten for every statement.
-constexpr size_t kMaxRemembered = 50000;
+// Bounded, and forgotten for every statement. A statement repeats few texts (dates,
+// descriptions) and many are met once (balances): a small store keeps the repeated ones
+// and little of the rest.
+constexpr size_t kMaxRemembered = 4096;
 
 struct DateSettings {
   bool dots = false;
@@ -339,17 +349,30 @@ bool TTextElement::ClassifiesAsDate(const std::u16string& value) {
 }
 
 bool TTextElement::TrimmedClassifiesAsDate(const std::u16string& s) {
-  const int dot = rtl::Pos(u".", s);
-  const bool twoDots = dot > 0 && rtl::PosEx(u".", s, dot + 1) > 0;
+  const size_t dot = s.find(u'.');
+  const bool twoDots = dot != std::u16string::npos && s.find(u'.', dot + 1) != std::u16string::npos;
   const size_t length = s.size();
-  return IsDate(s) && !Contains(s, u'$') &&
+  // The shape first: the date recogniser, the costly part, is asked only about a text
+  // that shows the parts of a date (most amounts do not).
+  return !Contains(s, u'$') &&
          (twoDots || Contains(s, u'/') || Contains(s, u'-') || Contains(s, u' ') ||
           ((length == 5 || length == 7 || length == 9) && !Contains(s, u',') &&
-           !Contains(s, u'.')));
+           dot == std::u16string::npos)) &&
+         IsDate(s);
 }
 
 void TTextElement::SetValue(const std::u16string& value) {
-  std::u16string s = rtl::Trim(value);
+  // Most values are words without a digit: never a date nor an amount, and NIL the only
+  // number among them; nothing of the date rule changes for them.
+  const std::u16string_view trimmed = TrimmedView(value);
+  if (std::none_of(trimmed.begin(), trimmed.end(), rtl::IsDigit)) {
+    FValue.assign(trimmed);
+    ElementType = IsNil(FValue) ? tenumber : tetext;
+    FDotDate = false;
+    FIsAmount = -1;
+    return;
+  }
+  std::u16string s(trimmed);
   const int dot = rtl::Pos(u".", s);
   bool amount = false;
   if (IsNil(s)) {
@@ -531,6 +554,13 @@ void TTextElement::BreakIt(TTextElement* t, int tindex, TPage& page) {
   if (t->Value().empty()) return;
   const int W = t->Width;
   const int n = static_cast<int>(t->Value().size());
+  // One word already: it is only classified again.
+  if (t->Value()[0] != u'"' &&
+      std::none_of(t->Value().begin(), t->Value().end(), [](char16_t c) { return c <= u' '; })) {
+    const std::u16string word = t->Value();
+    t->SetValue(word);
+    return;
+  }
   std::vector<std::u16string> words = SplitWords(rtl::Trim(t->Value()));
   if (words.empty()) return;
   // Dates and amounts written with a blank ("Jan 5", "1 234.56", "March 1, 2024") stay
@@ -713,20 +743,33 @@ bool TLine::HasText(const std::u16string& s, int checkuntil) const {
 // ---------------------------------------------------------------------------------------
 // TTextArena
 
-TTextElement* TTextArena::NewElement(const std::u16string& value) {
-  elements_.push_back(std::make_unique<TTextElement>(value));
-  return elements_.back().get();
-}
+TTextElement* TTextArena::NewElement(const std::u16string& value) { return elements_.New(value); }
 
 TTextElement* TTextArena::NewElement(const std::u16string& value, int top, int left, int height,
                                      int width) {
-  elements_.push_back(std::make_unique<TTextElement>(value, top, left, height, width));
-  return elements_.back().get();
+  return elements_.New(value, top, left, height, width);
 }
 
-TLine* TTextArena::NewLine() {
-  lines_.push_back(std::make_unique<TLine>());
-  return lines_.back().get();
+TTextElement* TTextArena::NewElement(const TTextElement& from) {
+  TTextElement* e = elements_.New(std::u16string(), from.Top, from.Left, from.Height, from.Width);
+  e->FValue = from.FValue;
+  e->ElementType = from.ElementType;
+  e->FDotDate = from.FDotDate;
+  e->FIsAmount = from.FIsAmount;
+  return e;
+}
+
+TLine* TTextArena::NewLine() { return lines_.New(); }
+
+TTextArena& TPage::PieceArena() {
+  if (!pieces_) pieces_ = std::make_unique<TTextArena>();
+  return *pieces_;
+}
+
+void TPage::ReleasePieces() {
+  TTextElementList().swap(Chars);
+  std::vector<TLine*>().swap(Lines);
+  pieces_.reset();
 }
 
 // ---------------------------------------------------------------------------------------

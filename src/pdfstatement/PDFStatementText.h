@@ -14,7 +14,6 @@
 // never frees it.
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -87,15 +86,16 @@ class TTextElement {
   bool IsArtificial() const { return FIsArtificial; }
   void SetIsArtificial(bool value) { FIsArtificial = value; }
 
+  // (Members ordered so that a statement's many elements take no room for padding.)
   int Top = 0;
   int Height = 0;
   int Left = 0;
   int Width = 0;
+  // Text line of the page, from 1.
+  int LineNumber = 0;
   TTextElementType ElementType = tenull;
   // The header cell (column) this element was given to; not owned.
   TTextElement* HeaderElement = nullptr;
-  // Text line of the page, from 1.
-  int LineNumber = 0;
   // The PDFium rectangle the element came from; zero for other sources.
   TPDFRect OriginalRect;
 
@@ -168,6 +168,7 @@ class TTextElement {
   static bool TextOnlyOnLine(const TTextElement* tfirst, int tindex, TPage& page);
 
  private:
+  friend class TTextArena;
   static bool TrimmedClassifiesAsDate(const std::u16string& s);
 
   std::u16string FValue;
@@ -210,6 +211,43 @@ class TLine {
   bool HasText(const std::u16string& s, int checkuntil) const;
 };
 
+// Objects made one by one and freed all together, kept in blocks, so that making one
+// allocates nothing of its own most of the time.
+template <typename T>
+class TBlockStore {
+ public:
+  TBlockStore() = default;
+  TBlockStore(const TBlockStore&) = delete;
+  TBlockStore& operator=(const TBlockStore&) = delete;
+  ~TBlockStore() {
+    for (size_t b = 0; b < blocks_.size(); ++b) {
+      const size_t used = b + 1 == blocks_.size() ? used_ : kBlock;
+      for (size_t k = 0; k < used; ++k) blocks_[b]->At(k)->~T();
+    }
+  }
+
+  template <typename... Args>
+  T* New(Args&&... args) {
+    if (blocks_.empty() || used_ == kBlock) {
+      blocks_.push_back(std::make_unique<Block>());
+      used_ = 0;
+    }
+    T* made = new (blocks_.back()->At(used_)) T(std::forward<Args>(args)...);
+    ++used_;
+    return made;
+  }
+  size_t Count() const { return blocks_.empty() ? 0 : (blocks_.size() - 1) * kBlock + used_; }
+
+ private:
+  static constexpr size_t kBlock = 64;
+  struct Block {
+    alignas(T) unsigned char bytes[kBlock * sizeof(T)];
+    T* At(size_t k) { return reinterpret_cast<T*>(bytes + k * sizeof(T)); }
+  };
+  std::vector<std::unique_ptr<Block>> blocks_;
+  size_t used_ = 0;
+};
+
 // Owner of the elements and lines made while one statement is read.
 class TTextArena {
  public:
@@ -219,12 +257,16 @@ class TTextArena {
 
   TTextElement* NewElement(const std::u16string& value);
   TTextElement* NewElement(const std::u16string& value, int top, int left, int height, int width);
+  // An element with the value, place and size of `from`, its classification taken over
+  // without reading the value again: for an element made while nothing that the
+  // classification reads has changed since `from` was classified.
+  TTextElement* NewElement(const TTextElement& from);
   TLine* NewLine();
-  size_t ElementCount() const { return elements_.size(); }
+  size_t ElementCount() const { return elements_.Count(); }
 
  private:
-  std::deque<std::unique_ptr<TTextElement>> elements_;
-  std::deque<std::unique_ptr<TLine>> lines_;
+  TBlockStore<TTextElement> elements_;
+  TBlockStore<TLine> lines_;
 };
 
 // One page of a statement.
@@ -234,8 +276,13 @@ class TPage {
   TPage(const TPage&) = delete;
   TPage& operator=(const TPage&) = delete;
 
-  // Where the page's elements and lines are made.
+  // Where the page's words and everything made from them are made.
   TTextArena& Arena() const { return *arena_; }
+  // Where the page's raw pieces and its lines are made: they are needed only until the
+  // words are built, and may then go (ReleasePieces).
+  TTextArena& PieceArena();
+  // Empties Chars and Lines and frees what PieceArena holds; the words stay.
+  void ReleasePieces();
 
   int Number = 0;
   int Width = 0;
@@ -250,6 +297,7 @@ class TPage {
 
  private:
   TTextArena* arena_;
+  std::unique_ptr<TTextArena> pieces_;
 };
 
 using TPageList = std::vector<std::unique_ptr<TPage>>;

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "pdfstatement/PDFStatementBank.h"
 #include "pdfstatement/PDFStatementParser.h"
 #include "pdfstatement/PDFStatementWords.h"
 #include "pdfstatement/StatementColumnMatches.h"
@@ -188,15 +189,15 @@ void TPDFStatementParser::FirstPageScan(TPageList& pages) {
       t->SetValue(t->Value() + u" " + u->Value());
       words::Remove(page, i + 1);
     }
-    if (dates < 10 && t->Top < page.Height / 2 && BankCode() < 3) {
+    if (dates < 10 && t->Top < page.Height / 2 && BankCode() < kBankStillOpen) {
       SetBankCode(DetermineBank(t->Value(), BankCode()));
       const int bank = BankCode();
-      if (bank == 6 || bank == 13 || bank == 16) KeepHeaderOnSections = false;
-      if (bank == 6) HeadersInCheckTablesOnly = true;
-      if (bank == 3 || bank == 15) SetStatementType(stCreditCard);
-      if (bank == 20) SetStatementType(stBankAccount);
+      if (bank == bcChase || bank == bcBbt || bank == bcKeyBank) KeepHeaderOnSections = false;
+      if (bank == bcChase) HeadersInCheckTablesOnly = true;
+      if (bank == bcTdCanada || bank == bcRbcCard) SetStatementType(stCreditCard);
+      if (bank == bcFnb) SetStatementType(stBankAccount);
     }
-    if (StatementType() == stUnknown || BankCode() == 5)
+    if (StatementType() == stUnknown || BankCode() == bcCapitalOne)
       SetStatementType(DetermineType(t->Value(), StatementType()));
     ++i;
   }
@@ -301,7 +302,7 @@ void TPDFStatementParser::TableAtPageStart(TPage& page, bool firstPage) {
         !TTextElement::TextOnlyOnLine(t, j, page)) {
       continue;
     }
-    if (WebPrinted || BankCode() == 31) {
+    if (WebPrinted || BankCode() == bcBarclays) {
       FlushTable(true, CurrentTable->HeaderText, false);
     } else {
       FlushTable(false, u"", false);
@@ -383,9 +384,9 @@ TPDFStatementParser::Step TPDFStatementParser::CleanUpAndJoins(TPage& page, int 
   }
   words::Assign(t, rtl::RemoveAll(t->Value(), u"="));
   const std::u16string& value = t->Value();
-  if (BankCode() == 1 && value.size() == 12 && value.substr(0, 2) == value.substr(10, 2))
+  if (BankCode() == bcRbc && value.size() == 12 && value.substr(0, 2) == value.substr(10, 2))
     t->SetValue(value.substr(0, 6));
-  if (BankCode() == 14) {
+  if (BankCode() == bcUbank) {
     for (TTextElement* e : {t, At(page, i + 1)}) {
       if (e != nullptr && e->Value().size() == 5 && e->Value()[2] == u'.') {
         e->SetValue(rtl::ReplaceAll(e->Value(), u".", u"/"));

@@ -16,6 +16,7 @@ class WindowDriverTest : public QObject {
   struct TRun {
     int exitCode = -1;
     QString err;
+    QString out;
   };
 
   TRun Drive(QStringList args) {
@@ -25,7 +26,8 @@ class WindowDriverTest : public QObject {
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(STAVRENE_BIN_DIR "/window_driver"), args);
     if (!p.waitForFinished(120000)) return {};
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardError())};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardError()),
+            QString::fromUtf8(p.readAllStandardOutput())};
   }
   QString Out(const QString& name) const { return dir.filePath(name); }
   static QString Data(const char* name) { return QStringLiteral(STAVRENE_TEST_DATA "/app/data/") + QLatin1String(name); }
@@ -83,6 +85,21 @@ class WindowDriverTest : public QObject {
     QCOMPARE(run.exitCode, 0);
     QVERIFY2(run.err.contains(QStringLiteral("Please rename the file, so it does not have accented characters.")),
              qPrintable(run.err));
+  }
+
+  void helpPrintsTheUsage() {
+    for (const QStringList& args : {QStringList{QStringLiteral("--help")},
+                                    QStringList{QStringLiteral("--grid"), Out(QStringLiteral("h.tsv")),
+                                                QStringLiteral("-h")}}) {
+      const TRun run = Drive(args);
+      QCOMPARE(run.exitCode, 0);
+      QVERIFY2(run.out.startsWith(QStringLiteral("usage: window_driver ")), qPrintable(run.out));
+      for (const char* option : {"--settings-dir", "--open", "--set", "--password", "--save", "--grid",
+                                 "--screenshot"}) {
+        QVERIFY2(run.out.contains(QLatin1String(option)), option);
+      }
+      QVERIFY(run.err.isEmpty());
+    }
   }
 
   void whatCannotBeDoneGivesExitStatusTwo() {

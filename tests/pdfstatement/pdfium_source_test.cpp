@@ -163,6 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
                     DumpCase{"web_printed", "web_printed", nullptr},
                     DumpCase{"single_run_rows", "single_run_rows", nullptr},
                     DumpCase{"fake_bold", "fake_bold", nullptr},
+                    DumpCase{"typeset_checking", "typeset_checking", nullptr},
                     DumpCase{"us_checking_rc4", "us_checking", "harbor-rc4"},
                     DumpCase{"us_checking_aes256", "us_checking", "harbor-aes"},
                     DumpCase{"credit_card_owner_only", "credit_card", nullptr}),
@@ -245,8 +246,8 @@ TEST_F(PdfiumSourceTest, MissingLibraryAsksNothing) {
 }
 
 // Rows with descenders: one point above their bottom lies below the first glyph, where
-// PDFium finds no character; asking at the middle finds it, so these rows are split into
-// their cells like the others.
+// PDFium finds no character at that point; a row's characters are taken from the row's
+// own run instead, so these rows are split into their cells like the others.
 TEST_F(PdfiumSourceTest, RowsWithDescendersAreSplitToo) {
   Read(Fixture("single_run_rows"));
   pdfium::TFPdf pdf;
@@ -332,6 +333,64 @@ TEST_F(PdfiumSourceTest, NarrowFirstGlyphsAreFound) {
   ASSERT_NE(label, nullptr);
   ASSERT_NE(amount, nullptr);
   EXPECT_LT(label->Right(), amount->Left);
+}
+
+// The statement road lets every page's pieces go once its words are built; the words are
+// the same as when the pieces are kept, also where the date rule stays on to the end (dates
+// written with dots) and words are built only then.
+TEST_F(PdfiumSourceTest, WordsAreTheSameWhenPiecesAreLetGo) {
+  for (const char* name : {"us_checking", "de_kontoauszug", "fr_releve", "typeset_checking"}) {
+    SCOPED_TRACE(name);
+    pages_.clear();
+    TDateHelper::ConsiderDotAsSeparator(true);
+    Read(Fixture(name));
+    const std::string kept = elements_dump::Dump(pages_, Level::Words);
+    TPageList released;
+    TTextArena arena;
+    TDateHelper::ConsiderDotAsSeparator(true);
+    TPDFExtractorPDFium source;
+    source.SetKeepPieces(false);
+    source.Process(rtl::FromUtf8(Fixture(name)), released, arena, nullptr);
+    EXPECT_TRUE(elements_dump::Dump(released, Level::Words) == kept);
+    for (const auto& page : released) {
+      EXPECT_TRUE(page->Chars.empty());
+      EXPECT_TRUE(page->Lines.empty());
+    }
+  }
+}
+
+// The characters of a text, blanks aside, in order of their codes: what a page's pieces
+// hold between them must be what PDFium reports, each character once.
+std::u16string Letters(std::u16string text) {
+  for (char16_t& c : text)
+    if (c == u'\u2013' || c == u'\u2014') c = u'-';  // the words read dashes as hyphens
+  std::erase_if(text, [](char16_t c) { return c == u' ' || c == u'\u00A0' || c < u' '; });
+  std::sort(text.begin(), text.end());
+  return text;
+}
+
+// Text set word by word with kerning (groff), a row per text run (ghostscript), cells in
+// their own runs, fake bold: every character PDFium reports stands in exactly one piece.
+TEST_F(PdfiumSourceTest, EveryCharacterStandsInOnePiece) {
+  for (const char* name : {"typeset_checking", "us_checking", "signed_amount", "single_run_rows",
+                           "fake_bold", "fr_releve", "web_printed"}) {
+    SCOPED_TRACE(name);
+    pages_.clear();
+    Read(Fixture(name));
+    pdfium::TFPdf pdf;
+    pdf.SetFileName(Fixture(name));
+    pdf.SetActive(true);
+    ASSERT_EQ(pdf.PageCount(), static_cast<int>(pages_.size()));
+    std::vector<pdfium::TPdfCharacter> characters;
+    for (const auto& page : pages_) {
+      pdf.SetPageNumber(page->Number);
+      pdf.GetCharacters(characters);
+      std::u16string reported, pieces;
+      for (const pdfium::TPdfCharacter& c : characters) reported += c.Unicode;
+      for (const TTextElement* e : page->Chars) pieces += e->Value();
+      EXPECT_TRUE(Letters(reported) == Letters(pieces)) << "page " << page->Number;
+    }
+  }
 }
 
 // The dump tool, as later checks call it.

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -90,13 +91,15 @@ class StatementFixturesTest : public statement_pages::StatementTest,
     StatementTest::TearDown();
   }
 
+  // The transactions of a fixture (by name) or of a file (by path).
   std::vector<std::string> Recognise(const std::string& name, const char* password) {
     SetPasswordPrompt([password](const std::u16string&, const std::u16string&) {
       return password ? std::optional<std::u16string>(rtl::FromUtf8(password)) : std::nullopt;
     });
     TParsedTransactionList transactions;
     TPDFStatementParser parser(static_cast<std::uint8_t>(PDFiumLibraryIndex()));
-    parser.Parse(rtl::FromUtf8(FixturePath(name)), transactions, nullptr, nullptr);
+    parser.Parse(rtl::FromUtf8(name.find('/') == std::string::npos ? FixturePath(name) : name),
+                 transactions, nullptr, nullptr);
     std::vector<std::string> lines;
     for (const auto& T : transactions) {
       statement_dump::FillPayeeAndMemo(*T);
@@ -131,7 +134,8 @@ INSTANTIATE_TEST_SUITE_P(
                     FixtureCase{"signed_amount", nullptr}, FixtureCase{"de_kontoauszug", nullptr},
                     FixtureCase{"fr_releve", nullptr}, FixtureCase{"es_extracto", nullptr},
                     FixtureCase{"web_printed", nullptr}, FixtureCase{"single_run_rows", nullptr},
-                    FixtureCase{"fake_bold", nullptr}, FixtureCase{"us_checking_rc4", "harbor-rc4"},
+                    FixtureCase{"fake_bold", nullptr}, FixtureCase{"typeset_checking", nullptr},
+                    FixtureCase{"us_checking_rc4", "harbor-rc4"},
                     FixtureCase{"us_checking_aes256", "harbor-aes"},
                     FixtureCase{"credit_card_owner_only", nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -147,6 +151,33 @@ TEST_F(StatementFixturesTest, StatementsReadInTurnGiveTheirOwnLists) {
     SCOPED_TRACE(order[k]);
     EXPECT_EQ(Recognise(order[k], nullptr), expected[k]);
   }
+}
+
+// An OCR text layer over scanned pages (text placed glyph by glyph, boxes overlapping),
+// from the shared corpus when it is there: every row's date and amount as the list beside
+// it gives them, and no total line. The list also holds the balance brought forward, which
+// the statement prints without a date and which is no transaction.
+TEST_F(StatementFixturesTest, OcrStatementGivesTheDatesAndAmountsOfItsRows) {
+  const char* env = std::getenv("STAVRENE_CORPUS");
+  const std::string folder = std::string(env ? env : STAVRENE_CORPUS) + "/pdf-statements/";
+  const std::string pdf = folder + "monopoly_example_statement.pdf";
+  const std::vector<std::string> listed = ReadLines(folder + "monopoly_example_statement.expected.csv");
+  if (listed.size() < 2 || !std::ifstream(pdf)) GTEST_SKIP() << "no corpus at " << folder;
+  std::vector<std::string> expected;
+  for (size_t k = 1; k < listed.size(); ++k) {  // after the column names
+    const std::string& line = listed[k];
+    if (line.find("LAST MONTH'S BALANCE") != std::string::npos) continue;
+    // date,description,amount: DD/MM, and the amount with up to two decimals.
+    char amount[32];
+    std::snprintf(amount, sizeof amount, "%.2f", std::stod(line.substr(line.rfind(',') + 1)));
+    expected.push_back(line.substr(3, 2) + "-" + line.substr(0, 2) + " " + amount);
+  }
+  std::vector<std::string> recognised;
+  for (const std::string& line : Recognise(pdf, nullptr)) {
+    const std::vector<std::string> f = Split(line);
+    recognised.push_back(f[0].substr(5) + " " + f[1]);
+  }
+  EXPECT_EQ(recognised, expected);
 }
 
 // The tool, as later checks call it.

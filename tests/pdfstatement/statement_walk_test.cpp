@@ -170,19 +170,79 @@ TEST_F(StatementWalkTest, RememberedDebitAndCreditColumnsServeEveryHeaderlessRow
   EXPECT_EQ(dated, (Lines{"2024-03-16 5000.00", "2024-03-18 -500.00", "2024-03-25 -150.00"}));
 }
 
+struct ContinuationCase {
+  const char* label;
+  int top;  // of a line of text alone, below the first of two rows (1100)
+  std::vector<statement_pages::Word> words;
+  Lines expected;
+};
+
 // A description line printed apart from its row (more than a line below it) becomes a row
-// of its own with the date of the row before it, and joins that row's memo.
+// of its own with the date of the row before it, and joins that row's memo; a footer far
+// below the last row (further than the table's line spacing) joins nothing.
 TEST_F(StatementWalkTest, ContinuationRowsJoinTheTransactionBefore) {
-  Statement s;
-  s.NewPage();
-  CheckingHeader(s, 880);
-  s.Line(945, {{kDate, u"04/08"}, {kDesc, u"QUILLFIELD ELECTRIC CO"}, {kOut, u"142.87"},
-               {kBalance, u"3,426.17"}});
-  s.Line(1025, {{kDesc, u"WEB PMT CONF 55102934"}});
-  s.Line(1100, {{kDate, u"04/09"}, {kDesc, u"HILLTOP PHARMACY"}, {kOut, u"23.15"},
-                {kBalance, u"3,403.02"}});
-  EXPECT_EQ(s.Run(), (Lines{"2024-04-08 -142.87 QUILLFIELD ELECTRIC CO WEB PMT CONF 55102934",
-                            "2024-04-09 -23.15 HILLTOP PHARMACY"}));
+  const std::vector<ContinuationCase> cases = {
+      {"description line below its row",
+       1025,
+       {{kDesc, u"WEB PMT CONF 55102934"}},
+       {"2024-04-08 -142.87 QUILLFIELD ELECTRIC CO WEB PMT CONF 55102934",
+        "2024-04-09 -23.15 HILLTOP PHARMACY"}},
+      {"page footer far below the last row",
+       3100,
+       {{1100, u"Page"}, {1190, u"1"}, {1225, u"of"}, {1290, u"2"}},
+       {"2024-04-08 -142.87 QUILLFIELD ELECTRIC CO", "2024-04-09 -23.15 HILLTOP PHARMACY"}},
+  };
+  for (const ContinuationCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    Statement s;
+    s.NewPage();
+    CheckingHeader(s, 880);
+    s.Line(945, {{kDate, u"04/08"}, {kDesc, u"QUILLFIELD ELECTRIC CO"}, {kOut, u"142.87"},
+                 {kBalance, u"3,426.17"}});
+    if (c.top < 1100) s.Line(c.top, c.words);
+    s.Line(1100, {{kDate, u"04/09"}, {kDesc, u"HILLTOP PHARMACY"}, {kOut, u"23.15"},
+                  {kBalance, u"3,403.02"}});
+    if (c.top > 1100) s.Line(c.top, c.words);
+    EXPECT_EQ(s.Run(), c.expected);
+  }
+}
+
+struct TotalLineCase {
+  const char* label;
+  std::u16string date;  // empty: the line prints none and carries the row's above
+  std::u16string description;
+  bool imported;
+};
+
+// Lines that close a table with its total are no transactions, whatever follows the word
+// TOTAL; a purchase at a merchant whose name begins with the word stays one when it
+// prints its own date, and so does one whose name only begins with the letters.
+TEST_F(StatementWalkTest, TotalLinesAfterTheRowsAreNoTransactions) {
+  const std::vector<TotalLineCase> cases = {
+      {"subtotal", u"", u"SUBTOTAL", false},
+      {"total", u"", u"TOTAL", false},
+      {"total amount due", u"", u"TOTAL AMOUNT DUE", false},
+      {"total balance due", u"", u"Total Balance Due", false},
+      {"merchant named Total, dated", u"04/09", u"TOTAL WINE & MORE", true},
+      {"merchant whose name begins with the letters", u"", u"TOTALENERGIES STATION", true},
+  };
+  for (const TotalLineCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    Statement s;
+    s.NewPage();
+    s.Line(880, {{170, u"Date"}, {kDesc, u"Description"}, {kOut, u"Amount"}});
+    s.Line(945, {{kDate, u"04/07"}, {kDesc, u"MORNING BITES CAFE"}, {kOut, u"-4.20"}});
+    s.Line(999, {{kDate, u"04/08"}, {kDesc, u"PAYMENT THANK YOU"}, {kOut, u"412.16"}});
+    std::vector<statement_pages::Word> words = {{kDesc, c.description}, {kOut, u"-407.96"}};
+    if (!c.date.empty()) words.insert(words.begin(), {kDate, c.date});
+    s.Line(1095, words);
+    Lines expected = {"2024-04-07 -4.20 MORNING BITES CAFE", "2024-04-08 412.16 PAYMENT THANK YOU"};
+    if (c.imported) {
+      expected.push_back((c.date.empty() ? "2024-04-08" : "2024-04-09") + std::string(" -407.96 ") +
+                         rtl::ToUtf8(c.description));
+    }
+    EXPECT_EQ(s.Run(), expected);
+  }
 }
 
 struct PeriodCase {

@@ -1,19 +1,13 @@
 // Runs the real window offscreen with scripted dialogs: loads files through the open
 // dialog, sets controls, converts, and writes out the grid and a screenshot.
 //
+// Its usage (kUsage below, printed by --help):
+//
 //   window_driver [--settings-dir DIR] [--set NAME=VALUE]... [--open FILE]...
 //                 [--password PW] [--save OUT] [--grid OUT.tsv] [--screenshot OUT.png]
 //
-// --settings-dir  the folder the settings files go to (default: a fresh temporary one)
-// --open          files given to the first open dialog, all at once (none: cancelled)
-// --set           after loading: a control by object name; combo boxes by item text,
-//                 edits and spin boxes by value, check boxes by 0/1, NAME=click clicks
-// --password      the answer to a password question
-// --save          clicks Convert and answers the save dialog with OUT
-// --grid          the grid's visible columns as tab-separated text, captions first
-// --screenshot    the window as a PNG
 // Every message dialog's text goes to stderr. Exit status 0 when everything asked for
-// was done, 2 otherwise.
+// was done (or the usage was asked for), 2 otherwise.
 
 #include <QAbstractButton>
 #include <QAbstractItemModel>
@@ -45,6 +39,33 @@ namespace {
 
 constexpr int ExitDone = 0;
 constexpr int ExitFailed = 2;
+
+const char* const kUsage =
+    "usage: window_driver [--settings-dir DIR] [--set NAME=VALUE]... [--open FILE]...\n"
+    "                     [--password PW] [--save OUT] [--grid OUT.tsv] [--screenshot OUT.png]\n"
+    "Runs the window offscreen with scripted dialogs.\n"
+    "  --settings-dir DIR  the folder the settings files go to (default: a fresh temporary one)\n"
+    "  --open FILE         a file for the first open dialog; all of them go at once\n"
+    "                      (none: the dialog is cancelled)\n"
+    "  --set NAME=VALUE    after loading: a control by object name; combo boxes by item text,\n"
+    "                      edits and spin boxes by value, check boxes by 0/1, NAME=click clicks\n"
+    "  --password PW       the answer to a password question\n"
+    "  --save OUT          clicks Convert and answers the save dialog with OUT\n"
+    "  --grid OUT.tsv      the grid's visible columns as tab-separated text, captions first\n"
+    "  --screenshot OUT    the window as a PNG\n"
+    "  --help              this text\n"
+    "Message dialogs' texts go to stderr. Exit status 0 when everything asked for was done,\n"
+    "2 otherwise.\n";
+
+// Whether the usage is asked for in the place of an option (every other option takes a
+// value).
+bool AsksForUsage(int argc, char** argv) {
+  for (int i = 1; i < argc; i += 2) {
+    const std::string a = argv[i];
+    if (a == "--help" || a == "-h") return true;
+  }
+  return false;
+}
 
 struct TOptions {
   QString settingsDir;
@@ -84,7 +105,7 @@ bool ParseOptions(const QStringList& args, TOptions& o) {
     } else if (a == u"--screenshot") {
       o.screenshot = v;
     } else {
-      Say(QStringLiteral("window_driver: unknown option %1").arg(a));
+      Say(QStringLiteral("window_driver: unknown option %1 (--help gives the usage)").arg(a));
       return false;
     }
   }
@@ -197,6 +218,10 @@ int Run(const TOptions& o, TScriptedDialogs& dialogs) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (AsksForUsage(argc, argv)) {
+    std::fputs(kUsage, stdout);
+    return ExitDone;
+  }
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Stavrene"));

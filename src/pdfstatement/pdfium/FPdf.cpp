@@ -126,6 +126,29 @@ TPdfRectangle TFPdf::GetCharacterRectangle(int index) {
   return box;
 }
 
+void TFPdf::GetCharacters(std::vector<TPdfCharacter>& characters) {
+  const int count = CharacterCount();
+  FPDF_TEXTPAGE text = text_.get();
+  characters.resize(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    TPdfCharacter& c = characters[static_cast<size_t>(i)];
+    const unsigned int code = api_->FPDFText_GetUnicode(text, i);
+    c.Unicode = code > 0xFFFF ? u'\uFFFD' : static_cast<char16_t>(code);
+    TPdfRectangle& box = c.Box;
+    if (!api_->FPDFText_GetCharBox(text, i, &box.Left, &box.Right, &box.Bottom, &box.Top)) box = {};
+  }
+}
+
+void TFPdf::GetRectangles(std::vector<TPdfRectangle>& rectangles) {
+  const int count = RectangleCount(0, INT_MAX);
+  FPDF_TEXTPAGE text = Text();
+  rectangles.resize(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    TPdfRectangle& r = rectangles[static_cast<size_t>(i)];
+    if (!api_->FPDFText_GetRect(text, i, &r.Left, &r.Top, &r.Right, &r.Bottom)) r = {};
+  }
+}
+
 int TFPdf::CharacterIndexAtPos(double x, double y, double tolerance_x, double tolerance_y) {
   FPDF_TEXTPAGE text = Text();
   return api_->FPDFText_GetCharIndexAtPos(text, x, y, tolerance_x, tolerance_y);

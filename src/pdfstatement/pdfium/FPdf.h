@@ -44,6 +44,14 @@ struct TPdfRectangle {
   double Bottom = 0;
 };
 
+// One character of a page's text: one UTF-16 unit (U+FFFD for a value beyond 16 bits)
+// and its box. Characters PDFium adds itself (a blank at a gap, a line break) have a box
+// of no width or no height.
+struct TPdfCharacter {
+  char16_t Unicode = 0;
+  TPdfRectangle Box;
+};
+
 // Owners of PDFium handles: each closes its handle through the library that made it.
 struct DocumentCloser {
   const Api* api;
@@ -102,11 +110,19 @@ class TFPdf {
   TPdfRectangle GetRectangle(int index);
   std::u16string TextInRectangle(double left, double top, double right, double bottom);
 
+  // The whole text of the current page at once, into lists the caller reuses: every
+  // character in PDFium's order with its box, and PDFium's text rectangles of all the
+  // characters (in the characters' order; each the union of a run of characters).
+  void GetCharacters(std::vector<TPdfCharacter>& characters);
+  void GetRectangles(std::vector<TPdfRectangle>& rectangles);
+
+  // Closes the current page and its text; what was read from them stays valid.
+  void ClosePage();
+
  private:
   const Api& RequireDocument() const;
   const Api& RequirePage() const;
   FPDF_TEXTPAGE Text();
-  void ClosePage();
 
   Library& library_;
   const Api* api_ = nullptr;
