@@ -30,6 +30,19 @@ int32_t CIDWidth(const TPDFFontCollectionData& Font, int32_t CID) {
   return width;
 }
 
+// A document whose object 1 is the font Text, and a collection that has selected it.
+struct OneFont {
+  explicit OneFont(const std::string& Text) {
+    Doc.Obj(1, Text);
+    Doc.Attach(Fonts);
+    Fonts.GetFontData(Doc.Ref(1));
+  }
+  const TPDFFontCollectionData& Font() const { return *Fonts.FoundFontData(); }
+
+  FontObjects Doc;
+  TPDFFontCollection Fonts;
+};
+
 TEST(FontCollection, FontsAreAnalysedOncePerObjectAndPerDirectDictionary) {
   FontObjects doc;
   doc.Obj(5, "<</Type/Font/Subtype/Type1/BaseFont/Courier>>");
@@ -310,12 +323,8 @@ TEST(FontAnalysisSimple, StandardFontsWithoutDescriptor) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.baseFont);
-    FontObjects doc;
-    doc.Obj(1, "<</Subtype/Type1/BaseFont/"s + c.baseFont + ">>");
-    TPDFFontCollection fonts;
-    doc.Attach(fonts);
-    fonts.GetFontData(doc.Ref(1));
-    const TPDFFontCollectionData& font = *fonts.FoundFontData();
+    const OneFont one("<</Subtype/Type1/BaseFont/"s + c.baseFont + ">>");
+    const TPDFFontCollectionData& font = one.Font();
     EXPECT_EQ(font.FontName, c.fontName);
     EXPECT_EQ(font.Ascent, c.ascent);
     EXPECT_EQ(font.Descent, c.descent);
@@ -370,12 +379,8 @@ TEST(FontAnalysisSimple, WidthsArrays) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    FontObjects doc;
-    doc.Obj(1, c.font);
-    TPDFFontCollection fonts;
-    doc.Attach(fonts);
-    fonts.GetFontData(doc.Ref(1));
-    const TPDFFontCollectionData& font = *fonts.FoundFontData();
+    const OneFont one(c.font);
+    const TPDFFontCollectionData& font = one.Font();
     for (const auto& [code, width] : c.widths) EXPECT_EQ(font.Widths[static_cast<size_t>(code)], width) << code;
     EXPECT_EQ(font.FirstChar, c.firstChar);
     EXPECT_EQ(font.LastChar, c.lastChar);
@@ -404,12 +409,8 @@ TEST(FontAnalysisSimple, DescriptorMetrics) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    FontObjects doc;
-    doc.Obj(1, c.font);
-    TPDFFontCollection fonts;
-    doc.Attach(fonts);
-    fonts.GetFontData(doc.Ref(1));
-    const TPDFFontCollectionData& font = *fonts.FoundFontData();
+    const OneFont one(c.font);
+    const TPDFFontCollectionData& font = one.Font();
     EXPECT_DOUBLE_EQ(font.Ascent, c.ascent);
     EXPECT_DOUBLE_EQ(font.Descent, c.descent);
     EXPECT_EQ(font.Bound.Left, c.bound.Left);

@@ -4,36 +4,28 @@
 // file, page or option it cannot take.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "../../pdfstatement/ToolRun.h"
 #include "../reader/TestPdf.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kTool = fs::path(STAVRENE_BIN_DIR) / "pdf_fonts";
 const fs::path kFixtures = fs::path(STAVRENE_TEST_DATA) / "pdfengine/fonts/fixtures/pdf";
 
+// Standard output and error together, and the exit status.
 std::pair<std::string, int> RunTool(const std::string& Arguments) {
-  std::string out;
-  FILE* pipe = popen(("'" + kTool.string() + "' " + Arguments + " 2>&1").c_str(), "r");
-  if (!pipe) return {"", -1};
-  std::array<char, 4096> buffer;
-  size_t n;
-  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), n);
-  const int status = pclose(pipe);
-  return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+  const tool_run::ToolRun run = tool_run::Run("pdf_fonts", Arguments);
+  return {run.out + run.err, run.status};
 }
 
 // The lines of the block of font resource Name (its font line first).
