@@ -5,6 +5,25 @@
 
 #include "WindowFixture.h"
 #include "app/core/ParsedTransactionColumnNames.h"
+#include "pdfstatement/PDFExtractorRodevu.h"
+#include "pdfstatement/PDFStatementParser.h"
+
+// The built-in engine's text source, counting the pages it read. While that engine reads
+// no page text the window reads statements through PDFium; this source keeps the
+// built-in engine on the road, from the window's password question to its pages.
+class TBuiltInSource : public TPDFExtractor {
+ public:
+  explicit TBuiltInSource(int& pages) : pages_(pages) {}
+  void Parse(const std::u16string& file, TPageList& pages, TTextArena& arena,
+             const TPDFVisualParseCallback& callback) override {
+    TPDFExtractorRodevu source;
+    source.Parse(file, pages, arena, callback);
+    pages_ += static_cast<int>(pages.size());
+  }
+
+ private:
+  int& pages_;
+};
 
 class WindowPDFTest : public QObject {
   Q_OBJECT
@@ -70,6 +89,47 @@ class WindowPDFTest : public QObject {
     QCOMPARE(f.dialogs->Messages.size(), qsizetype(1));
     // The protected statement gives nothing; the statement chosen with it is still read.
     QCOMPARE(Loaded(), Expected("credit_card.expected.tsv"));
+  }
+
+  // The built-in engine reports a protected statement with error 404, and the window asks
+  // for the password as it does for PDFium; the answer opens the file in that engine.
+  void theBuiltInEngineAsksForThePassword() {
+    struct Case {
+      const char* fixture;
+      std::optional<QString> answer;
+      int pages;
+    };
+    const Case cases[] = {
+        {"us_checking_aes256.pdf", QStringLiteral("harbor-aes"), 2},
+        {"us_checking_rc4.pdf", QStringLiteral("owner-rc4-1200"), 2},
+        {"us_checking_rc4.pdf", QStringLiteral("not-it"), 0},
+        {"us_checking_aes256.pdf", std::nullopt, 0},
+    };
+    for (const Case& c : cases) {
+      f.Cleanup();
+      f.Init();
+      int pages = 0;
+      const bool readsText = TPDFExtractorRodevu::ReadsPageText();
+      if (!readsText) {
+        TfmMain::SetPDFParseFunction([&pages](int, const std::u16string& file, TParsedTransactionList& list,
+                                              const TfmMain::TPDFParserCallback& callback) {
+          TPDFStatementParser parser(std::make_unique<TBuiltInSource>(pages));
+          return parser.Parse(file, list, callback, [](TTextElement*) {});
+        });
+      }
+      f.dialogs->InputAnswers = {c.answer};
+      // A statement that gives no transactions is reported as one without text.
+      if (!readsText || c.pages == 0) f.dialogs->MessageAnswers = {mrOk};
+      f.Open({Fixture(c.fixture)});
+      QCOMPARE(f.dialogs->Inputs, QStringList({QStringLiteral("Stavrene|PDF Password:")}));
+      if (readsText && c.pages > 0) {
+        QCOMPARE(Loaded(), Expected("us_checking.expected.tsv"));
+      } else {
+        QCOMPARE(f.dialogs->Messages.size(), qsizetype(1));
+        QVERIFY(Loaded().isEmpty());
+        if (!readsText) QCOMPARE(pages, c.pages);
+      }
+    }
   }
 
   // The engine the settings choose by default. While the built-in engine reads no page

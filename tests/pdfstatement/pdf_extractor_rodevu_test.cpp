@@ -374,11 +374,37 @@ TEST(RodevuSource, RealStatementsGiveTheirPages) {
   EXPECT_EQ(parsed->pages[1]->Number, 2);
   EXPECT_EQ(parsed->pages[0]->Filename, rtl::FromUtf8(FixturePath("us_checking")));
 
-  // Protected files are not read yet: the question comes once, then there are no pages.
-  PromptScript prompt({u"harbor-aes"});
-  const auto locked = ParseWith(source, FixturePath("us_checking_aes256"));
-  EXPECT_TRUE(locked->pages.empty());
-  EXPECT_EQ(prompt.questions.size(), 1u);
+}
+
+// A protected statement: the question comes once when the file needs a password, and
+// the pages are there when the answer fits (user or owner password) and not otherwise.
+TEST(RodevuSource, ProtectedStatementsAskOnceForThePassword) {
+  struct Case {
+    const char* fixture;
+    std::vector<std::optional<std::u16string>> answers;
+    size_t questions, pages;
+  };
+  const Case cases[] = {
+      {"us_checking_aes256", {u"harbor-aes"}, 1, 2},
+      {"us_checking_rc4", {u"owner-rc4-1200"}, 1, 2},
+      {"us_checking_rc4", {u"not-it", u"harbor-rc4"}, 1, 0},
+      {"us_checking_aes256", {std::nullopt}, 1, 0},
+      {"credit_card_owner_only", {}, 0, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    PromptScript prompt(c.answers);
+    TPDFExtractorRodevu source;
+    const auto parsed = ParseWith(source, FixturePath(c.fixture));
+    EXPECT_EQ(prompt.questions.size(), c.questions);
+    if (c.questions) {
+      EXPECT_EQ(prompt.questions[0], u"|PDF Password:");
+    }
+    ASSERT_EQ(parsed->pages.size(), c.pages);
+    if (c.pages) {
+      EXPECT_EQ(parsed->pages[0]->Width, 2550);
+    }
+  }
 }
 
 }  // namespace

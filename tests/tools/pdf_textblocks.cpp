@@ -20,18 +20,11 @@
 #include <string>
 
 #include "ElementsDump.h"
-#include "pdfengine/document/RodevuPDFLibrary.h"
-#include "pdfstatement/PDFExtractorRodevu.h"
-#include "rtl/Strings.h"
+#include "FacadeTool.h"
 
 using pdfengine::TRodevuPDFLibrary;
 
 namespace {
-
-int Fail(const std::string& message) {
-  std::fprintf(stderr, "pdf_textblocks: %s\n", message.c_str());
-  return 2;
-}
 
 std::string Number(double value) { return pdfengine::ZEVDoubleToStrConst(value, 4); }
 
@@ -59,35 +52,22 @@ std::string Blocks(TRodevuPDFLibrary& facade, int32_t list) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const char* const usage = "usage: pdf_textblocks FILE [--password PW]";
+  const char* const tool = "pdf_textblocks";
   std::string file;
   std::string password;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--password" && i + 1 < argc) {
-      password = argv[++i];
-    } else if (file.empty() && !arg.empty() && arg[0] != '-') {
-      file = arg;
-    } else {
-      return Fail(usage);
-    }
-  }
-  if (file.empty()) return Fail(usage);
-
-  const std::unique_ptr<TRodevuPDFLibrary> facade = TPDFExtractorRodevu::QPFactory();
-  const int32_t h = facade->DAOpenFileReadOnly(rtl::FromUtf8(file), rtl::FromUtf8(password));
-  if (h == 0) return Fail(file + ": cannot open (error " + std::to_string(facade->LastErrorCode()) + ")");
+  if (!facade_tool::ReadArguments(argc, argv, file, password))
+    return facade_tool::Fail(tool, "usage: pdf_textblocks FILE [--password PW]");
+  int32_t h = 0;
+  const std::unique_ptr<TRodevuPDFLibrary> facade = facade_tool::Open(tool, file, password, h);
+  if (h == 0) return 2;
   std::string out;
-  const int32_t pages = facade->DAGetPageCount(h);
-  for (int32_t n = 1; n <= pages; ++n) {
-    const int32_t page = facade->DAFindPage(h, n);
-    if (page == 0) continue;
+  facade_tool::ForEachPage(*facade, h, [&](int32_t n, int32_t page) {
     out += "page\t" + std::to_string(n) + "\t" + Number(facade->DAGetPageWidth(h, page)) + "\t" +
            Number(facade->DAGetPageHeight(h, page)) + "\n";
     const int32_t list = facade->DAExtractPageTextBlocks(h, page, pdfengine::ptTextBlocks);
     out += Blocks(*facade, list);
     facade->DAReleaseTextBlocks(list);
-  }
+  });
   std::fwrite(out.data(), 1, out.size(), stdout);
   return 0;
 }

@@ -155,6 +155,8 @@ void TRevuzIZODocument::PartialDecrypt() {
   for (int32_t n = 1; n <= count; ++n) {
     TPDFObject* object = FReader->GetCachedObject(n);
     if (!object) continue;
+    // The decrypted objects stand in for the file's from now on (GetObject and the
+    // page contents take them first): the file then reads as unprotected.
     if (FSmartInfo) FSmartInfo->DecryptObject(object, n, FReader->GetGenNum(n));
     ChangeObject(n, object);
   }
@@ -420,7 +422,8 @@ std::string TRevuzIZODocument::GetPageContents(TPDFIndRef* PageRef, TPDFStructur
   if (!page) return {};
   TPDFObject* contents = page->FindValueByKeyName("Contents", false);
   TPDFObject* resolved = contents;
-  if (TPDFIndRef* ref = ToIndRef(contents)) resolved = FReader->GetObject(ref->ObjNum, s);
+  // Replacement objects count: those of a file decrypted in advance are the decrypted ones.
+  if (TPDFIndRef* ref = ToIndRef(contents)) resolved = GetObject(ref->ObjNum, s);
   if (!resolved) return {};
   std::vector<TPDFIndRef*> streams;
   if (TPDFIndRef* ref = ToIndRef(resolved)) {
@@ -438,7 +441,7 @@ std::string TRevuzIZODocument::GetPageContents(TPDFIndRef* PageRef, TPDFStructur
   std::string result;
   for (TPDFIndRef* ref : streams) {
     if (result.size() >= limit) break;
-    TPDFStream* stream = ToStream(FReader->GetObject(ref->ObjNum, s));
+    TPDFStream* stream = ToStream(GetObject(ref->ObjNum, s));
     if (!stream) continue;
     const std::string data = GetDecodedStreamBytes(stream, ref);
     result.append(data, 0, std::min(data.size(), limit - result.size()));
@@ -512,6 +515,35 @@ std::unique_ptr<TPDFTextList> TRevuzIZODocument::GetPageTextList(TPDFIndRef* Pag
   return list;
 }
 
+void TRevuzIZODocument::SetUpPageText(TPDFTextFunnel& Funnel, int32_t Options) {
+  Funnel.SetSplitWords(Options == ptWords || Options == ptWordsWithWidths);
+  Funnel.SetOutputWidths(Options == ptTextBlocksWithWidths || Options == ptWordsWithWidths);
+  if (Options == ptTextLines) {
+    // A laid-out line is made of whatever stands on it.
+    Funnel.SetIgnoreFont(true);
+    Funnel.SetIgnoreColor(true);
+    Funnel.SetIgnoreBlocks(true);
+    Funnel.SetIgnoreDescenders(true);
+  }
+}
+
+std::u16string TRevuzIZODocument::PageText(TPDFTextFunnel& Funnel, int32_t Options) {
+  switch (Options) {
+    case ptTextBlocks:
+    case ptWords:
+    case ptTextBlocksWithWidths:
+    case ptWordsWithWidths:
+      return Funnel.GetCSV();
+    case ptTextLines:
+      Funnel.SetTokenAdjacency();
+      return Funnel.CreateTextLines();
+    case ptRawText:
+      return Funnel.GetRawText();
+    default:
+      return {};
+  }
+}
+
 std::u16string TRevuzIZODocument::ExtractPageText(TPDFIndRef* PageRef, int32_t Options,
                                                   const TZEVExtractionOptions& ExtractOptions) {
   if (Options == 1) Options = 2;
@@ -520,21 +552,8 @@ std::u16string TRevuzIZODocument::ExtractPageText(TPDFIndRef* PageRef, int32_t O
   if (Options < ptTextBlocks || Options > ptRawText) return {};
   std::u16string text;
   RenderPage(
-      PageRef, ExtractOptions,
-      [&](TPDFTextFunnel& funnel) {
-        funnel.SetSplitWords(Options == ptWords || Options == ptWordsWithWidths);
-        funnel.SetOutputWidths(Options == ptTextBlocksWithWidths || Options == ptWordsWithWidths);
-        if (Options == ptTextLines) {
-          funnel.SetIgnoreFont(true);
-          funnel.SetIgnoreColor(true);
-          funnel.SetIgnoreBlocks(true);
-          funnel.SetIgnoreDescenders(true);
-        }
-      },
-      // The funnel's page-text outputs (values with coordinates, laid-out lines, raw
-      // text) come with the interpreter; until then the page
-      // has no runs and its text is empty.
-      [](TPDFTextFunnel&) {});
+      PageRef, ExtractOptions, [&](TPDFTextFunnel& funnel) { SetUpPageText(funnel, Options); },
+      [&](TPDFTextFunnel& funnel) { text = PageText(funnel, Options); });
   return text;
 }
 

@@ -123,6 +123,11 @@ class TRevuzIZODocument {
                                                 const TZEVExtractionOptions& ExtractOptions);
   // The page's text as one string (Options a TPageTextOutput); empty otherwise.
   std::u16string ExtractPageText(TPDFIndRef* PageRef, int32_t Options, const TZEVExtractionOptions& ExtractOptions);
+  // The two halves of ExtractPageText around the rendering: what the output Options
+  // changes in the funnel set up from the extraction options, and the text it takes
+  // from the funnel afterwards (empty for an option that is no TPageTextOutput).
+  static void SetUpPageText(TPDFTextFunnel& Funnel, int32_t Options);
+  static std::u16string PageText(TPDFTextFunnel& Funnel, int32_t Options);
 
   // ---- Objects ----
 

@@ -63,6 +63,22 @@ constexpr int64_t kZEVMaxKeptObjectStreamBytes = int64_t{32} << 20;
 // /Length is indirect, and so on); deeper chains yield nothing.
 constexpr int32_t kZEVMaxObjectLoadDepth = 32;
 
+// The laid-out page text: characters in a row, and the row a text line may start on
+// (the empty lines before it). The largest page the file format allows (14400 points)
+// has rows of 11520 characters at the program's 5 points per column and 1800 rows at
+// its 8 points per row. Beyond these a huge media box, a block placed far off the page
+// or a tiny scale factor would only add blanks, gigabytes of them from a few bytes.
+constexpr int64_t kZEVMaxTextLineWidth = 16384;
+constexpr int64_t kZEVMaxTextLineRows = 16384;
+
+// Work one font program may cost, in bytes read or entries made. Real programs read each
+// table, glyph or INDEX once or twice, but offsets that overlap let a small program claim
+// the same bytes once per glyph, subtable or font of a set (65,535 times a whole table).
+// Once the work reaches this many times the program's size plus the floor, whatever is
+// left to read reads as empty.
+constexpr int64_t kZEVFontWorkFactor = 8;
+constexpr int64_t kZEVFontWorkFloor = int64_t{1} << 20;
+
 // The decoded-stream cap in force; tests lower it to reach it cheaply.
 int64_t ZEVDecodedStreamLimit();
 // Sets the cap (a value of 0 or below restores the default) and returns the old one.

@@ -36,6 +36,12 @@ class EFCreateError : public EZEVError {
  public:
   using EZEVError::EZEVError;
 };
+// A division by zero that a routine checks for explicitly, where the data gives a zero
+// divisor (a font's units per em, for instance).
+class EZeroDivide : public EZEVError {
+ public:
+  using EZEVError::EZEVError;
+};
 // A stream that cannot be read, written or resized.
 class EZEVStreamError : public EZEVError {
  public:

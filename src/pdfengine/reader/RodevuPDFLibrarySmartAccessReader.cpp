@@ -476,11 +476,14 @@ TPDFObject* TRevuzIZOReader::LoadObject(int32_t ObjectNumber, TPDFStructure& Tar
   int64_t length = 0;
   TPDFObject* parsed = Target.DecodeWithLength(source.Text, length, 1);
   TPDFDictionary* dict = ToDictionary(parsed);
-  if (!dict) return parsed;
   int64_t start = 0, count = 0;
-  if (!StreamBounds(source.Text, *dict, 1 + length, start, count)) return dict;
-  return Target.NewStreamWithDict(std::string(source.Text.substr(static_cast<size_t>(start - 1), static_cast<size_t>(count))),
-                                  dict);
+  if (dict && StreamBounds(source.Text, *dict, 1 + length, start, count))
+    parsed = Target.NewStreamWithDict(
+        std::string(source.Text.substr(static_cast<size_t>(start - 1), static_cast<size_t>(count))), dict);
+  // Objects inside object streams are encrypted with their stream, not on their own.
+  if (FIsEncrypted && FOnObjectDecrypt && XRefEntries[static_cast<size_t>(ObjectNumber)].T == 'n')
+    FOnObjectDecrypt(ObjectNumber, GetGenNum(ObjectNumber), parsed);
+  return parsed;
 }
 
 TPDFObject* TRevuzIZOReader::GetRawObject(int32_t ObjectNumber, TPDFStructure* Structure) {

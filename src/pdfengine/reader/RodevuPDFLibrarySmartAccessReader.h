@@ -50,6 +50,9 @@ struct TPDFXRefEntry {
 
 // Called with an object stream, still as stored, before it is first decoded.
 using TObjStreamDecryptEvent = std::function<void(int32_t ObjNum, TPDFStream* Stream)>;
+// Called with every object parsed from the file's own bytes (not from an object stream)
+// while the file is protected, before anyone sees it; the handler may change its strings.
+using TObjectDecryptEvent = std::function<void(int32_t ObjNum, int32_t GenNum, TPDFObject* Object)>;
 using TNotifyEvent = std::function<void(void* Sender)>;
 
 class TRevuzIZOReader {
@@ -115,6 +118,7 @@ class TRevuzIZOReader {
   int64_t FLastXRefPos = 0;
   TNotifyEvent FOnIDChange;
   TObjStreamDecryptEvent FOnObjStreamDecrypt;
+  TObjectDecryptEvent FOnObjectDecrypt;
   bool FIsEncrypted = false;
   std::vector<TPDFXRefEntry> XRefEntries;
   // The distinct offsets of in-use entries (of every section), sorted.

@@ -377,7 +377,7 @@ int TPDFTextFunnel::SortByLeftThenTop(const TPDFTextFunnelBlock* A, const TPDFTe
   return byLeft != 0 ? byLeft : Compare(A->Top, B->Top);
 }
 
-std::unique_ptr<TPDFTextList> TPDFTextFunnel::GetTextList() {
+void TPDFTextFunnel::OrderSList() {
   UpdateSList();
   // Stable, so that blocks on the same spot keep the order in which they were drawn.
   if (FSortBlocks)
@@ -385,6 +385,10 @@ std::unique_ptr<TPDFTextList> TPDFTextFunnel::GetTextList() {
                      [](const TPDFTextFunnelBlock* A, const TPDFTextFunnelBlock* B) {
                        return SortByTopThenLeft(A, B) < 0;
                      });
+}
+
+std::unique_ptr<TPDFTextList> TPDFTextFunnel::GetTextList() {
+  OrderSList();
   auto list = std::make_unique<TPDFTextList>();
   for (const TPDFTextFunnelBlock* block : FSList) {
     TPDFTextListItem item;

@@ -1,7 +1,9 @@
 // The output stage of text-mode rendering. The text-showing operators hand every shown
 // run to AddText, which drops unwanted runs and merges the others into text blocks: a
 // block is a line fragment that shares font, colour and matrix and runs on along one
-// baseline. After the page, GetTextList turns the blocks into a TPDFTextList.
+// baseline. After the page, GetTextList turns the blocks into a TPDFTextList, and the
+// page-text outputs write them out as plain text, comma-separated records or laid-out
+// lines.
 //
 // Grouping compares floating-point results exactly (the build keeps the compiler from
 // fusing multiply-adds), so the same page groups the same way on every machine.
@@ -19,6 +21,8 @@
 #include "pdfengine/text/RodevuPDFLibraryTextList.h"
 
 namespace pdfengine {
+
+class TVerorEDAStringList;
 
 // One text block. Corners are page coordinates in points, y upward; the integer fields
 // are top-down page coordinates, computed by UpdateSList.
@@ -60,6 +64,19 @@ struct TPDFTextFunnelImage {
   TPDFDoublePoint P2;
   TPDFDoublePoint P3;
   TPDFDoublePoint P4;
+};
+
+// A text line of the laid-out page text: its first block (a position in SList) and
+// that block's Top.
+struct TPDFLineInfo {
+  int32_t Index = 0;
+  int32_t Top = 0;
+};
+
+// A block that claims the rows it covers in SetTokenAdjacency, and so heads a text line.
+struct TPDFIntPair {
+  int32_t VCentre = 0;
+  int32_t Index = 0;  // position in SList
 };
 
 class TPDFTextFunnel {
@@ -179,6 +196,51 @@ class TPDFTextFunnel {
   double AreaRight() const { return FAreaRight; }
   double AreaBottom() const { return FAreaBottom; }
 
+  // ---- Page-text outputs ----
+  // GetRawText, GetCSV and SetTokenAdjacency recompute SList (which resets the links
+  // between blocks); GetRawText and GetCSV write the blocks in the order GetTextList
+  // gives them. No blocks give an empty text.
+
+  // Each block's text on a line of its own, CR as a space and double quotes escaped
+  // with a backslash; every line ends in CR LF.
+  std::u16string GetRawText();
+  // One record per block: "font",colour key,size,the four corners x y (through TX and
+  // TY),"text"; with OutputWidths a line of the character widths after each.
+  std::u16string GetCSV();
+  // One output coordinate: times Scale, measured from the corner Origin names.
+  std::string TX(double x) const;
+  std::string TY(double y) const;
+  // Links the blocks of each text line from left to right (LeftLine, RightLine), with
+  // SList in order of Left, for CreateTextLines.
+  void SetTokenAdjacency();
+  // The linked lines printed on a character grid: HorzScaleFactor points per column,
+  // VertScaleFactor points per row, empty lines for the rows between. Works on SList
+  // and the links as SetTokenAdjacency left them and marks every block written Used.
+  std::u16string CreateTextLines();
+
+  // ---- Area queries (page coordinates, Top the upper edge; strictly inside) ----
+  // List is cleared, then gets the UTF-8 text of every block in creation order that
+  // lies inside the area with all four corners (with Partial: with any of them).
+  void GetTextInArea(double Left, double Top, double Width, double Height, TVerorEDAStringList& List,
+                     bool Partial) const;
+  // The same over the images: "NAME X Y WIDTH HEIGHT" (the name without its leading
+  // "/", numbers with two decimals).
+  void GetImagesInArea(double Left, double Top, double Width, double Height, TVerorEDAStringList& List,
+                       bool Partial) const;
+
+  // ---- Blocks and images by index (from 0) ----
+  int32_t BlockCount() const { return static_cast<int32_t>(FTextBlocks.size()); }
+  // Entry I of SList (after UpdateSList or an output); nullptr outside it.
+  PPDFTextFunnelBlock TextBlock(int32_t I) const;
+  // A copy of block Index in creation order; an empty block outside the blocks.
+  TPDFTextFunnelBlock GetBlock(int32_t Index) const;
+  // Images are never met while rendering text; callers that want the list fill it.
+  void AddImage(const TPDFTextFunnelImage& Image) { FImages.push_back(Image); }
+  int32_t ImageCount() const { return static_cast<int32_t>(FImages.size()); }
+  // A copy of image Index; an empty image outside the list.
+  TPDFTextFunnelImage GetImage(int32_t Index) const;
+  void SetNeedImages() { FNeedImages = true; }
+
  private:
   struct TRun;
   bool PassesFilters(const TPDFXForm& Mat, TRun& Run) const;
@@ -227,6 +289,10 @@ class TPDFTextFunnel {
   bool FOutputCMYK = false;
   double FVertScaleFactor = 8.0;
   double FHorzScaleFactor = 5.0;
+
+  // UpdateSList, then with SortBlocks SList sorted top to bottom, then left to right:
+  // the order of the text list, the raw text and the records.
+  void OrderSList();
 };
 
 }  // namespace pdfengine

@@ -65,7 +65,7 @@ std::map<int, std::pair<double, double>> PdfinfoSizes(const std::string& path, i
 bool ExpectAgreesWithOracles(const std::string& path) {
   SCOPED_TRACE(path);
   TRevuzIZOLink link(ZEVUTF8Decode(path), u"", true);
-  if (link.FOpenProblem == opBadPassword) return false;  // until protected files can be read
+  if (link.FOpenProblem == opBadPassword) return false;  // needs a password: see the decryption tests
   if (!QpdfReadsCleanly(path)) return false;
   EXPECT_TRUE(link.FOkay);
   if (!link.FOkay) return true;
@@ -121,13 +121,29 @@ TEST(DocumentOracle, PagesSizesAndContentsOfTheFixtures) {
   EXPECT_GE(compared, 30);
 }
 
-TEST(DocumentOracle, ProtectedFixturesReportABadPassword) {
-  for (const char* name : {"credit_card_owner_only", "us_checking_aes256", "us_checking_rc4"}) {
-    SCOPED_TRACE(name);
+TEST(DocumentOracle, ProtectedStatementsOpenWithTheirPasswordsOnly) {
+  struct Case {
+    const char* name;
+    const char16_t* user;
+    const char16_t* owner;
+  };
+  for (const Case c : {Case{"credit_card_owner_only", u"", u"lantern-owner"},
+                       Case{"us_checking_aes256", u"harbor-aes", u"owner-aes-1200"},
+                       Case{"us_checking_rc4", u"harbor-rc4", u"owner-rc4-1200"}}) {
+    SCOPED_TRACE(c.name);
+    const std::u16string path =
+        ZEVUTF8Decode(std::string(STAVRENE_TEST_DATA) + "/pdfstatement/fixtures/" + c.name + ".pdf");
+    for (const char16_t* password : {c.user, c.owner}) {
+      TRodevuPDFLibrary facade;
+      const int32_t h = facade.DAOpenFileReadOnly(path, password);
+      EXPECT_NE(h, 0);
+      EXPECT_EQ(facade.LastErrorCode(), 0);
+      EXPECT_EQ(facade.DAGetPageCount(h), 2);
+      EXPECT_NE(facade.DAFindPage(h, 2), 0);
+    }
     TRodevuPDFLibrary facade;
-    const std::string path = std::string(STAVRENE_TEST_DATA) + "/pdfstatement/fixtures/" + name + ".pdf";
-    EXPECT_EQ(facade.DAOpenFileReadOnly(ZEVUTF8Decode(path), u""), 0);
-    EXPECT_EQ(facade.LastErrorCode(), 404);
+    EXPECT_EQ(facade.DAOpenFileReadOnly(path, u"lantern"), 0);
+    EXPECT_EQ(facade.LastErrorCode(), kDAErrorBadPassword);
   }
 }
 

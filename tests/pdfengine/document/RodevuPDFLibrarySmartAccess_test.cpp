@@ -13,8 +13,10 @@
 
 #include "../reader/FilterOracles.h"
 #include "../reader/TestPdf.h"
+#include "../text/TextFunnelRuns.h"
 #include "pdfengine/crypt/RodevuPDFLibrarySmartAccessInfo.h"
 #include "pdfengine/fonts/RodevuPDFLibraryFontRasterizer.h"
+#include "pdfengine/text/RodevuPDFLibraryTextFunnel.h"
 #include "pdfengine/text/RodevuPDFLibraryTextList.h"
 
 namespace pdfengine {
@@ -82,11 +84,16 @@ TEST(LinkOpen, AFileOthersHoldLockedCannotBeOpened) {
   std::filesystem::remove(copy);
 }
 
-TEST(LinkOpen, AProtectedFileIsNotOpenedWithAnyPassword) {
-  for (const std::u16string password : {u"", u"secret", u"owner", u"wrong"}) {
+TEST(LinkOpen, AProtectedFileOpensWithItsPasswordsOnly) {
+  const std::pair<std::u16string, bool> cases[] = {{u"secret", true}, {u"owner", true}, {u"", false}, {u"wrong", false}};
+  for (const auto& [password, opens] : cases) {
+    SCOPED_TRACE(ZEVUTF8Encode(password));
     const auto link = OpenLink(PageTree("encrypted"), password);
-    EXPECT_FALSE(link->FOkay);
-    EXPECT_EQ(link->FOpenProblem, opBadPassword);
+    EXPECT_EQ(link->FOkay, opens);
+    EXPECT_EQ(link->FOpenProblem, opens ? opNone : opBadPassword);
+    if (opens) {
+      EXPECT_EQ(link->FDoc->PageCount(), 4);
+    }
   }
 }
 
@@ -326,6 +333,44 @@ TEST(DocumentContents, TextListsOnlyForBlockOptionsAndPagesWithContent) {
   EXPECT_EQ(doc.GetPageTextList(doc.FindPage(6), 3, options), nullptr);  // empty content
   EXPECT_EQ(doc.FTempStruct, nullptr);
   for (int32_t option : {0, 1, 3, 8, 9}) EXPECT_EQ(doc.ExtractPageText(doc.FindPage(1), option, options), u"");
+}
+
+// What each page-text option sets up in the funnel and the text it takes from it, over
+// the same runs: "ab" and "cd" three points apart, and "ef" right after "cd" in
+// another font and colour.
+TEST(DocumentContents, EachPageTextOptionSetsUpTheFunnelAndPicksItsOutput) {
+  using namespace funnel_runs;
+  const std::u16string blocks = u"\"F1\",#000000,10,100,500,123,500,123,510,100,510,\"ab cd\"\r\n";
+  const std::u16string ab = u"\"F1\",#000000,10,100,500,110,500,110,510,100,510,\"ab\"\r\n";
+  const std::u16string cd = u"\"F1\",#000000,10,113,500,123,500,123,510,113,510,\"cd\"\r\n";
+  const std::u16string ef = u"\"F2\",#FF0000,10,123,500,133,500,133,510,123,510,\"ef\"\r\n";
+  std::u16string laidOut;
+  for (int i = 0; i < 33; ++i) laidOut += u"\r\n";  // to row 35 (Top 282)
+  laidOut += std::u16string(21, u' ') + u"ab cdef\r\n";
+  const struct {
+    int32_t option;
+    std::u16string text;
+  } cases[] = {
+      {2, u""},
+      {ptTextBlocks, blocks + ef},
+      {ptWords, ab + cd + ef},
+      {ptTextBlocksWithWidths, blocks + u"5,5,3,5,5\r\n" + ef + u"5,5\r\n"},
+      {ptWordsWithWidths, ab + u"5,5\r\n" + cd + u"5,5\r\n" + ef + u"5,5\r\n"},
+      {ptTextLines, laidOut},  // font and colour do not part a line
+      {ptRawText, u"ab cd\r\nef\r\n"},
+      {9, u""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.option);
+    TPDFTextFunnel funnel;
+    funnel.SetPageWidth(612);
+    funnel.SetPageHeight(792);
+    TRevuzIZODocument::SetUpPageText(funnel, c.option);
+    Add(funnel, {.text = "ab"});
+    Add(funnel, {.text = "cd", .x = 113});
+    Add(funnel, {.text = "ef", .x = 123, .font = "F2", .color = kRed});
+    EXPECT_EQ(TRevuzIZODocument::PageText(funnel, c.option), c.text);
+  }
 }
 
 // ---- Objects ----

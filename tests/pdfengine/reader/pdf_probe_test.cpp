@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../crypt/CryptFixtures.h"
 #include "FilterOracles.h"
 #include "QpdfOracle.h"
 
@@ -76,9 +77,67 @@ TEST(PdfProbe, DecodedStreamDataAgreesWithQpdf) {
   }
 }
 
+std::string FromBase64(const std::string& text) {
+  static const std::string digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string bytes;
+  uint32_t bits = 0;
+  int count = 0;
+  for (char c : text) {
+    const size_t value = digits.find(c);
+    if (value == std::string::npos) continue;  // the pad and line ends
+    bits = bits << 6 | static_cast<uint32_t>(value);
+    count += 6;
+    if (count >= 8) {
+      count -= 8;
+      bytes += static_cast<char>(bits >> count & 0xFF);
+    }
+  }
+  return bytes;
+}
+
+// Every stream of every protected fixture, decrypted and decoded with the user password,
+// is the data qpdf gives for it with that password (its JSON form holds every stream but
+// the cross-reference stream, which it shows on its own).
+TEST(PdfProbe, DecryptedStreamsAgreeWithQpdf) {
+  if (!HaveTool("qpdf")) GTEST_SKIP() << "qpdf is not installed";
+  int compared = 0;
+  for (const CryptVariant& v : CryptVariants()) {
+    const std::string file = CryptFixture(v.name);
+    const std::string qpdf = "qpdf --password='" + v.user + "' ";
+    const Json objects =
+        JsonReader(RunTool(qpdf + "--json=2 --json-key=qpdf --json-stream-data=inline '" + file + "'", "")).Read();
+    const Json* all = objects.Find("qpdf");
+    ASSERT_TRUE(all && all->items.size() == 2) << v.name;
+    std::istringstream xref(RunTool(qpdf + "--show-xref '" + file + "'", ""));
+    for (std::string line; std::getline(xref, line);) {
+      if (line.find("uncompressed") == std::string::npos) continue;  // no stream is compressed
+      const std::string n = line.substr(0, line.find('/'));
+      SCOPED_TRACE(v.name + " " + n);
+      const Json* object = all->items[1].Find("obj:" + n + " 0 R");
+      const Json* stream = object ? object->Find("stream") : nullptr;
+      std::string expected;
+      if (stream) {
+        expected = FromBase64(stream->Find("data")->text);
+      } else if (!object) {
+        expected = RunTool(qpdf + "--show-object=" + n + " --filtered-stream-data '" + file + "'", "");
+      }
+      if (!stream && object) continue;  // no stream: the probe's refusal is tested below
+      const ProbeRun run = Probe("'" + file + "' --password '" + v.user + "' --stream " + n);
+      EXPECT_EQ(run.status, 0) << run.err;
+      EXPECT_EQ(run.out, expected);
+      ++compared;
+    }
+  }
+  // Each fixture has a content and a metadata stream at least.
+  EXPECT_GE(compared, 2 * static_cast<int>(CryptVariants().size()));
+}
+
 TEST(PdfProbe, FailuresExitWithStatusTwoAndOneLine) {
-  for (const std::string& args : {Fixture("no_such_file"), Fixture("prev_to_itself"), Fixture("base") + " --stream 7",
-                                  Fixture("base") + " --stream 99", Fixture("base") + " --stream x"}) {
+  for (const std::string& args :
+       {Fixture("no_such_file"), Fixture("prev_to_itself"), Fixture("base") + " --stream 7",
+        Fixture("base") + " --stream 99", Fixture("base") + " --stream x", Fixture("base") + " --stream",
+        Fixture("base") + " --stream 5 --stream 6", Fixture("base") + " --pages 1",
+        CryptFixture("r4_aes128") + " --password not-it --stream 4", CryptFixture("r6_aes256") + " --stream 4"}) {
     SCOPED_TRACE(args);
     const ProbeRun run = Probe(args);
     EXPECT_EQ(run.status, 2);

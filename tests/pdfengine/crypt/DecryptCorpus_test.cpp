@@ -1,0 +1,92 @@
+// Optional: the protected files of the shared corpus (pdf-engine/, passwords in its
+// passwords.txt) open with their passwords, with qpdf's file key where qpdf is installed,
+// and refuse a wrong one. Skips when the corpus is absent.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "CryptFixtures.h"
+#include "CryptTestBytes.h"
+#include "pdfengine/crypt/RodevuPDFLibrarySmartAccessInfo.h"
+#include "pdfengine/document/RodevuPDFLibrarySmartAccess.h"
+
+namespace pdfengine {
+namespace {
+
+using namespace testing_support;
+
+struct CorpusEntry {
+  std::string file;
+  std::vector<std::string> passwords;  // known user and owner passwords, UTF-8
+  bool emptyUser = false;
+};
+
+// "(empty)" is the empty password, "?" one not known, "same" the user password again.
+std::vector<CorpusEntry> ReadPasswords(const std::filesystem::path& list) {
+  std::ifstream in(list);
+  std::vector<CorpusEntry> entries;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    CorpusEntry e;
+    std::string user, owner;
+    std::getline(fields, e.file, '\t');
+    std::getline(fields, user, '\t');
+    std::getline(fields, owner, '\t');
+    if (owner == "same") owner = user;
+    for (const std::string& p : {user, owner}) {
+      if (p == "?") continue;
+      e.passwords.push_back(p == "(empty)" ? "" : p);
+    }
+    e.emptyUser = user == "(empty)";
+    entries.push_back(e);
+  }
+  return entries;
+}
+
+TEST(DecryptCorpus, ProtectedFilesOpenWithTheirPasswords) {
+  const char* env = std::getenv("STAVRENE_CORPUS");
+  const std::filesystem::path folder = std::filesystem::path(env ? env : STAVRENE_CORPUS) / "pdf-engine";
+  if (!std::filesystem::exists(folder / "passwords.txt")) GTEST_SKIP() << "no corpus at " << folder;
+  const bool qpdf = HaveTool("qpdf");
+  // Files this engine does not open, and why.
+  const std::map<std::string, const char*> refused = {
+      {"qpdf_nontrivial-crypt-filter.pdf", "crypt filters other than StdCF"},
+      {"qpdf_enc-XI-R6_V5_U-attachment_encrypted-attachments.pdf", "an Identity stream filter"},
+  };
+  int opened = 0;
+  for (const CorpusEntry& e : ReadPasswords(folder / "passwords.txt")) {
+    const std::string path = (folder / e.file).string();
+    if (!std::filesystem::exists(path)) continue;
+    SCOPED_TRACE(e.file);
+    const bool opens = refused.count(e.file) == 0;
+    for (const std::string& password : e.passwords) {
+      SCOPED_TRACE(password);
+      TRevuzIZOLink link(ZEVUTF8Decode(path), ZEVUTF8Decode(password), true);
+      EXPECT_EQ(link.FOkay, opens) << static_cast<int>(link.FOpenProblem);
+      if (!link.FOkay) continue;
+      ++opened;
+      const TRevuzIZOCrypt& crypt = *link.FInfo->Crypt();
+      // A file without /ID was decrypted ahead and reads as unprotected afterwards.
+      if (!qpdf || crypt.FEncrypted != spEncrypted) continue;
+      const std::string key = QpdfFileKey(path, PasswordBytes(password, crypt.FEncryption.R));
+      if (!key.empty()) {
+        EXPECT_EQ(ToHex(crypt.IndObjEncKey), key);
+      }
+    }
+    if (!e.emptyUser) {
+      TRevuzIZOLink wrong(ZEVUTF8Decode(path), u"wrongpw_123", true);
+      EXPECT_FALSE(wrong.FOkay);
+    }
+  }
+  std::printf("opened %d protected corpus files\n", opened);
+}
+
+}  // namespace
+}  // namespace pdfengine

@@ -1,0 +1,82 @@
+// Protected files read through the direct-access document: page content, strings and
+// streams come out as the document was before it was encrypted, with every kind of
+// protection and every password that fits, and reading them again gives the same.
+#include <gtest/gtest.h>
+
+#include "CryptFixtures.h"
+#include "pdfengine/crypt/RodevuPDFLibrarySmartAccessInfo.h"
+#include "pdfengine/document/RodevuPDFLibrarySmartAccess.h"
+
+namespace pdfengine {
+namespace {
+
+using namespace testing_support;
+
+// What the generator put into every fixture.
+const std::string kContent =
+    "BT /F1 12 Tf 72 720 Td (Statement of account) Tj 0 -16 Td (06/01  Opening balance  1,250.00) Tj 0 -16 Td "
+    "<303630322020436f66666565> Tj ET\n";
+const std::string kMetadataStart = "<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>";
+
+std::string StringOf(TPDFDictionary* Dict, const char* Key, const TPDFFindObjectEvent& Lookup) {
+  const TPDFString* value = Dict ? Dict->GetStringFor(Key, Lookup) : nullptr;
+  return value ? value->AsString() : "(none)";
+}
+
+TEST(DecryptDocument, EveryVariantReadsAsTheDocumentItProtects) {
+  for (const CryptVariant& v : CryptVariants()) {
+    for (const std::string& password : {v.user, v.owner}) {
+      SCOPED_TRACE(v.name + " " + password);
+      TRevuzIZOLink link(ZEVUTF8Decode(CryptFixture(v.name)), ZEVUTF8Decode(password), true);
+      ASSERT_TRUE(link.FOkay) << static_cast<int>(link.FOpenProblem);
+      TRevuzIZODocument& doc = *link.FDoc;
+      const TPDFFindObjectEvent lookup = [&doc](TPDFIndRef* Ref) { return doc.DirectFindObject(Ref); };
+      TPDFIndRef* page = doc.FindPage(1);
+      ASSERT_NE(page, nullptr);
+      for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        TPDFStructure temp;
+        EXPECT_EQ(doc.GetPageContents(page, &temp), kContent);
+
+        // Strings of objects read from the file, and of those read from object streams.
+        EXPECT_EQ(StringOf(doc.FInfoDict, "Title", lookup), "Checking statement June");
+        TPDFArray* annots = doc.PageDictFromRef(page)->GetArrayFor("Annots", lookup);
+        ASSERT_NE(annots, nullptr);
+        TPDFDictionary* note = ToDictionary(ResolveObject(annots->GetItem(0), lookup));
+        EXPECT_EQ(StringOf(note, "Contents", lookup), "Paid in full (late)");
+        EXPECT_EQ(StringOf(note, "T", lookup), std::string("\xFE\xFF\0N\0o\0t\0e", 10));
+        // A fresh parse is decrypted as well.
+        TPDFIndRef* noteRef = ToIndRef(annots->GetItem(0));
+        ASSERT_NE(noteRef, nullptr);
+        EXPECT_EQ(StringOf(ToDictionary(doc.GetObject(noteRef->ObjNum, &temp)), "NM", lookup), "note-1");
+
+        // The metadata, whether it was stored encrypted or in the clear.
+        TPDFStream* metadata = doc.FRootDict->GetStreamFor("Metadata", lookup);
+        ASSERT_NE(metadata, nullptr);
+        TPDFIndRef* metadataRef = ToIndRef(doc.FRootDict->FindValueByKeyName("Metadata", false));
+        EXPECT_EQ(doc.GetDecodedStreamBytes(metadata, metadataRef).substr(0, kMetadataStart.size()),
+                  kMetadataStart);
+      }
+      // Each object stream was decrypted and decoded once.
+      const auto* reader = link.FReader.get();
+      EXPECT_EQ(reader->ObjectStreamDecodings(), reader->KeptObjectStreams());
+    }
+  }
+}
+
+// The encryption dictionary is stored in the clear: reading it decrypts nothing.
+TEST(DecryptDocument, TheEncryptionDictionaryStaysAsStored) {
+  const auto opened = OpenFixture("r4_aes128");
+  const std::string stored = opened->reader.FindDict("Encrypt")->Output();
+  TRevuzIZOInfo info(&opened->reader, u"user-aes", false);
+  ASSERT_TRUE(info.CheckPassword(u"user-aes"));
+  info.SetPassword(u"user-aes");
+  TPDFStructure fresh;
+  const TPDFIndRef* ref = opened->reader.FindDictRef("Encrypt");
+  ASSERT_NE(ref, nullptr);
+  EXPECT_EQ(opened->reader.GetObject(ref->ObjNum, &fresh)->Output(), stored);
+  EXPECT_EQ(info.FEncryption.O.size(), 32u);
+}
+
+}  // namespace
+}  // namespace pdfengine

@@ -1,0 +1,377 @@
+#include "pdfengine/crypt/RodevuPDFLibrarySmartAccessInfo.h"
+
+#include <gtest/gtest.h>
+
+#include "../reader/TestPdf.h"
+#include "CryptFixtures.h"
+#include "CryptTestBytes.h"
+#include "pdfengine/crypt/RodevuPDFLibraryAES.h"
+#include "pdfengine/crypt/RodevuPDFLibraryEncrypt.h"
+#include "pdfengine/reader/RodevuPDFLibraryStructure.h"
+
+namespace pdfengine {
+namespace {
+
+using namespace testing_support;
+
+enum class Kind { User, Owner, Empty, Wrong };
+
+const char* KindName(Kind k) {
+  switch (k) {
+    case Kind::User:
+      return "user";
+    case Kind::Owner:
+      return "owner";
+    case Kind::Empty:
+      return "empty";
+    default:
+      return "wrong";
+  }
+}
+
+// Every qpdf-made variant with its user, its owner, the empty and a wrong password: the
+// right ones are accepted with qpdf's file key, the others refused.
+TEST(StandardSecurityHandler, KeysOfEveryRevisionAgreeWithQpdf) {
+  if (!HaveTool("qpdf")) GTEST_SKIP() << "qpdf is not installed";
+  const std::vector<CryptVariant> variants = CryptVariants();
+  ASSERT_FALSE(variants.empty());
+  for (const CryptVariant& v : variants) {
+    for (Kind kind : {Kind::User, Kind::Owner, Kind::Empty, Kind::Wrong}) {
+      SCOPED_TRACE(v.name + " " + KindName(kind));
+      const std::string password = kind == Kind::User    ? v.user
+                                   : kind == Kind::Owner ? v.owner
+                                   : kind == Kind::Empty ? ""
+                                                         : "not-" + v.owner;
+      const bool accepted = kind == Kind::User || kind == Kind::Owner || (kind == Kind::Empty && v.user.empty());
+      const auto opened = OpenFixture(v.name);
+      const std::u16string wide = ZEVUTF8Decode(password);
+      TRevuzIZOInfo info(&opened->reader, wide, false);
+      ASSERT_EQ(info.FEncrypted, spEncrypted);
+      EXPECT_EQ(info.FEncryption.R, v.revision);
+      EXPECT_EQ(info.CheckPassword(wide), accepted);
+      info.SetPassword(wide);
+      const TRevuzIZOCrypt& crypt = *info.Crypt();
+      EXPECT_EQ(crypt.FPassword.empty(), !accepted);
+      if (!accepted) {
+        EXPECT_EQ(crypt.IndObjEncKey, "");
+        continue;
+      }
+      const std::string expected = QpdfFileKey(CryptFixture(v.name), PasswordBytes(password, v.revision));
+      ASSERT_NE(expected, "");
+      EXPECT_EQ(ToHex(crypt.IndObjEncKey), expected);
+    }
+  }
+}
+
+// The costly password-to-key work is done once per password and check: opening asks
+// the same question three times, and decrypting objects asks none.
+TEST(StandardSecurityHandler, EachPasswordIsWorkedOutOnce) {
+  struct Case {
+    const char* password;
+    int64_t checks;  // the user check, and the owner check when the user check fails
+  };
+  for (const Case c : {Case{"user-r6", 1}, Case{"owner-r6", 2}, Case{"wrong", 2}}) {
+    SCOPED_TRACE(c.password);
+    const auto opened = OpenFixture("r6_aes256");
+    const std::u16string password = ZEVUTF8Decode(c.password);
+    TRevuzIZOInfo info(&opened->reader, password, false);
+    const bool fits = info.CheckPassword(password);
+    info.SetPassword(password);
+    EXPECT_EQ(info.CheckPassword(password), fits);
+    EXPECT_EQ(info.Crypt()->ChecksComputed(), c.checks);
+    const std::string key = info.Crypt()->MakeKey(4, 0);
+    for (int32_t n = 1; n <= opened->reader.GetObjectCount(); ++n) info.Crypt()->MakeKey(n, 0);
+    EXPECT_EQ(info.Crypt()->MakeKey(4, 0), key);
+    EXPECT_EQ(info.Crypt()->ChecksComputed(), c.checks);
+  }
+}
+
+TEST(StandardSecurityHandler, OnlyTheFirst127BytesOfARevision6PasswordCount) {
+  std::string full;
+  while (full.size() < 127) full += "0123456789";
+  full.resize(127);
+  const auto opened = OpenFixture("r6_aes256_long_password");
+  TRevuzIZOInfo info(&opened->reader, u"", false);
+  EXPECT_TRUE(info.CheckPassword(ZEVUTF8Decode(full)));
+  EXPECT_TRUE(info.CheckPassword(ZEVUTF8Decode(full + std::string(73, 'x'))));
+  EXPECT_FALSE(info.CheckPassword(ZEVUTF8Decode(full.substr(0, 126))));
+}
+
+// ---- /Encrypt read from hand-made files ----
+
+// A file whose trailer names object 2 as /Encrypt (body EncryptBody) and has TrailerExtra.
+std::unique_ptr<OpenedBytes> WithEncrypt(const std::string& EncryptBody, const std::string& TrailerExtra = "") {
+  TestPdf pdf;
+  pdf.Obj(1, "<< /Type /Catalog >>");
+  pdf.Obj(2, EncryptBody);
+  pdf.Obj(3, "2");
+  pdf.Obj(4, "[<00112233>]");
+  return std::make_unique<OpenedBytes>(pdf.Classic("/Encrypt 2 0 R " + TrailerExtra));
+}
+
+TEST(StandardSecurityHandler, EncryptDictionariesAndTheirStrengths) {
+  const std::string o = "/O <" + std::string(64, 'A') + "> /U <" + std::string(64, 'B') + "> /P -4";
+  const std::string stdCF = " /StmF /StdCF /StrF /StdCF /CF << /StdCF << /CFM ";
+  struct Case {
+    const char* what;
+    std::string body;
+    TRevuzIZOEncrypted encrypted;
+    int32_t r, length;
+    TRevuzIZOEncryptionStrength strength;
+  };
+  const Case cases[] = {
+      {"no /V", "<< /Filter /Standard /R 2 " + o + " >>", spUnknownEncryption, 0, 0, ss128Bit},
+      {"/V 0", "<< /Filter /Standard /V 0 /R 2 " + o + " >>", spUnknownEncryption, 0, 0, ss128Bit},
+      {"/V as a reference is read direct only", "<< /Filter /Standard /V 3 0 R /R 3 " + o + " >>",
+       spUnknownEncryption, 0, 0, ss128Bit},
+      {"public-key handler", "<< /Filter /PubSec /V 2 /R 3 /Length 128 " + o + " >>", spEncrypted, 0, 0, ss128Bit},
+      {"V 1 R 2 is 40 bits whatever /Length says", "<< /Filter /Standard /V 1 /R 2 /Length 128 " + o + " >>",
+       spEncrypted, 2, 40, ssStd},
+      {"V 1 R 3 takes /Length", "<< /Filter /Standard /V 1 /R 3 /Length 56 " + o + " >>", spEncrypted, 3, 56,
+       ssVariable},
+      {"V 2 R 3 without /Length", "<< /Filter /Standard /V 2 /R 3 " + o + " >>", spEncrypted, 3, 0, ss128Bit},
+      {"V 2 R 5 is no combination", "<< /Filter /Standard /V 2 /R 5 /Length 128 " + o + " >>", spEncrypted, 0, 0,
+       ss128Bit},
+      {"V 4 with an Identity stream filter",
+       "<< /Filter /Standard /V 4 /R 4 /StmF /Identity /StrF /StdCF /CF << /StdCF << /CFM /AESV2 >> >> " + o + " >>",
+       spEncrypted, 0, 0, ss128Bit},
+      {"V 4 AESV2 of 16", "<< /Filter /Standard /V 4 /R 4" + stdCF + "/AESV2 /Length 16 >> >> " + o + " >>",
+       spEncrypted, 4, 16, ssAES128Bit},
+      {"V 4 AESV2 without length", "<< /Filter /Standard /V 4 /R 4" + stdCF + "/AESV2 >> >> " + o + " >>",
+       spEncrypted, 4, 128, ssAES128Bit},
+      {"V 4 AESV2 of 32 counts as AES-256", "<< /Filter /Standard /V 4 /R 4" + stdCF + "/AESV2 /Length 32 >> >> " +
+       o + " >>", spEncrypted, 4, 32, ssAES256Bit},
+      {"V 4 RC4 crypt filter", "<< /Filter /Standard /V 4 /R 4" + stdCF + "/V2 >> >> " + o + " >>", spEncrypted, 4,
+       40, ssStd},
+      {"V 4 RC4 crypt filter without length takes the dictionary's",
+       "<< /Filter /Standard /V 4 /R 4 /Length 128" + stdCF + "/V2 >> >> " + o + " >>", spEncrypted, 4, 128,
+       ss128Bit},
+      {"V 4 RC4 crypt filter length comes first",
+       "<< /Filter /Standard /V 4 /R 4 /Length 128" + stdCF + "/V2 /Length 40 >> >> " + o + " >>", spEncrypted, 4, 40,
+       ssStd},
+      {"V 4 unknown method", "<< /Filter /Standard /V 4 /R 4" + stdCF + "/None >> >> " + o + " >>", spEncrypted, 0, 0,
+       ss128Bit},
+      {"V 5 R 5 of 256 bits", "<< /Filter /Standard /V 5 /R 5" + stdCF + "/AESV3 /Length 256 >> >> " + o + " >>",
+       spEncrypted, 5, 32, ssAES256Bit},
+      {"V 5 R 6 without length", "<< /Filter /Standard /V 5 /R 6" + stdCF + "/AESV3 >> >> " + o + " >>",
+       spEncrypted, 6, 32, ssAES256BitAcroX},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto opened = WithEncrypt(c.body);
+    TRevuzIZOInfo info(&opened->reader, u"", false);
+    EXPECT_EQ(info.FEncrypted, c.encrypted);
+    EXPECT_EQ(info.FEncryption.R, c.r);
+    EXPECT_EQ(info.FEncryption.Length, c.length);
+    EXPECT_EQ(info.Crypt()->FEncryptionStrength, c.strength);
+    // None of these has a password that fits.
+    EXPECT_FALSE(info.CheckPassword(u""));
+    EXPECT_FALSE(info.CheckPassword(u"user"));
+  }
+}
+
+TEST(StandardSecurityHandler, PermissionsMetadataFlagAndIdentifier) {
+  const std::string stdCF = " /StmF /StdCF /StrF /StdCF /CF << /StdCF << /CFM /AESV2 >> >> /O <00> /U <00> ";
+  struct Case {
+    const char* what;
+    std::string body, trailer;
+    uint32_t p;
+    bool encryptMetadata;
+    std::string fileID;
+  };
+  const Case cases[] = {
+      {"/P negative, direct /ID", "<< /Filter /Standard /V 4 /R 4 /P -3904" + stdCF + ">>", "/ID [<0A0B> <0C>]",
+       0xFFFFF0C0u, true, "\x0A\x0B"},
+      {"/P as its unsigned form", "<< /Filter /Standard /V 4 /R 4 /P 4294963392" + stdCF + ">>", "", 0xFFFFF0C0u,
+       true, ""},
+      {"/P missing, /ID a reference", "<< /Filter /Standard /V 4 /R 4" + stdCF + ">>", "/ID 4 0 R", 0, true, ""},
+      {"/EncryptMetadata false in version 4",
+       "<< /Filter /Standard /V 4 /R 4 /P -4 /EncryptMetadata false" + stdCF + ">>", "/ID [(x)]", 0xFFFFFFFCu, false,
+       "x"},
+      {"/EncryptMetadata is not read in version 5",
+       "<< /Filter /Standard /V 5 /R 6 /P -4 /EncryptMetadata false /StmF /StdCF /StrF /StdCF "
+       "/CF << /StdCF << /CFM /AESV3 >> >> /O <00> /U <00> >>",
+       "/ID [1 (x)]", 0xFFFFFFFCu, true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto opened = WithEncrypt(c.body, c.trailer);
+    TRevuzIZOInfo info(&opened->reader, u"", false);
+    EXPECT_EQ(info.FEncryption.P, c.p);
+    EXPECT_EQ(info.FEncryption.EncryptMetadata, c.encryptMetadata);
+    EXPECT_EQ(info.GetFileID(), c.fileID);
+    EXPECT_EQ(info.Crypt()->FFileID, c.fileID);
+  }
+}
+
+TEST(StandardSecurityHandler, UnprotectedFilesTakeOnlyTheEmptyPassword) {
+  TestPdf pdf;
+  pdf.Obj(1, "<< /Type /Catalog >>");
+  OpenedBytes opened(pdf.Classic());
+  TRevuzIZOInfo info(&opened.reader, u"", false);
+  EXPECT_EQ(info.FEncrypted, spDecrypted);
+  EXPECT_TRUE(info.CheckPassword(u""));
+  EXPECT_FALSE(info.CheckPassword(u"x"));
+  EXPECT_EQ(info.Crypt()->ChecksComputed(), 0);
+}
+
+// ---- Keys and the walk over objects ----
+
+TEST(StandardSecurityHandler, ObjectKeysUseTheLowBytesOfNumberAndGeneration) {
+  TRevuzIZOEncryption rc4;
+  rc4.Length = 128;
+  TRevuzIZOEncryption aes = rc4;
+  aes.Algorithm = eaAES;
+  TRevuzIZOCrypt a(rc4, spEncrypted, "");
+  TRevuzIZOCrypt b(aes, spEncrypted, "");
+  a.IndObjEncKey = b.IndObjEncKey = FromHex("000102030405060708090a0b0c0d0e0f");
+  a.IsUserPassword(u"");  // sets the strength
+  b.IsUserPassword(u"");
+  EXPECT_EQ(a.MakeKey(1, 0).size(), 16u);
+  EXPECT_EQ(a.MakeKey((1 << 24) + 1, 0), a.MakeKey(1, 0));
+  EXPECT_EQ(a.MakeKey(1, 1 << 16), a.MakeKey(1, 0));
+  EXPECT_NE(a.MakeKey(2, 0), a.MakeKey(1, 0));
+  EXPECT_NE(b.MakeKey(1, 0), a.MakeKey(1, 0));  // AES keys are salted
+
+  TRevuzIZOEncryption forty;
+  forty.Length = 40;
+  forty.R = 2;
+  TRevuzIZOCrypt c(forty, spEncrypted, "");
+  c.IsUserPassword(u"");
+  c.IndObjEncKey = "\x01\x02\x03\x04\x05";
+  EXPECT_EQ(c.MakeKey(7, 0).size(), 10u);
+}
+
+TEST(StandardSecurityHandler, StringsAndStreamsAreDecryptedButCrossReferenceAndClearMetadataAreNot) {
+  const std::string key = "\x11\x22\x33\x44\x55";
+  TRevuzIZOEncryption e;
+  e.Length = 40;
+  e.R = 2;
+  e.EncryptMetadata = false;
+  TRevuzIZOCrypt crypt(e, spEncrypted, "");
+  const std::string secret = ARC4Encrypt(key, "hello");
+
+  TPDFStructure s;
+  auto* dict = s.NewDictionary();
+  dict->Add("A", s.NewArray({s.NewString(secret, TPDFStringMode::smHex), s.NewNumeric(1)}));
+  auto* xrefDict = s.NewDictionary();
+  xrefDict->Add("Type", s.NewName("XRef"));
+  xrefDict->Add("ID", s.NewString(secret, TPDFStringMode::smHex));
+  auto* xref = s.NewStreamWithDict(secret, xrefDict);
+  auto* metaDict = s.NewDictionary();
+  metaDict->Add("Type", s.NewName("Metadata"));
+  metaDict->Add("Note", s.NewString(secret, TPDFStringMode::smHex));
+  auto* meta = s.NewStreamWithDict(secret, metaDict);
+  auto* plainDict = s.NewDictionary();
+  plainDict->Add("Note", s.NewString(secret, TPDFStringMode::smHex));
+  auto* plain = s.NewStreamWithDict(secret, plainDict);
+  dict->Add("X", xref);
+  dict->Add("M", meta);
+  dict->Add("S", plain);
+
+  EXPECT_EQ(crypt.DecryptStreamData(key, xref), secret);
+  EXPECT_EQ(crypt.DecryptStreamData(key, meta), secret);
+  EXPECT_EQ(crypt.DecryptStreamData(key, plain), "hello");
+  EXPECT_EQ(plain->FStream, secret);  // a copy: the stream is as stored
+
+  crypt.DecryptObject(key, dict);
+  const auto text = [](TPDFDictionary* d, const char* k) {
+    return static_cast<TPDFString*>(d->FindValueByKeyName(k, false))->AsString();
+  };
+  EXPECT_EQ(static_cast<TPDFString*>(static_cast<TPDFArray*>(dict->FindValueByKeyName("A", false))->GetItem(0))
+                ->AsString(),
+            "hello");
+  EXPECT_EQ(xref->FStream, secret);
+  EXPECT_EQ(text(xrefDict, "ID"), secret);
+  EXPECT_EQ(meta->FStream, secret);
+  EXPECT_EQ(text(metaDict, "Note"), secret);
+  EXPECT_EQ(plain->FStream, "hello");
+  EXPECT_EQ(plain->FDictionary->IntValue("Length", -1), 5);
+  EXPECT_EQ(text(plainDict, "Note"), "hello");
+
+  // Encrypting back leaves alone what decrypting left alone.
+  crypt.EncryptObject(key, dict);
+  EXPECT_EQ(xref->FStream, secret);
+  EXPECT_EQ(meta->FStream, secret);
+  EXPECT_EQ(text(metaDict, "Note"), secret);
+  EXPECT_EQ(plain->FStream, secret);
+}
+
+TEST(StandardSecurityHandler, UndecryptableAESDataBecomesEmpty) {
+  TRevuzIZOEncryption e;
+  e.Algorithm = eaAES;
+  e.Length = 128;
+  TRevuzIZOCrypt crypt(e, spEncrypted, "");
+  const std::string key(16, '\x42');
+  TPDFStructure s;
+  auto* onlyVector = s.NewString(std::string(16, 'v'), TPDFStringMode::smHex);
+  auto* broken = s.NewStreamWithDict(std::string(40, 'z'), s.NewDictionary());
+  auto* good = s.NewString(AESEncryptString(key, "fine"), TPDFStringMode::smHex);
+  auto* array = s.NewArray({onlyVector, broken, good});
+  crypt.DecryptObject(key, array);
+  EXPECT_EQ(onlyVector->AsString(), "");
+  EXPECT_EQ(broken->FStream, "");
+  EXPECT_EQ(broken->FDictionary->IntValue("Length", -1), 0);
+  EXPECT_EQ(good->AsString(), "fine");
+}
+
+// ---- Revision 5 and 6 values taken apart ----
+
+TRevuzIZOEncryption EncryptionOf(const std::string& fixture) {
+  const auto opened = OpenFixture(fixture);
+  TRevuzIZOInfo info(&opened->reader, u"", false);
+  return info.FEncryption;
+}
+
+TEST(StandardSecurityHandler, WrappedKeysOfAnotherLengthGiveNoKey) {
+  for (const char* which : {"UE", "OE"}) {
+    SCOPED_TRACE(which);
+    TRevuzIZOEncryption e = EncryptionOf("r6_aes256");
+    std::string& wrapped = std::string(which) == "UE" ? e.UE : e.OE;
+    ASSERT_EQ(wrapped.size(), 32u);
+    wrapped.resize(16);
+    TRevuzIZOCrypt crypt(e, spEncrypted, "");
+    crypt.SetPassword(std::string(which) == "UE" ? u"user-r6" : u"owner-r6");
+    // The password is right, but there is no key to decrypt with: everything is empty.
+    EXPECT_FALSE(crypt.FPassword.empty());
+    EXPECT_EQ(crypt.MakeKey(4, 0), "");
+    TPDFStructure s;
+    auto* stream = s.NewStreamWithDict(AESEncryptString(std::string(32, 'k'), "content"), s.NewDictionary());
+    EXPECT_EQ(crypt.DecryptStreamData(crypt.MakeKey(4, 0), stream), "");
+  }
+}
+
+TEST(StandardSecurityHandler, PermsReplacePOnlyWhenTheyCarryTheirMark) {
+  TRevuzIZOEncryption e = EncryptionOf("r6_aes256");
+  ASSERT_EQ(e.P, 0xFFFFFFFCu);
+  e.P = 0;
+  {
+    TRevuzIZOCrypt crypt(e, spEncrypted, "");
+    EXPECT_TRUE(crypt.IsUserPassword(u"user-r6"));
+    EXPECT_EQ(crypt.FEncryption.P, 0xFFFFFFFCu);
+    EXPECT_EQ(crypt.PermKey, 0u);  // what keys are made from is not changed
+  }
+  e.Perms = std::string(16, '\x01');
+  TRevuzIZOCrypt crypt(e, spEncrypted, "");
+  EXPECT_TRUE(crypt.IsUserPassword(u"user-r6"));
+  EXPECT_EQ(crypt.FEncryption.P, 0u);
+  // A failed check leaves the key of the last good one.
+  const std::string key = crypt.EncryptionKey;
+  EXPECT_FALSE(crypt.IsOwnerPassword(u"user-r6x"));
+  EXPECT_EQ(crypt.EncryptionKey, key);
+}
+
+TEST(StandardSecurityHandler, ShortRevision6EntriesCountAsZeroSalts) {
+  TRevuzIZOEncryption e = EncryptionOf("r6_aes256");
+  e.U.resize(40);
+  e.O.resize(40);
+  TRevuzIZOCrypt crypt(e, spEncrypted, "");
+  EXPECT_FALSE(crypt.IsUserPassword(u"user-r6"));
+  EXPECT_FALSE(crypt.IsOwnerPassword(u"owner-r6"));
+  e.U.clear();
+  TRevuzIZOCrypt empty(e, spEncrypted, "");
+  EXPECT_FALSE(empty.IsUserPassword(u""));
+}
+
+}  // namespace
+}  // namespace pdfengine
