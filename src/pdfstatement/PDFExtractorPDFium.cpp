@@ -105,17 +105,26 @@ void SplitRun(const PageText& t, const TCharacterRun& run, int height, bool blan
     return blanks || gap > 2 * (w.box.Right - w.box.Left) / static_cast<double>(w.text.size());
   };
   Word* word = nullptr;
+  // The box of the character taken last, and whether a line break came since.
+  TPdfRectangle last;
+  bool broken = false;
   for (size_t i = run.First; i <= run.Last; ++i) {
     const char16_t c = t.characters[i].Unicode;
     const TPdfRectangle& b = t.characters[i].Box;
     if (c == u'\r' || c == u'\n') {
-      word = nullptr;
-    } else if (word == nullptr || wide(*word, b) || Units(word->box.Left - b.Left) > height) {
+      broken = true;
+      continue;
+    }
+    // A line break between two glyphs side by side on one line parts no word.
+    if (word == nullptr || wide(*word, b) || Units(word->box.Left - b.Left) > height ||
+        (broken && !OnOneLine(last, b))) {
       word = &words.emplace_back(Word{std::u16string(1, c), b});
     } else {
       word->text += c;
       word->box.Right = b.Right;
     }
+    last = b;
+    broken = false;
   }
 }
 

@@ -200,6 +200,13 @@ bool HasMonth(const std::u16string& s) {
   return month;
 }
 
+// A word that names a month, also with the comma that a date writes after it ("1 March,
+// 2019").
+bool MonthWord(const std::u16string& word) {
+  if (!word.empty() && word.back() == u',') return HasMonth(word.substr(0, word.size() - 1));
+  return HasMonth(word);
+}
+
 // Digits with at most one point and a leading minus: the amount recogniser reads them
 // at once, faster than an answer is found again.
 bool PlainDecimal(const std::u16string& s) {
@@ -568,7 +575,7 @@ void TTextElement::BreakIt(TTextElement* t, int tindex, TPage& page) {
   for (size_t i = 0; i + 1 < words.size();) {
     if (i + 2 < words.size()) {
       const std::u16string three = words[i] + u" " + words[i + 1] + u" " + words[i + 2];
-      if (MayBeDate(three) && (HasMonth(words[i]) || HasMonth(words[i + 1])) &&
+      if (MayBeDate(three) && (MonthWord(words[i]) || MonthWord(words[i + 1])) &&
           CheckIfDate(three)) {
         words[i] = three;
         words.erase(words.begin() + static_cast<std::ptrdiff_t>(i) + 1,

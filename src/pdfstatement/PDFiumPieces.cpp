@@ -41,6 +41,8 @@ void Widen(TPdfRectangle& u, const TPdfRectangle& b) {
 
 bool Blank(char16_t c) { return c == u' ' || c == u'\u00A0'; }
 
+bool LineBreak(char16_t c) { return c == u'\r' || c == u'\n'; }
+
 class Runs {
  public:
   Runs(const std::vector<TPdfCharacter>& characters, const std::vector<TPdfRectangle>& rectangles)
@@ -50,7 +52,7 @@ class Runs {
     if (rectangles_.empty()) return {};
     for (size_t i = 0; i < characters_.size(); ++i) {
       const TPdfCharacter& c = characters_[i];
-      if (c.Unicode == u'\r' || c.Unicode == u'\n' || Thin(c.Box)) continue;
+      if (LineBreak(c.Unicode) || Thin(c.Box)) continue;
       const size_t k = RectangleOf(c);
       if (k == kNone) continue;
       if (open_ && k == current_) {
@@ -83,21 +85,21 @@ class Runs {
   }
 
   // Whether the run of rectangle r, starting at character i, continues `run`: nothing but
-  // blanks stand between them, and the character after the gap lies on the
-  // line of the one before it, not further away than the height of either rectangle nor
-  // further back.
+  // blanks stand between them, and the character after the gap lies on the line of the
+  // one before it, not further away than the height of the higher of the two rectangles
+  // nor further back. A point or a comma that a page (an OCR layer above all) sets as a
+  // text object of its own has a rectangle as small as its glyph: the room it leaves on
+  // either side is measured against the text it stands in, not against itself.
   bool Continues(const TCharacterRun& run, const TPdfRectangle& r, size_t i) const {
     size_t last = run.Last;
     while (last > run.First && Blank(characters_[last].Unicode)) --last;
     for (size_t j = run.Last + 1; j < i; ++j)
-      if (!Blank(characters_[j].Unicode)) return false;
+      if (!Blank(characters_[j].Unicode) && !LineBreak(characters_[j].Unicode)) return false;
     const TPdfRectangle& a = characters_[last].Box;
     const TPdfRectangle& b = characters_[i].Box;
-    const double height = std::min(run.Box.Top - run.Box.Bottom, r.Top - r.Bottom);
-    const double shared = std::min(a.Top, b.Top) - std::max(a.Bottom, b.Bottom);
+    const double height = std::max(run.Box.Top - run.Box.Bottom, r.Top - r.Bottom);
     const double gap = b.Left - a.Right;
-    return shared >= std::min(a.Top - a.Bottom, b.Top - b.Bottom) / 2 && gap <= height &&
-           gap > -height;
+    return OnOneLine(a, b) && gap <= height && gap > -height;
   }
 
   // The rectangle of character c: the current one while c lies inside it, unless the
@@ -128,6 +130,16 @@ class Runs {
 };
 
 }  // namespace
+
+bool OnOneLine(const TPdfRectangle& a, const TPdfRectangle& b) {
+  const double ha = a.Top - a.Bottom, hb = b.Top - b.Bottom;
+  const double shared = std::min(a.Top, b.Top) - std::max(a.Bottom, b.Bottom);
+  if (shared >= std::min(ha, hb) / 2) return true;
+  const TPdfRectangle& mark = ha < hb ? a : b;
+  const TPdfRectangle& glyph = ha < hb ? b : a;
+  return 2 * (mark.Top - mark.Bottom) <= glyph.Top - glyph.Bottom && mark.Top <= glyph.Top &&
+         mark.Top > glyph.Bottom;
+}
 
 std::vector<TCharacterRun> CharacterRuns(const std::vector<TPdfCharacter>& characters,
                                          const std::vector<TPdfRectangle>& rectangles) {

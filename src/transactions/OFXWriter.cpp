@@ -1,6 +1,7 @@
 // The writing half of TOFXParser: OFX 1.02 SGML for the targets we support.
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "rtl/Clock.h"
@@ -62,6 +63,9 @@ TQFXVersionPositions& QFXPositions() {
 struct TFileState {
   unsigned char OpenSet = 0;  // 0 none, else the kind (1 bank, 2 card, 4 investment)
   std::unordered_set<std::u16string> Fitids;
+  // Per generated reference, the suffix to try next: every lower one is taken, so a
+  // statement of many identical purchases does not try them all again each time.
+  std::unordered_map<std::u16string, int> NextSuffix;
 };
 
 TFileState& FileState() {
@@ -157,8 +161,11 @@ void AddStatusBlock(rtl::TStringList& lines) {
 std::u16string UniqueFitid(const std::u16string& fitid, bool generated) {
   TFileState& state = FileState();
   std::u16string result = fitid;
-  if (generated)
-    for (int n = 2; state.Fitids.count(result); ++n) result = fitid + u"-" + rtl::IntToStr(n);
+  if (generated && state.Fitids.count(result)) {
+    int& n = state.NextSuffix.try_emplace(fitid, 2).first->second;
+    do result = fitid + u"-" + rtl::IntToStr(n++);
+    while (state.Fitids.count(result));
+  }
   state.Fitids.insert(result);
   return result;
 }
@@ -582,6 +589,7 @@ void TOFXParser::AddStatements(rtl::TStringList& OFXLines,
                                const rtl::TStringList* LSecurities) {
   // Accounts in the order their first transaction comes, each with its transactions.
   std::vector<std::pair<TParsedAccount*, std::vector<TParsedTransaction*>>> accounts;
+  FileState().Fitids.reserve(FileState().Fitids.size() + transactions.size());
   for (TParsedTransaction* T : transactions) {
     // Parts are written through their parent; empty transactions not at all.
     if (!T || T->SplitPart() || !HasMoneyToWrite(T)) continue;

@@ -24,7 +24,7 @@ class TextPage {
   // on the baseline, as PDFium gives them. A tab stands for a move of the position by
   // four glyphs, where PDFium adds a blank of its own. Adds the object's rectangle.
   TextPage& Object(const std::u16string& text, double left, double baseline = 700,
-                   double advance = 5, double ink = 5) {
+                   double advance = 5, double ink = 5, double height = kGlyphHeight) {
     TPdfRectangle rect{left, baseline, left, baseline};
     bool first = true;
     double x = left;
@@ -35,7 +35,7 @@ class TextPage {
         continue;
       }
       const bool blank = c == u' ';
-      const TPdfRectangle box{x, baseline + (blank ? 0.01 : kGlyphHeight), x + ink, baseline};
+      const TPdfRectangle box{x, baseline + (blank ? 0.01 : height), x + ink, baseline};
       characters.push_back({c, box});
       if (first) {
         rect = box;
@@ -49,6 +49,14 @@ class TextPage {
       x += advance;
     }
     rectangles.push_back(rect);
+    return *this;
+  }
+  // A point or a comma as a text object of its own: a glyph box `top` above the baseline
+  // and `depth` below it, no more than the ink of the mark.
+  TextPage& Mark(char16_t c, double left, double top, double depth = 0, double baseline = 700) {
+    const TPdfRectangle box{left, baseline + top, left + 1, baseline - depth};
+    characters.push_back({c, box});
+    rectangles.push_back(box);
     return *this;
   }
   // A character PDFium adds itself: a blank at a gap, a line break; no box to speak of.
@@ -130,6 +138,36 @@ TEST(CharacterRuns, EveryCharacterLandsInOneRunOnce) {
       {"blanks and line breaks after the last run",
        TextPage().Object(u"SG", 100).Blank(111).Added(u' ', 116).LineBreak(116),
        {u"SG"}},
+      // An OCR layer sets the point of an amount, and the comma after a word, as text
+      // objects of their own, whose rectangles are no bigger than the mark.
+      {"a point between the digits of an amount",
+       TextPage().Object(u"24", 100).Mark(u'.', 110.5, 0.8).Object(u"50", 112.4),
+       {u"24.50"}},
+      {"a comma hanging below the line",
+       TextPage().Object(u"March", 100).Mark(u',', 125.5, 0.8, 1.2).Object(u"2019", 128.5),
+       {u"March,2019"}},
+      // A lone digit's box is lower than the word after it, whose descender reaches
+      // below the line; the gap between them is wider than the digit but not than the
+      // word.
+      {"a day number before the name of its month",
+       TextPage()
+           .Object(u"1", 100, 700, 5, 2, 5.8)
+           .Added(u' ', 102)
+           .Object(u"February", 108.6, 700, 5, 5, 7.5),
+       {u"1 February"}},
+      {"a point on the line below",
+       TextPage().Object(u"TOTAL", 100).LineBreak(125).Mark(u'.', 126, 0.8, 0, 690),
+       {u"TOTAL", u"."}},
+      // PDFium breaks the line between glyph objects that a word processor writes one by
+      // one, although they stand side by side.
+      {"line breaks between glyphs side by side",
+       TextPage()
+           .Object(u"1", 100)
+           .LineBreak(105.5)
+           .Object(u"3", 105.6)
+           .LineBreak(110.7)
+           .Object(u"-Jan", 110.8),
+       {u"1\r\n3\r\n-Jan"}},
       {"no rectangles", [] {
          TextPage p;
          p.Added(u'\r', 0).Added(u'\n', 0);

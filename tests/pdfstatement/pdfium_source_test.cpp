@@ -164,6 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
                     DumpCase{"single_run_rows", "single_run_rows", nullptr},
                     DumpCase{"fake_bold", "fake_bold", nullptr},
                     DumpCase{"typeset_checking", "typeset_checking", nullptr},
+                    DumpCase{"word_objects", "word_objects", nullptr},
                     DumpCase{"us_checking_rc4", "us_checking", "harbor-rc4"},
                     DumpCase{"us_checking_aes256", "us_checking", "harbor-aes"},
                     DumpCase{"credit_card_owner_only", "credit_card", nullptr}),

@@ -315,6 +315,8 @@ TEST_F(TextElementTest, BreakItKeepsDatesAndAmountsWhole) {
       // A date of three words stays whole, so that a period keeps its two dates.
       {u"March 1, 2024 through March 28, 2024", {u"March 1, 2024", u"through", u"March 28, 2024"}},
       {u"1 March 2024 to 28 March 2024", {u"1 March 2024", u"to", u"28 March 2024"}},
+      // The month followed by the comma of the date.
+      {u"1 February to 1 March, 2019", {u"1 February", u"to", u"1 March, 2019"}},
       {u"ONE", {u"ONE"}},
   };
   for (const Case& c : cases) {

@@ -218,6 +218,25 @@ TEST_F(WriterTest, DeterministicReferencesAreUniqueAndStable) {
   }
 }
 
+// Identical purchases of one day: each gets the next free suffix, one the source already
+// uses is passed over, and no suffix is given twice.
+TEST_F(WriterTest, RepeatedPurchasesTakeTheNextFreeSuffix) {
+  TOFXParser::SetDeterministicReference(true);
+  auto A = TParsedAccount::Create(u"x.qif");
+  const std::u16string base = u"R" + FNV1aHash(u"20260108000000.000[-5]-5.00COFFEE");
+  TSampleBook book;
+  book.Add(A, Day(2026, 1, 9), -7, u"TEA", u"", u"", base + u"-3");
+  for (int i = 0; i < 4; ++i) book.Add(A, Day(2026, 1, 8), -5, u"COFFEE", u"", u"", u"");
+  rtl::TStringList lines;
+  TOFXParser::AddOFXHeader(lines, u"");
+  for (TParsedTransaction* t : book.listed) TOFXParser::AddTransaction(lines, t);
+  std::vector<std::u16string> fitids;
+  for (const auto& block : TransactionBlocks(lines)) fitids.push_back(Value(block, u"<FITID>"));
+  const std::vector<std::u16string> expected = {base + u"-3", base, base + u"-2", base + u"-4",
+                                                base + u"-5"};
+  EXPECT_EQ(fitids, expected);
+}
+
 TEST_F(WriterTest, SplitPartsCarryTheirCategoryWithoutAnEmptyTagSuffix) {
   TSampleBook book;
   book.Fill();

@@ -2,8 +2,6 @@
 // Type 1 and CFF programs, the standard fonts without descriptor, TrueType programs
 // (with Type 1 and CFF programs found in their place), Type 3 fonts, and the widths of
 // simple fonts.
-#include <cstdlib>
-
 #include "pdfengine/fonts/RodevuPDFLibraryFontAnalysis.h"
 #include "pdfengine/fonts/RodevuPDFLibraryFontConst.h"
 #include "pdfengine/fonts/RodevuPDFLibraryTrueTypeRasterizer.h"
@@ -19,7 +17,7 @@ void ReadScaled(TPDFObject* Value, double& Metric) {
   const TPDFNumeric* number = ToNumeric(Value);
   if (!number) return;
   const int32_t rounded = number->AsInteger();
-  Metric = std::abs(rounded) <= 1 ? number->AsDouble() * 1000 : rounded;
+  Metric = rounded >= -1 && rounded <= 1 ? number->AsDouble() * 1000 : rounded;
 }
 
 }  // namespace

@@ -57,15 +57,22 @@ std::string TPDFType3Rasterizer::GetCharProc(const std::string& CharName) const 
 // ---- CID widths ----
 
 void TPDFCIDWidths::Add(int32_t CID, int32_t Width) {
-  if (CID != kDefault && FFirst.count(CID)) return;
-  FFirst.emplace(CID, Count());
+  if (CID == kDefault) {
+    if (FFirstDefault < 0) FFirstDefault = Count();
+  } else {
+    if (CID < 0 || CID > kLastCID || IndexOfCID(CID) >= 0) return;
+    if (static_cast<size_t>(CID) >= FFirst.size()) FFirst.resize(static_cast<size_t>(CID) + 1, -1);
+    FFirst[static_cast<size_t>(CID)] = Count();
+  }
   FEntries.emplace_back(CID, Width);
 }
 
 void TPDFCIDWidths::InsertDefault(int32_t Width) {
   FEntries.emplace(FEntries.begin(), kDefault, Width);
-  for (auto& [key, index] : FFirst) ++index;
-  FFirst[kDefault] = 0;
+  for (int32_t& index : FFirst) {
+    if (index >= 0) ++index;
+  }
+  FFirstDefault = 0;
 }
 
 std::string TPDFCIDWidths::QGet(int32_t Index) const {
@@ -85,15 +92,10 @@ int32_t TPDFCIDWidths::IndexOf(std::string_view Key) const {
 }
 
 int32_t TPDFCIDWidths::IndexOfCID(int32_t CID) const {
-  if (CID == kDefault) return -1;
-  const auto found = FFirst.find(CID);
-  return found == FFirst.end() ? -1 : found->second;
+  return CID >= 0 && static_cast<size_t>(CID) < FFirst.size() ? FFirst[static_cast<size_t>(CID)] : -1;
 }
 
-int32_t TPDFCIDWidths::IndexOfDefault() const {
-  const auto found = FFirst.find(kDefault);
-  return found == FFirst.end() ? -1 : found->second;
-}
+int32_t TPDFCIDWidths::IndexOfDefault() const { return FFirstDefault; }
 
 bool TPDFCIDWidths::FindWidth(int32_t CID, int32_t& Result) const {
   int32_t index = IndexOfCID(CID);
@@ -251,7 +253,7 @@ std::unique_ptr<TPDFCIDWidths> TPDFFontCollection::DecodeCIDWidths(TPDFArray* W,
   auto list = std::make_unique<TPDFCIDWidths>();
   list->Add(TPDFCIDWidths::kDefault, DefaultWidth);
   if (!W) return list;
-  constexpr int64_t kLastCID = 0xFFFF;
+  constexpr int64_t kLastCID = TPDFCIDWidths::kLastCID;
   const auto width = [Scale](const TPDFNumeric* Number) {
     return static_cast<int32_t>(std::clamp<int64_t>(ZEVRound(static_cast<long double>(Number->AsInteger()) * Scale),
                                                     INT32_MIN, INT32_MAX));

@@ -118,13 +118,15 @@ struct TPDFFontBound {
 // The widths of a CID font: the entry "Default" and entries "CID:" + decimal CID, each
 // with its width in glyph units. Lookups find the first entry of a key. Only the first
 // entry of a CID is kept: a later one could never be found, and a font's W array may
-// repeat a range of 65536 CIDs any number of times.
+// repeat a range of 65536 CIDs any number of times. CIDs are 0..65535, the values a
+// shown code or its CMap can give.
 class TPDFCIDWidths {
  public:
   static constexpr int32_t kDefault = -1;
+  static constexpr int32_t kLastCID = 0xFFFF;
 
-  // Appends an entry for CID (kDefault: "Default"); a CID that has an entry is passed
-  // over.
+  // Appends an entry for CID (kDefault: "Default"); a CID that has an entry, and one
+  // outside 0..kLastCID, is passed over.
   void Add(int32_t CID, int32_t Width);
   // Puts a "Default" entry in front of all others.
   void InsertDefault(int32_t Width);
@@ -143,7 +145,9 @@ class TPDFCIDWidths {
 
  private:
   std::vector<std::pair<int32_t, int32_t>> FEntries;  // CID (or kDefault), width
-  std::unordered_map<int32_t, int32_t> FFirst;        // CID or kDefault -> first index
+  // By CID, the index of its first entry (-1: none), as far as the highest CID added.
+  std::vector<int32_t> FFirst;
+  int32_t FFirstDefault = -1;
 };
 
 // One analysed font. Widths are in thousandths of a text-space unit (glyph space for

@@ -396,8 +396,9 @@ void Compare(const std::string& File, const std::vector<Shown>& Ours, std::vecto
     const Shown& s = Ours[k];
     const double readers = ReaderAdvance(File, s, Who);
     const Difference* d = FindDifference(File, s.Font, s.Code, Who);
-    if (d && d->Code != kEveryCode && !std::isnan(d->Width))
+    if (d && d->Code != kEveryCode && !std::isnan(d->Width)) {
       EXPECT_GT(std::abs(readers - s.Advance()), 0.001) << s.Font << " code " << s.Code << " is listed but agrees";
+    }
     if (isSpace(s)) continue;
     double expected = readers;
     double advance = s.Advance();

@@ -1,0 +1,82 @@
+// The analysis of an arbitrary font over a small synthetic document. The input is a
+// list of objects separated by "\n%%\n"; the k-th (from 1) is object k: a value in PDF
+// syntax, or a dictionary followed by "stream\n" and the stream's bytes (a font
+// program, a CMap, a CIDToGIDMap, a glyph procedure). Object 1 is the font, selected
+// by reference and once more as a direct dictionary; then strings are split into codes
+// and the codes' text and widths read as the text-showing code reads them. Nothing may
+// crash, hang or read out of bounds; a raised engine error is an allowed outcome.
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <string_view>
+
+#include "../tests/pdfengine/fonts/FontObjects.h"
+#include "pdfengine/fonts/RodevuPDFLibraryFontRasterizer.h"
+
+using namespace pdfengine;
+
+namespace {
+
+constexpr size_t kMaxInput = 1 << 18;
+constexpr std::string_view kSeparator = "\n%%\n";
+constexpr std::string_view kStream = "stream\n";
+
+void AddObject(testing_support::FontObjects& Doc, int32_t Num, std::string_view Text) {
+  const size_t stream = Text.find(kStream);
+  if (stream == std::string_view::npos) {
+    Doc.Obj(Num, Text);
+    return;
+  }
+  Doc.Stream(Num, Text.substr(0, stream), std::string(Text.substr(stream + kStream.size())));
+}
+
+void ReadCodes(const TPDFFontCollection& Fonts) {
+  const TPDFFontCollectionData* font = Fonts.FoundFontData();
+  if (!font) return;
+  TVerorEDACodeList codes;
+  Fonts.GetCodeList(std::string("\x00\x41\x81\x40\xFF\xFF\x20", 7), codes);
+  for (uint16_t code : codes) {
+    Fonts.GetWideMap(code);
+    if (font->ToUnicodeMap) {
+      std::array<uint16_t, 4> units{};
+      font->ToUnicodeMap->GetValue(code, units);
+    }
+    const int32_t cid = Fonts.ResourceCMapGetValue(font->GIDToCIDMap, code);
+    if (font->CIDToGIDMap) font->CIDToGIDMap->GetValue(static_cast<uint16_t>(cid < 0 ? code : cid));
+    int32_t width = 0;
+    if (font->CIDWidths) font->CIDWidths->FindWidth(code, width);
+  }
+  for (int32_t code : {-1, 0, 32, 65, 255, 256, 0xFFFF}) Fonts.GetWideMap(code);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > kMaxInput) return 0;
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  testing_support::FontObjects doc;
+  int32_t num = 1;
+  for (size_t at = 0; at <= input.size() && num < 64; ++num) {
+    const size_t end = std::min(input.find(kSeparator, at), input.size());
+    AddObject(doc, num, input.substr(at, end - at));
+    at = end + kSeparator.size();
+  }
+  TPDFFontCollection fonts;
+  doc.Attach(fonts);
+  try {
+    fonts.GetFontData(doc.Ref(1));
+    ReadCodes(fonts);
+    fonts.GetFontData(doc.Ref(1));  // from the cache
+    if (TPDFDictionary* direct = ToDictionary(doc.Objects[1])) {
+      fonts.GetFontDataFromDict(direct);
+      ReadCodes(fonts);
+      fonts.GetFontDataFromDict(direct);
+    }
+  } catch (const std::exception&) {
+    // A program or stream the engine refuses ends the analysis with its error.
+  }
+  return 0;
+}

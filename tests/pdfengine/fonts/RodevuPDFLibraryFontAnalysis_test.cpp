@@ -1,0 +1,747 @@
+// The font collection's cache and the analysis of simple, composite and Type 3 fonts
+// over small documents made in memory.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "FontObjects.h"
+#include "pdfengine/fonts/RodevuPDFLibraryFontAnalysis.h"
+#include "pdfengine/fonts/RodevuPDFLibraryFontConst.h"
+#include "pdfengine/fonts/RodevuPDFLibraryTrueTypeRasterizer.h"
+#include "pdfengine/fonts/RodevuPDFLibraryType1.h"
+
+namespace pdfengine {
+namespace {
+
+using testing_support::FontObjects;
+using namespace std::string_literals;
+
+const std::string kToUnicode =
+    "/CIDInit /ProcSet findresource begin\nbegincmap\n1 begincodespacerange <0000> <FFFF> endcodespacerange\n"
+    "1 beginbfrange <0010> <0020> <0041> endbfrange\n1 beginbfchar <0041> <00660066> endbfchar\nendcmap\n";
+
+// The width a CID font's record gives CID, as the text-showing code finds it.
+int32_t CIDWidth(const TPDFFontCollectionData& Font, int32_t CID) {
+  int32_t width = -1;
+  if (Font.CIDWidths) Font.CIDWidths->FindWidth(CID, width);
+  return width;
+}
+
+// A document whose object 1 is the font Text, and a collection that has selected it.
+struct OneFont {
+  explicit OneFont(const std::string& Text) {
+    Doc.Obj(1, Text);
+    Doc.Attach(Fonts);
+    Fonts.GetFontData(Doc.Ref(1));
+  }
+  const TPDFFontCollectionData& Font() const { return *Fonts.FoundFontData(); }
+
+  FontObjects Doc;
+  TPDFFontCollection Fonts;
+};
+
+TEST(FontCollection, FontsAreAnalysedOncePerObjectAndPerDirectDictionary) {
+  FontObjects doc;
+  doc.Obj(5, "<</Type/Font/Subtype/Type1/BaseFont/Courier>>");
+  doc.Obj(3, "<</Type/Font/Subtype/Type1/BaseFont/Helvetica>>");
+  doc.Obj(9, "<</Type/Font/Subtype/Type0/BaseFont/X/Encoding/Identity-H/DescendantFonts[10 0 R]>>");
+  doc.Obj(10, "<</Type/Font/Subtype/CIDFontType2/BaseFont/Desc/CIDSystemInfo<</Registry(Adobe)/Ordering(Identity)"
+              "/Supplement 0>>>>");
+  TPDFDictionary* direct = doc.Dict("<</Type/Font/Subtype/Type1/BaseFont/Times-Roman>>");
+  TPDFFontCollection fonts;
+  doc.Attach(fonts);
+  int32_t lookups = 0;
+  const TPDFFindObjectEvent find = fonts.FOnFindObject;
+  fonts.FOnFindObject = [&](TPDFIndRef* R) {
+    ++lookups;
+    return find(R);
+  };
+
+  EXPECT_EQ(fonts.FoundFontData(), nullptr);
+  fonts.GetFontData(doc.Ref(5));
+  TPDFFontCollectionData* courier = fonts.FoundFontData();
+  ASSERT_NE(courier, nullptr);
+  EXPECT_EQ(courier->ObjNum, 5);
+  EXPECT_EQ(courier->FontName, "CourierNew");
+  fonts.GetFontData(doc.Ref(3));
+  fonts.GetFontData(doc.Ref(9));
+  TPDFFontCollectionData* composite = fonts.FoundFontData();
+  ASSERT_NE(composite, nullptr);
+  EXPECT_EQ(composite->ObjNum, 9);  // the Type0 font's number, not the descendant's
+  EXPECT_TRUE(composite->IsComposite);
+  EXPECT_EQ(composite->SubType, "CIDFontType2");
+  EXPECT_EQ(composite->FontName, "Desc");
+  EXPECT_EQ(fonts.FontDataCount(), 3);
+
+  // Selected again (by a new reference object, generation aside): found, not analysed.
+  lookups = 0;
+  fonts.GetFontData(doc.Structure.NewIndirectRef(5, 7));
+  EXPECT_EQ(fonts.FoundFontData(), courier);
+  fonts.GetFontData(doc.Ref(9));
+  EXPECT_EQ(fonts.FoundFontData(), composite);
+  EXPECT_EQ(lookups, 0);
+  fonts.FastGetFontData(3);
+  EXPECT_EQ(fonts.FoundFontData()->FontName, "Arial");
+  fonts.FastGetFontData(4);  // unknown: the selection stays
+  EXPECT_EQ(fonts.FoundFontData()->FontName, "Arial");
+
+  // A direct dictionary is analysed at its first selection only: a stream of Tf and Q
+  // operators must not add a record each time.
+  for (int i = 0; i < 3; ++i) {
+    fonts.GetFontDataFromDict(direct);
+    ASSERT_NE(fonts.FoundFontData(), nullptr);
+    EXPECT_EQ(fonts.FoundFontData()->ObjNum, 0);
+    EXPECT_EQ(fonts.FoundFontData()->FontName, "TimesNewRoman");
+  }
+  EXPECT_EQ(fonts.FontDataCount(), 4);
+
+  // Something that is no font dictionary still makes a record of the start values.
+  doc.Obj(20, "42");
+  fonts.GetFontData(doc.Ref(20));
+  ASSERT_NE(fonts.FoundFontData(), nullptr);
+  EXPECT_EQ(fonts.FoundFontData()->FontName, "Arial");
+  EXPECT_EQ(fonts.GetWideMap(65), u"");
+  fonts.GetFontData(doc.Ref(21));  // no such object
+  ASSERT_NE(fonts.FoundFontData(), nullptr);
+  EXPECT_EQ(fonts.FoundFontData()->ObjNum, 21);
+}
+
+TEST(FontCollection, TheMapIsSortedWhateverTheOrderOfAnalysis) {
+  FontObjects doc;
+  const std::vector<int32_t> numbers = {40, 7, 99, 2, 13, 64, 1, 50};
+  for (int32_t n : numbers) doc.Obj(n, "<</Type/Font/Subtype/Type1/BaseFont/F" + std::to_string(n) + ">>");
+  TPDFFontCollection fonts;
+  doc.Attach(fonts);
+  for (int32_t n : numbers) fonts.GetFontData(doc.Ref(n));
+  for (int32_t n : numbers) {
+    SCOPED_TRACE(n);
+    const int32_t index = fonts.FindMapObjNum(n);
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(fonts.FontData(index)->FontName, "F" + std::to_string(n));
+  }
+  EXPECT_EQ(fonts.FindMapObjNum(3), -1);
+  EXPECT_EQ(fonts.FontDataCount(), static_cast<int32_t>(numbers.size()));
+}
+
+// A composite font has one descendant, which is a CID font: a Type0 below a Type0 (the
+// font itself included) would lead the analysis round for ever. Such a font makes no
+// record, and no other font's record is chosen or changed in its place.
+TEST(FontCollection, CompositeFontsWithoutOneUsableDescendantMakeNoRecord) {
+  const struct {
+    const char* what;
+    std::vector<std::pair<int32_t, const char*>> objects;  // the font is object 1
+  } cases[] = {
+      {"the font is its own descendant", {{1, "<</Subtype/Type0/Encoding/Identity-H/DescendantFonts[1 0 R]>>"}}},
+      {"through an indirect array", {{1, "<</Subtype/Type0/DescendantFonts 2 0 R>>"}, {2, "[1 0 R]"}}},
+      {"a Type0 descendant",
+       {{1, "<</Subtype/Type0/DescendantFonts[2 0 R]>>"}, {2, "<</Subtype/Type0/DescendantFonts[3 0 R]>>"},
+        {3, "<</Subtype/CIDFontType2/BaseFont/Deep>>"}}},
+      {"two Type0 fonts naming each other",
+       {{1, "<</Subtype/Type0/DescendantFonts[2 0 R]>>"}, {2, "<</Subtype/Type0/DescendantFonts[1 0 R]>>"}}},
+      {"two descendants",
+       {{1, "<</Subtype/Type0/DescendantFonts[2 0 R 2 0 R]>>"}, {2, "<</Subtype/CIDFontType2/BaseFont/D>>"}}},
+      {"no descendant array", {{1, "<</Subtype/Type0/DescendantFonts 2 0 R>>"}, {2, "<</Subtype/CIDFontType2>>"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FontObjects doc;
+    for (const auto& [num, text] : c.objects) doc.Obj(num, text);
+    doc.Obj(50, "<</Subtype/Type1/BaseFont/Other>>");
+    TPDFFontCollection fonts;
+    doc.Attach(fonts);
+    fonts.GetFontData(doc.Ref(50));
+    TPDFFontCollectionData* other = fonts.FoundFontData();
+    ASSERT_NE(other, nullptr);
+
+    int32_t lookups = 0;
+    const TPDFFindObjectEvent find = fonts.FOnFindObject;
+    fonts.FOnFindObject = [&](TPDFIndRef* R) {
+      ++lookups;
+      return find(R);
+    };
+    fonts.GetFontData(doc.Ref(1));
+    EXPECT_EQ(fonts.FoundFontData(), nullptr);
+    EXPECT_EQ(fonts.FontDataCount(), 1);
+    EXPECT_FALSE(other->IsComposite);
+    EXPECT_EQ(other->ObjNum, 50);
+    EXPECT_EQ(fonts.FindMapObjNum(1), -1);
+    // Remembered as unusable: not analysed again at the next selection.
+    lookups = 0;
+    fonts.GetFontData(doc.Ref(1));
+    EXPECT_EQ(fonts.FoundFontData(), nullptr);
+    EXPECT_EQ(lookups, 0);
+    // The same dictionary given directly.
+    if (TPDFDictionary* direct = ToDictionary(doc.Objects[1])) {
+      fonts.GetFontDataFromDict(direct);
+      EXPECT_EQ(fonts.FoundFontData(), nullptr);
+      EXPECT_EQ(fonts.FontDataCount(), 1);
+    }
+    fonts.GetFontData(doc.Ref(50));
+    EXPECT_EQ(fonts.FoundFontData(), other);
+  }
+}
+
+TEST(FontCollection, AnAnalysisThatRaisesLeavesNoRecord) {
+  FontObjects doc;
+  doc.Obj(1, "<</Subtype/Type0/Encoding/Identity-H/DescendantFonts[2 0 R]/ToUnicode 4 0 R>>");
+  doc.Obj(2, "<</Subtype/CIDFontType2/BaseFont/D/CIDSystemInfo<</Registry(Adobe)/Ordering(Identity)/Supplement 0>>>>");
+  doc.Stream(4, "<<>>", kToUnicode);
+  TPDFFontCollection fonts;
+  doc.Attach(fonts);
+  fonts.FOnStreamBytes = [](TPDFStream*, TPDFIndRef*) -> std::string { throw EConvertError("bad stream"); };
+  // The descendant's record is made before the composite font's ToUnicode is read.
+  EXPECT_THROW(fonts.GetFontData(doc.Ref(1)), EConvertError);
+  EXPECT_EQ(fonts.FontDataCount(), 0);
+  fonts.FOnStreamBytes = nullptr;
+  fonts.GetFontData(doc.Ref(1));
+  ASSERT_NE(fonts.FoundFontData(), nullptr);
+  EXPECT_EQ(fonts.FontDataCount(), 1);
+  EXPECT_EQ(fonts.GetWideMap(0x11), u"B");
+}
+
+TEST(FontCollection, EveryFontStreamIsReadThroughTheCollectionsReader) {
+  FontObjects doc;
+  doc.Obj(1, "<</Subtype/Type0/Encoding 3 0 R/DescendantFonts[2 0 R]/ToUnicode 4 0 R>>");
+  doc.Obj(2, "<</Subtype/CIDFontType2/BaseFont/D/CIDSystemInfo<</Registry(Adobe)/Ordering(Identity)/Supplement 0>>"
+             "/FontDescriptor 6 0 R/CIDToGIDMap 5 0 R>>");
+  doc.Stream(3, "<</CMapName/Embedded-H>>", "");
+  doc.Stream(4, "<<>>", "");
+  doc.Stream(5, "<<>>", "");
+  doc.Obj(6, "<</Flags 32/FontFile2 7 0 R>>");
+  doc.Stream(7, "<<>>", "");
+  doc.Obj(11, "<</Subtype/Type3/CharProcs<</a 12 0 R>>/FirstChar 97/LastChar 97/Widths[500]>>");
+  doc.Stream(12, "<<>>", "");
+  doc.Obj(21, "<</Subtype/Type1/BaseFont/P/FontDescriptor<</FontFile 22 0 R/FontFile3 23 0 R>>>>");
+  doc.Stream(22, "<</Length1 1/Length2 1/Length3 0>>", "");
+  doc.Stream(23, "<<>>", "");
+  TPDFFontCollection fonts;
+  doc.Attach(fonts);
+  std::vector<int32_t> read;
+  fonts.FOnStreamBytes = [&](TPDFStream*, TPDFIndRef* Ref) -> std::string {
+    read.push_back(Ref ? Ref->ObjNum : 0);
+    switch (Ref ? Ref->ObjNum : 0) {
+      case 3:
+        return "/CIDInit /ProcSet findresource begin\nbegincmap\n1 begincodespacerange <00> <FF> endcodespacerange\n"
+               "1 begincidchar <41> 7 endcidchar\nendcmap\n";
+      case 4:
+        return kToUnicode;
+      case 5:
+        return "\x00\x00\x00\x09"s;
+      case 12:
+        return "500 0 d0";
+      default:
+        return "";
+    }
+  };
+  fonts.GetFontData(doc.Ref(1));
+  fonts.GetFontData(doc.Ref(11));
+  fonts.GetFontData(doc.Ref(21));
+  std::sort(read.begin(), read.end());
+  EXPECT_EQ(read, (std::vector<int32_t>{3, 4, 5, 7, 12, 22, 23}));
+
+  fonts.GetFontData(doc.Ref(1));
+  const TPDFFontCollectionData& composite = *fonts.FoundFontData();
+  EXPECT_TRUE(composite.EncodingBuiltIn);
+  EXPECT_EQ(composite.CIDEncoding, "Embedded-H");
+  EXPECT_TRUE(composite.SingleByteCMap);
+  EXPECT_EQ(fonts.ResourceCMapGetValue(composite.GIDToCIDMap, 0x41), 7);
+  EXPECT_TRUE(composite.HasOwnCIDToGIDMap);
+  EXPECT_EQ(composite.CIDToGIDMap->GetValue(1), 9);
+  EXPECT_TRUE(composite.Embedded);
+  fonts.GetFontData(doc.Ref(11));
+  const auto* type3 = dynamic_cast<const TPDFType3Rasterizer*>(fonts.FoundFontData()->Rasterizer.get());
+  ASSERT_NE(type3, nullptr);
+  EXPECT_EQ(type3->GetCharProc("a"), "500 0 d0");
+}
+
+TEST(FontCollection, CodesAndTheirText) {
+  FontObjects doc;
+  doc.Obj(1, "<</Subtype/Type1/BaseFont/ABCDEF+Helvetica/Encoding<</Differences[65/A/unknownglyph 68/]>>>>");
+  doc.Obj(2, "<</Subtype/Type0/DescendantFonts[3 0 R]/ToUnicode 4 0 R>>");
+  doc.Obj(3, "<</Subtype/CIDFontType2/BaseFont/D>>");
+  doc.Stream(4, "<<>>",
+             "1 begincodespacerange <0000> <FFFF> endcodespacerange\n"
+             "2 beginbfrange <000A> <0014> <0041> <000F> <0019> <0061> endbfrange\n"
+             "1 beginbfchar <FFFF> <D83DDE00> endbfchar\n");
+  doc.Obj(5, "<</Subtype/Type1/BaseFont/ABCDEF-Helvetica>>");
+  TPDFFontCollection fonts;
+  doc.Attach(fonts);
+
+  fonts.GetFontData(doc.Ref(1));
+  const TPDFFontCollectionData& simple = *fonts.FoundFontData();
+  EXPECT_TRUE(simple.Subsetted);
+  EXPECT_EQ(simple.FontName, "ABCDEF+Helvetica");  // a prefixed name is no standard font
+  const struct {
+    int32_t code;
+    std::u16string text;
+  } simpleCases[] = {{65, u"A"}, {66, u"B"}, {67, u"C"}, {68, u"D"}, {32, u" "}, {-1, u""}, {256, u""}, {300, u""}};
+  for (const auto& c : simpleCases) {
+    SCOPED_TRACE(c.code);  // 66: a name without Unicode value gives the code itself
+    EXPECT_EQ(fonts.GetWideMap(c.code), c.text);
+  }
+  TVerorEDACodeList codes;
+  fonts.GetCodeList("\x00\x41\x42"s, codes);  // no CIDSystemInfo: byte pairs
+  EXPECT_EQ(codes, TVerorEDACodeList{0x0041});
+  fonts.GetCodeList("", codes);
+  EXPECT_TRUE(codes.empty());
+
+  fonts.GetFontData(doc.Ref(5));
+  EXPECT_FALSE(fonts.FoundFontData()->Subsetted);
+
+  fonts.GetFontData(doc.Ref(2));
+  const TPDFFontCollectionData& composite = *fonts.FoundFontData();
+  ASSERT_TRUE(composite.IsComposite);
+  const struct {
+    int32_t code;
+    std::u16string text;
+  } compositeCases[] = {
+      {10, u"A"}, {15, u"F"}, {20, u"K"}, {21, u"g"}, {25, u"k"}, {26, u""}, {9, u""}, {0xFFFF, u"\xD83D\xDE00"}};
+  for (const auto& c : compositeCases) {
+    SCOPED_TRACE(c.code);  // the first covering range wins
+    EXPECT_EQ(fonts.GetWideMap(c.code), c.text);
+  }
+}
+
+TEST(FontAnalysisSimple, StandardFontsWithoutDescriptor) {
+  const struct {
+    const char* baseFont;
+    const char* fontName;
+    int32_t ascent, descent;
+    const char* nameAt97;
+    double widthAt65;
+  } cases[] = {
+      {"Helvetica", "Arial", 718, -207, "a", 667},
+      {"Arial,BoldMT", "Arial,Bold", 718, -207, "a", 722},  // "MT" cut: list 6
+      {"Bold", "TimesNewRoman,Bold", 676, -205, "a", 722},  // lists 2, 6 and 10: the last wins
+      // Symbol's own names are "U+" names, which no standard width names: 750.
+      {"Symbol", "Symbol", 699, -205, "U+03B1", 750},
+      {"ZapfDingbats", "DBNDingbats", 699, -205, "a", 692},
+      {"Palatino", "Palatino", 0, 0, "a", 750},  // no standard font: the substitute's widths
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.baseFont);
+    const OneFont one("<</Subtype/Type1/BaseFont/"s + c.baseFont + ">>");
+    const TPDFFontCollectionData& font = one.Font();
+    EXPECT_EQ(font.FontName, c.fontName);
+    EXPECT_EQ(font.Ascent, c.ascent);
+    EXPECT_EQ(font.Descent, c.descent);
+    EXPECT_EQ(font.Encoding[97], c.nameAt97);
+    EXPECT_EQ(font.Widths[65], c.widthAt65);
+    EXPECT_NE(dynamic_cast<TPDFTrueTypeRasterizer2*>(font.Rasterizer.get()), nullptr);
+  }
+}
+
+TEST(FontAnalysisSimple, WidthsArrays) {
+  const struct {
+    const char* what;
+    const char* font;
+    std::vector<std::pair<int32_t, double>> widths;  // code, width
+    int32_t firstChar, lastChar;
+  } cases[] = {
+      {"the array wins over the standard widths; other codes get MissingWidth (0)",
+       "<</Subtype/Type1/BaseFont/Helvetica/FirstChar 65/LastChar 66/Widths[100 200.5]>>",
+       {{64, 0}, {65, 100}, {66, 200.5}, {67, 0}},
+       65,
+       66},
+      {"MissingWidth for codes outside the array, 0 for an element that is no number",
+       "<</Subtype/Type1/BaseFont/Helvetica/FontDescriptor<</MissingWidth 333>>/FirstChar 65/Widths[100/x]>>",
+       {{64, 333}, {65, 100}, {66, 0}, {200, 333}},
+       65,
+       255},
+      {"elements beyond LastChar are ignored; LastChar above 255 is 255",
+       "<</Subtype/Type1/BaseFont/Courier/FirstChar 254/LastChar 1000/Widths[1 2 3 4]>>",
+       {{254, 1}, {255, 2}, {0, 0}},
+       254,
+       255},
+      {"a FirstChar at the top of the 32-bit range does not wrap to code 0",
+       "<</Subtype/Type1/BaseFont/Courier/FirstChar 2147483647/Widths[1 2 3]>>",
+       {{0, 0}, {1, 0}, {2, 0}},
+       2147483647,
+       255},
+      {"a negative FirstChar: only codes from 0 on",
+       "<</Subtype/Type1/BaseFont/Courier/FirstChar -2/Widths[1 2 3 4]>>",
+       {{0, 3}, {1, 4}, {2, 0}},
+       -2,
+       255},
+      {"no Widths: standard widths, and no FirstChar or LastChar",
+       "<</Subtype/Type1/BaseFont/Courier>>",
+       {{65, 600}, {32, 600}},
+       0,
+       255},
+      {"a TrueType font without program: 750 from code 29 on, MissingWidth below",
+       "<</Subtype/TrueType/BaseFont/Verdana/FontDescriptor<</MissingWidth 111/Flags 32>>>>",
+       {{0, 111}, {28, 111}, {29, 750}, {255, 750}},
+       0,
+       255},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const OneFont one(c.font);
+    const TPDFFontCollectionData& font = one.Font();
+    for (const auto& [code, width] : c.widths) EXPECT_EQ(font.Widths[static_cast<size_t>(code)], width) << code;
+    EXPECT_EQ(font.FirstChar, c.firstChar);
+    EXPECT_EQ(font.LastChar, c.lastChar);
+  }
+}
+
+TEST(FontAnalysisSimple, DescriptorMetrics) {
+  const struct {
+    const char* what;
+    const char* font;
+    double ascent, descent;
+    TPDFFontBound bound;
+  } cases[] = {
+      {"metrics in text-space units", "<</Subtype/Type1/FontDescriptor<</Ascent 0.8/Descent -0.25>>>>", 800, -250, {}},
+      {"a value of 1.6 rounds to 2", "<</Subtype/Type1/FontDescriptor<</Ascent 1.6/Descent -300>>>>", 2, -300, {}},
+      {"the ends of the 32-bit range",
+       "<</Subtype/Type1/FontDescriptor<</Ascent 2147483647/Descent -2147483648>>>>", 2147483647, -2147483648.0, {}},
+      {"TrueType: no ascent or descent takes the cap height",
+       "<</Subtype/TrueType/FontDescriptor<</Ascent 0/Descent 0/CapHeight 700>>>>", 700, 0, {}},
+      {"TrueType: ascent below descent",
+       "<</Subtype/TrueType/FontDescriptor<</Ascent -200/Descent 800/CapHeight 700>>>>", 900, -800, {}},
+      {"the descriptor's box replaces the font's",
+       "<</Subtype/Type1/FontBBox[1 2 3 4]/FontDescriptor<</FontBBox[-10 -20 30.4 40.6]>>>>", 0, 0, {-10, 41, 30, -20}},
+      {"a box that is not four elements keeps the font's",
+       "<</Subtype/Type1/FontBBox[1 2 3 4]/FontDescriptor<</FontBBox[9 9 9]/Ascent/x>>>>", 0, 0, {1, 4, 3, 2}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const OneFont one(c.font);
+    const TPDFFontCollectionData& font = one.Font();
+    EXPECT_DOUBLE_EQ(font.Ascent, c.ascent);
+    EXPECT_DOUBLE_EQ(font.Descent, c.descent);
+    EXPECT_EQ(font.Bound.Left, c.bound.Left);
+    EXPECT_EQ(font.Bound.Top, c.bound.Top);
+    EXPECT_EQ(font.Bound.Right, c.bound.Right);
+    EXPECT_EQ(font.Bound.Bottom, c.bound.Bottom);
+  }
+}
+
+TEST(FontAnalysisSimple, EncodingsDifferencesAndToUnicode) {
+  FontObjects doc;
+  doc.Obj(1, "<</Subtype/Type1/BaseFont/Helvetica/Encoding/WinAnsiEncoding>>");
+  doc.Obj(2, "<</Subtype/Type1/BaseFont/Helvetica/Encoding<</BaseEncoding/MacRomanEncoding"
+             "/Differences[65/Adieresis/eacute 200/Euro]>>>>");
+  doc.Obj(3, "<</Subtype/TrueType/BaseFont/Verdana/Encoding/WinAnsiEncoding/ToUnicode 4 0 R>>");
+  doc.Stream(4, "<<>>", "1 begincodespacerange <00> <FF> endcodespacerange\n1 beginbfchar <41> <0042> endbfchar\n");
+  TPDFFontCollection fonts;
+  doc.Attach(fonts);
+
+  fonts.GetFontData(doc.Ref(1));
+  EXPECT_EQ(fonts.GetWideMap(0x80), u"\u20AC");
+  EXPECT_EQ(fonts.FoundFontData()->Widths[0x80], 556);  // standard widths by glyph name
+  fonts.GetFontData(doc.Ref(2));
+  EXPECT_EQ(fonts.GetWideMap(65), u"\u00C4");
+  EXPECT_EQ(fonts.GetWideMap(66), u"\u00E9");
+  EXPECT_EQ(fonts.GetWideMap(200), u"\u20AC");
+  EXPECT_EQ(fonts.GetWideMap(0x8A), u"\u00E4");  // MacRoman's adieresis
+  EXPECT_EQ(fonts.FoundFontData()->Widths[65], 667);
+  fonts.GetFontData(doc.Ref(3));
+  const TPDFFontCollectionData& mapped = *fonts.FoundFontData();
+  ASSERT_NE(mapped.ToUnicodeMap, nullptr);
+  EXPECT_TRUE(mapped.SingleByteCMap);
+  EXPECT_EQ(fonts.GetWideMap(0x41), u"B");  // the ToUnicode program wins
+  EXPECT_EQ(fonts.GetWideMap(0x43), u"C");  // else the glyph name
+}
+
+TEST(FontAnalysisSimple, EmbeddedTrueTypeProgramsByFlags) {
+  // A program that begins like a Type 1 program goes to the Type 1 reader; any other
+  // goes to the TrueType holder, whose symbolic flag gives the codes names of their own.
+  FontObjects doc;
+  doc.Obj(1, "<</Subtype/TrueType/FontDescriptor<</Flags 4/FontFile2 3 0 R>>/Encoding<</Differences[65/B]>>>>");
+  doc.Obj(2, "<</Subtype/TrueType/FontDescriptor<</Flags 32/FontFile2 4 0 R>>>>");
+  doc.Stream(3, "<<>>", "\x00\x01\x00\x00\x00\x00"s);
+  doc.Stream(4, "<<>>", "%!PS-AdobeFont-1.0: X\n/Encoding StandardEncoding def\n");
+  TPDFFontCollection fonts;
+  doc.Attach(fonts);
+  fonts.GetFontData(doc.Ref(1));
+  const TPDFFontCollectionData& symbolic = *fonts.FoundFontData();
+  EXPECT_TRUE(symbolic.Embedded);
+  const auto* holder = dynamic_cast<const TPDFTrueTypeRasterizer2*>(symbolic.Rasterizer.get());
+  ASSERT_NE(holder, nullptr);
+  EXPECT_TRUE(holder->Symbolic());
+  EXPECT_EQ(symbolic.Encoding[64], "CID:64");
+  EXPECT_EQ(symbolic.Encoding[65], "B");  // text extraction applies the Differences
+  EXPECT_FALSE(symbolic.IsComposite);
+  EXPECT_EQ(fonts.GetWideMap(65), u"B");
+  fonts.GetFontData(doc.Ref(2));
+  EXPECT_NE(dynamic_cast<const TPDFType1Decoder*>(fonts.FoundFontData()->Rasterizer.get()), nullptr);
+}
+
+TEST(FontAnalysisComposite, CharacterCollectionsOfFontsWithoutProgram) {
+  const struct {
+    const char* encoding;
+    const char* systemInfo;
+    int32_t codePage;  // 0: none
+  } cases[] = {
+      {"Identity-H", "(Adobe)/Ordering(Japan1)/Supplement 6", 932},
+      {"UniJIS-UCS2-H", "(Adobe)/Ordering(Japan1)/Supplement 2", 932},
+      {"90ms-RKSJ-H", "(Adobe)/Ordering(Japan1)/Supplement 2", 932},
+      {"H", "(Adobe)/Ordering(Japan1)/Supplement 1", 932},
+      {"UniGB-UCS2-H", "(Adobe)/Ordering(GB1)/Supplement 2", 936},
+      {"KSC-EUC-H", "(Adobe)/Ordering(Korea1)/Supplement 1", 949},
+      {"ETen-B5-H", "(Adobe)/Ordering(CNS1)/Supplement 0", 950},
+      {"Identity-H", "(Adobe)/Ordering(Korea1)/Supplement 1", 949},
+      {"Identity-H", "(Adobe)/Ordering(Identity)/Supplement 0", 0},
+  };
+  for (const char* subtype : {"CIDFontType0", "CIDFontType2"}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(subtype) + " " + c.encoding + " " + c.systemInfo);
+      FontObjects doc;
+      doc.Obj(1, "<</Subtype/Type0/Encoding/"s + c.encoding + "/DescendantFonts[2 0 R]>>");
+      doc.Obj(2, "<</Subtype/"s + subtype + "/BaseFont/Ryumin-Light/CIDSystemInfo<</Registry" + c.systemInfo +
+                     ">>/FontDescriptor<</Flags 6>>/DW 500/W[1[600 700]]>>");
+      TPDFFontCollection fonts;
+      doc.Attach(fonts);
+      fonts.GetFontData(doc.Ref(1));
+      const TPDFFontCollectionData& font = *fonts.FoundFontData();
+      EXPECT_EQ(font.CIDEncoding, c.encoding);
+      EXPECT_EQ(font.CIDToGIDMap, c.codePage ? LoadCPToUnicode(c.codePage) : nullptr);
+      EXPECT_FALSE(font.HasOwnCIDToGIDMap);
+      EXPECT_GE(font.GIDToCIDMap, 0);
+      EXPECT_NE(dynamic_cast<const TPDFSimpleTrueTypeRasterizer*>(font.Rasterizer.get()), nullptr);
+      EXPECT_EQ(CIDWidth(font, 1), 600);
+      EXPECT_EQ(CIDWidth(font, 3), 500);  // DW through the composite font
+      EXPECT_EQ(font.AdobeGIDType0, c.codePage == 0);
+    }
+  }
+}
+
+TEST(FontAnalysisComposite, SystemInfoVerticalMetricsAndCIDToGIDMap) {
+  FontObjects doc;
+  doc.Obj(1, "<</Subtype/Type0/Encoding/Identity-V/DescendantFonts[2 0 R]>>");
+  doc.Obj(2, "<</Subtype/CIDFontType2/BaseFont/CourierStd-Oblique/CIDSystemInfo 3 0 R/DW2[900 -1000]"
+             "/W2[120[-1000 500 880 -900 500 880 7] 200 300 -1000 500 880 5 /x]/CIDToGIDMap 4 0 R"
+             "/FontDescriptor<</Flags 32/Style<</Panose<0801020b0900000000000000>>>>>>>>");
+  doc.Obj(3, "<</Ordering(Identity)/Supplement 0>>");
+  doc.Stream(4, "<<>>", "\x00\x00\x00\x05\x00\x07\x01"s);
+  doc.Obj(5, "<</Subtype/CIDFontType2/CIDToGIDMap/Identity/DW2[900/x]>>");
+  TPDFFontCollection fonts;
+  doc.Attach(fonts);
+  fonts.GetFontData(doc.Ref(1));
+  const TPDFFontCollectionData& font = *fonts.FoundFontData();
+  EXPECT_EQ(font.CIDSystemInfo, "-Identity-0");
+  EXPECT_EQ(font.CIDEncoding, "Identity-V");
+  EXPECT_EQ(font.DW2_v, 900);
+  EXPECT_EQ(font.DW2_w1, -1000);
+  ASSERT_EQ(font.W2.size(), 3u);
+  EXPECT_EQ(font.W2[0].StartCID, 120);
+  EXPECT_EQ(font.W2[1].w1y, -900);
+  EXPECT_EQ(font.W2[2].StartCID, 200);
+  EXPECT_EQ(font.W2[2].EndCID, 300);
+  EXPECT_EQ(font.Panose, "\x08\x01\x02\x0b\x09\x00\x00\x00\x00\x00\x00\x00"s);
+  ASSERT_TRUE(font.HasOwnCIDToGIDMap);
+  EXPECT_EQ(font.CIDToGIDMap->GetValue(0), 0);
+  EXPECT_EQ(font.CIDToGIDMap->GetValue(1), 5);
+  EXPECT_EQ(font.CIDToGIDMap->GetValue(2), 7);
+  EXPECT_EQ(font.CIDToGIDMap->FPairCount, 3);
+  EXPECT_EQ(CIDWidth(font, 9), 1000);  // no DW
+
+  // A CID font analysed on its own: a CIDToGIDMap name is its encoding name; a DW2 of a
+  // number and a name keeps the defaults.
+  fonts.GetFontData(doc.Ref(5));
+  EXPECT_EQ(fonts.FoundFontData()->CIDEncoding, "Identity");
+  EXPECT_EQ(fonts.FoundFontData()->DW2_v, 880);
+  EXPECT_FALSE(fonts.FoundFontData()->IsComposite);
+}
+
+TEST(FontAnalysisComposite, AdobeIdentityFontsWithoutProgram) {
+  const struct {
+    const char* subtype;
+    const char* baseFont;
+    const char* fontName;
+  } cases[] = {
+      {"CIDFontType0", "CourierStd-Oblique", "Courier,Italic;"},
+      {"CIDFontType0", "CourierStd", "Courier"},
+      {"CIDFontType2", "ABCDEF+DFKaiShu-SB-Estd-BF", "DFKai-SB"},
+      {"CIDFontType2", "CourierStd-Bold", "Courier,Bold"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.baseFont);
+    FontObjects doc;
+    doc.Obj(1, "<</Subtype/Type0/Encoding/Identity-H/DescendantFonts[2 0 R]>>");
+    doc.Obj(2, "<</Subtype/"s + c.subtype + "/BaseFont/" + c.baseFont +
+                   "/CIDSystemInfo<</Registry(Adobe)/Ordering(Identity)/Supplement 0>>/FontDescriptor<</Flags 4>>>>");
+    TPDFFontCollection fonts;
+    doc.Attach(fonts);
+    fonts.GetFontData(doc.Ref(1));
+    const TPDFFontCollectionData& font = *fonts.FoundFontData();
+    EXPECT_TRUE(font.AdobeGIDType0);
+    EXPECT_EQ(font.FontName, c.fontName);
+  }
+}
+
+TEST(FontAnalysisComposite, HeiseiKakuGoWidthsAreBuiltIn) {
+  FontObjects doc;
+  doc.Obj(1, "<</Subtype/Type0/Encoding/UniJIS-UCS2-H/DescendantFonts[2 0 R]>>");
+  doc.Obj(2, "<</Subtype/CIDFontType0/BaseFont/HeiseiKakuGo-W5/CIDSystemInfo<</Registry(Adobe)/Ordering(Japan1)"
+             "/Supplement 2>>/FontDescriptor<</Flags 4>>/W[1[999]]>>");
+  TPDFFontCollection fonts;
+  doc.Attach(fonts);
+  fonts.GetFontData(doc.Ref(1));
+  const TPDFFontCollectionData& font = *fonts.FoundFontData();
+  ASSERT_NE(font.CIDWidths, nullptr);
+  EXPECT_EQ(font.CIDWidths->QGet(0), "Default");
+  EXPECT_EQ(font.CIDWidths->Width(0), 1000);
+  EXPECT_EQ(font.CIDWidths->QGet(1), "Default");
+  EXPECT_EQ(font.CIDWidths->Width(1), 0);
+  EXPECT_EQ(CIDWidth(font, 1), 277);  // the table, not the font's W
+  EXPECT_EQ(CIDWidth(font, 34), 727);
+  EXPECT_EQ(CIDWidth(font, 300), 500);
+  EXPECT_EQ(CIDWidth(font, 1000), 1000);
+}
+
+TEST(DecodeCIDWidths, FormsOfTheWArray) {
+  const struct {
+    const char* what;
+    const char* w;
+    std::vector<std::pair<int32_t, int32_t>> entries;  // in order, after "Default"
+  } cases[] = {
+      {"an array and a range", "[1 [500 600] 10 12 250]", {{1, 500}, {2, 600}, {10, 250}, {11, 250}, {12, 250}}},
+      {"a range without width ends the walk", "[5 7 /X]", {}},
+      {"a width that is no number gives no entry", "[3 [500 /X 700]]", {{3, 500}, {5, 700}}},
+      {"the first entry of a CID is kept", "[4 [100] 3 5 200]", {{4, 100}, {3, 200}, {5, 200}}},
+      {"a range whose last CID is below its first", "[9 8 100 1 [7]]", {{1, 7}}},
+      {"a negative first CID ends the walk", "[-1 [100] 1 [7]]", {}},
+      {"a first CID that is no number ends the walk", "[/a [100] 1 [7]]", {}},
+      {"indirect numbers are resolved", "[1 0 R 2 0 R 3 0 R]", {{5, 9}, {6, 9}}},
+      {"an odd last element", "[1 [2] 3]", {{1, 2}}},
+      {"a range cut at the last CID", "[65534 2147483647 9]", {{65534, 9}, {65535, 9}}},
+      {"an array beyond the last CID", "[65535 [1 2 3]]", {{65535, 1}}},
+      {"an array starting at the top of the 32-bit range", "[2147483647 [1 2]]", {}},
+      {"widths beyond 32 bits count as 0", "[0 [9999999999 -9999999999]]", {{0, 0}, {1, 0}}},
+  };
+  FontObjects doc;
+  doc.Obj(1, "5");
+  doc.Obj(2, "6");
+  doc.Obj(3, "9");
+  TPDFFontCollection fonts;
+  doc.Attach(fonts);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto widths = fonts.DecodeCIDWidths(ToArray(doc.Value(c.w)), 321, 1.0);
+    ASSERT_EQ(widths->Count(), static_cast<int32_t>(c.entries.size()) + 1);
+    EXPECT_EQ(widths->QGet(0), "Default");
+    EXPECT_EQ(widths->Width(0), 321);
+    for (size_t k = 0; k < c.entries.size(); ++k) {
+      EXPECT_EQ(widths->QGet(static_cast<int32_t>(k) + 1), "CID:" + std::to_string(c.entries[k].first));
+      EXPECT_EQ(widths->Width(static_cast<int32_t>(k) + 1), c.entries[k].second);
+    }
+  }
+  EXPECT_EQ(fonts.DecodeCIDWidths(nullptr, 7, 1.0)->Count(), 1);
+}
+
+// A W array can name two billion CIDs, and repeat a range as often as it likes: the
+// entries are those of CIDs 0..65535 and the work is bounded by them.
+TEST(DecodeCIDWidths, HugeAndRepeatedRangesAddEachCIDOnce) {
+  FontObjects doc;
+  TPDFFontCollection fonts;
+  const auto whole = fonts.DecodeCIDWidths(ToArray(doc.Value("[0 2147483647 500]")), 1000, 1.0);
+  EXPECT_EQ(whole->Count(), 65537);
+  EXPECT_EQ(whole->QGet(65536), "CID:65535");
+
+  std::string repeated = "[";
+  for (int i = 0; i < 2000; ++i) repeated += "0 65535 " + std::to_string(i + 1) + " ";
+  const auto many = fonts.DecodeCIDWidths(ToArray(doc.Value(repeated + "]")), 1000, 1.0);
+  EXPECT_EQ(many->Count(), 65537);
+  int32_t width = 0;
+  ASSERT_TRUE(many->FindWidth(40000, width));
+  EXPECT_EQ(width, 1);  // the first range's
+}
+
+TEST(FontAnalysisType3, MatrixGlyphProceduresAndWidthsInGlyphSpace) {
+  FontObjects doc;
+  doc.Obj(1, "<</Subtype/Type3/FontMatrix[0.01 0 0 0.01 0 0]/CharProcs<</square 2 0 R/direct 3>>"
+             "/Encoding<</Differences[97/square/direct]>>/FirstChar 97/LastChar 98/Widths[100 50]>>");
+  doc.Stream(2, "<<>>", "100 0 d0");
+  doc.Obj(3, "<</Subtype/Type3/FontMatrix[1 2 3]>>");
+  TPDFFontCollection fonts;
+  doc.Attach(fonts);
+  fonts.GetFontData(doc.Ref(1));
+  const TPDFFontCollectionData& font = *fonts.FoundFontData();
+  const auto* type3 = dynamic_cast<const TPDFType3Rasterizer*>(font.Rasterizer.get());
+  ASSERT_NE(type3, nullptr);
+  EXPECT_EQ(type3->FontMatrix.eM11, 0.01);
+  EXPECT_EQ(type3->FontMatrix.eM22, 0.01);
+  EXPECT_EQ(type3->GetCharProc("square"), "100 0 d0");
+  EXPECT_EQ(type3->GetCharProc("direct"), "");
+  EXPECT_EQ(type3->GetCharProc("missing"), "");
+  EXPECT_EQ(font.Widths[97], 100);
+  EXPECT_EQ(font.Widths[98], 50);
+  EXPECT_EQ(fonts.GetWideMap(97), u"a");  // a name without Unicode value: the code
+
+  fonts.GetFontData(doc.Ref(3));
+  const auto* identity = dynamic_cast<const TPDFType3Rasterizer*>(fonts.FoundFontData()->Rasterizer.get());
+  ASSERT_NE(identity, nullptr);
+  EXPECT_EQ(identity->FontMatrix.eM11, 1);
+  EXPECT_EQ(identity->FontMatrix.eM12, 0);
+
+  // Without InstallFonts no Type 3 font is made.
+  TPDFFontCollection plain;
+  doc.Attach(plain);
+  plain.FInstallFonts = false;
+  plain.GetFontData(doc.Ref(1));
+  EXPECT_EQ(plain.FoundFontData()->Rasterizer, nullptr);
+}
+
+TEST(FontChoice, SystemFontsForFontsWithoutProgram) {
+  const struct {
+    const char* name;
+    int32_t flags;
+    const char* face;
+    bool italic;
+  } matches[] = {
+      {"Anything", 2, "Times New Roman", false},         {"Anything", 3, "Times New Roman", false},
+      {"Anything", 1, "Courier New", false},             {"Anything", 64, "Arial", true},
+      {"ABCDEF+Frutiger-BoldItalic", 0, "Arial", false},
+  };
+  for (const auto& m : matches) {
+    SCOPED_TRACE(m.name + std::to_string(m.flags));
+    TPDFSystemFont font;
+    fontanalysis::MatchFont(font, m.name, m.flags);
+    EXPECT_EQ(font.Name, m.face);
+    EXPECT_EQ(font.Italic, m.italic);
+    EXPECT_FALSE(font.Bold);
+  }
+  const struct {
+    const char* name;
+    std::string panose;
+    int32_t flags;
+    const char* faceA;
+    const char* faceB;
+  } faces[] = {
+      {"HeiseiKakuGo-W5", "", 0, "MS Gothic", "MS Mincho"},
+      {"KozGoPr6N-Medium", "", 0, "MS PGothic", "MS Mincho"},
+      {"MS-PGothic", "", 0, "MS Mincho", "MS PGothic"},
+      {"HGSSoeiKakugothicUB", "", 14, "MS Mincho", "MS PMincho"},
+      {"HGSSoeiKakugothicUB", "", 6, "MS Mincho", "MS PGothic"},
+      {"Unknown", "\x02\x0b\x05\x09", 0, "MS PGothic", "MS PGothic"},
+      {"Unknown", "\x02\x0b\x05\x00"s, 0, "MS Gothic", "MS Gothic"},
+      {"Unknown", "\x02\x02\x05\x09", 0, "MS PMincho", "MS PMincho"},
+      {"Unknown", "\x01", 0, "MS Mincho", "MS Mincho"},
+      {"Unknown", "", 1, "MS Mincho", "Unknown"},
+      {"Unknown", "", 1 | 4, "MS PGothic", "MS PGothic"},
+      {"Unknown", "", 4, "MS Gothic", "MS Gothic"},
+      {"\x82\x6C\x82\x72\x20\x96\xBE\x92\xA9", "", 0, "MS Mincho", "MS Mincho"},
+  };
+  for (const auto& f : faces) {
+    SCOPED_TRACE(f.name + std::to_string(f.flags));
+    int32_t charset = 7;
+    EXPECT_EQ(fontanalysis::CJKFaceA(f.name, f.panose, f.flags), f.faceA);
+    EXPECT_EQ(fontanalysis::CJKFaceB(f.name, f.panose, f.flags, charset), f.faceB);
+    EXPECT_EQ(charset, 7);
+  }
+  int32_t charset = 134;
+  EXPECT_EQ(fontanalysis::CJKFaceB("MS-Mincho", "", 0, charset), "MS Mincho");
+  EXPECT_EQ(charset, 128);
+
+  const auto drawer = fontanalysis::UseFont("Ryumin,BoldItalic", 128, "MS Mincho");
+  EXPECT_TRUE(drawer->Font().Bold);
+  EXPECT_TRUE(drawer->Font().Italic);
+}
+
+}  // namespace
+}  // namespace pdfengine
