@@ -24,9 +24,9 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "PdfiumPass.h"
 #include "pdfengine/document/RodevuPDFLibrary.h"
 #include "pdfstatement/PDFExtractorRodevu.h"
-#include "pdfstatement/pdfium/FPdf.h"
 #include "rtl/Strings.h"
 
 namespace {
@@ -117,25 +117,6 @@ size_t RadevPass(const std::string& file, int& pages) {
   return seen;
 }
 
-// PDFium's pass: the document, every page, every character with its box.
-size_t PdfiumPass(const std::string& file, int& pages) {
-  pdfium::TFPdf pdf;
-  pdf.SetFileName(file);
-  pdf.SetActive(true);
-  size_t seen = 0;
-  pages = pdf.PageCount();
-  for (int n = 1; n <= pages; ++n) {
-    pdf.SetPageNumber(n);
-    const int count = pdf.CharacterCount();
-    for (int i = 0; i < count; ++i) {
-      const char16_t c = pdf.GetCharacter(i);
-      const pdfium::TPdfRectangle box = pdf.GetCharacterRectangle(i);
-      seen += c != 0 && box.Right >= box.Left;
-    }
-  }
-  return seen;
-}
-
 void Compare(benchmark::State& state, const std::string& file) {
   if (!pdfium::Library::Shared().Available()) {
     state.SkipWithError("PDFium is not available");
@@ -143,7 +124,7 @@ void Compare(benchmark::State& state, const std::string& file) {
   }
   int pages = 0;
   benchmark::DoNotOptimize(RadevPass(file, pages));
-  benchmark::DoNotOptimize(PdfiumPass(file, pages));
+  benchmark::DoNotOptimize(bench::PdfiumPass(file, &pages));
   bench::TPassTimes ours, theirs;
   size_t chars = 0;
   for (auto _ : state) {
@@ -153,7 +134,7 @@ void Compare(benchmark::State& state, const std::string& file) {
     ours.Add(seconds);
     state.SetIterationTime(seconds);
     start = bench::CpuNow();
-    benchmark::DoNotOptimize(PdfiumPass(file, pages));
+    benchmark::DoNotOptimize(bench::PdfiumPass(file, &pages));
     theirs.Add(bench::CpuNow() - start);
   }
   state.counters["pages"] = pages;
@@ -191,7 +172,7 @@ int main(int argc, char** argv) {
   }
   if (argc == 4 && std::strcmp(argv[1], "--run") == 0) {
     int pages = 0;
-    const size_t seen = std::strcmp(argv[2], "pdfium") == 0 ? PdfiumPass(argv[3], pages) : RadevPass(argv[3], pages);
+    const size_t seen = std::strcmp(argv[2], "pdfium") == 0 ? bench::PdfiumPass(argv[3], &pages) : RadevPass(argv[3], pages);
     if (seen == 0) return 1;
     std::printf("%ld\n", bench::HighWaterKiB());
     return 0;

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "PdfiumPass.h"
 #include "pdfstatement/PDFExtractorPDFium.h"
 #include "pdfstatement/PDFStatementParser.h"
 #include "pdfstatement/PasswordPrompt.h"
@@ -156,25 +157,6 @@ std::string Statement(int pages) {
   return file->path().string();
 }
 
-// PDFium's own pass: the document, every page, every character with its box.
-size_t PdfiumPass(const std::string& file) {
-  pdfium::TFPdf pdf;
-  pdf.SetFileName(file);
-  pdf.SetActive(true);
-  size_t seen = 0;
-  const int pages = pdf.PageCount();
-  for (int n = 1; n <= pages; ++n) {
-    pdf.SetPageNumber(n);
-    const int count = pdf.CharacterCount();
-    for (int i = 0; i < count; ++i) {
-      const char16_t c = pdf.GetCharacter(i);
-      const pdfium::TPdfRectangle box = pdf.GetCharacterRectangle(i);
-      seen += c != 0 && box.Right >= box.Left;
-    }
-  }
-  return seen;
-}
-
 // The text source alone: every page's words, as the walk receives them.
 size_t TextSource(const std::string& file) {
   TDateHelper::ConsiderDotAsSeparator(true);
@@ -205,12 +187,12 @@ void BM_PdfiumStatement(benchmark::State& state) {
   }
   const int pages = static_cast<int>(state.range(0));
   const std::string file = Statement(pages);
-  benchmark::DoNotOptimize(PdfiumPass(file));
+  benchmark::DoNotOptimize(bench::PdfiumPass(file));
   size_t transactions = StatementRoad(file);
   bench::TPassTimes road, pass;
   for (auto _ : state) {
     double start = bench::CpuNow();
-    benchmark::DoNotOptimize(PdfiumPass(file));
+    benchmark::DoNotOptimize(bench::PdfiumPass(file));
     pass.Add(bench::CpuNow() - start);
     start = bench::CpuNow();
     transactions = StatementRoad(file);
@@ -265,7 +247,7 @@ int main(int argc, char** argv) {
   }
   if (argc == 4 && std::strcmp(argv[1], "--run") == 0) {
     const std::string what = argv[2];
-    const size_t found = what == "pdfium"   ? PdfiumPass(argv[3])
+    const size_t found = what == "pdfium"   ? bench::PdfiumPass(argv[3])
                          : what == "source" ? TextSource(argv[3])
                                             : StatementRoad(argv[3]);
     if (found == 0) return 1;
