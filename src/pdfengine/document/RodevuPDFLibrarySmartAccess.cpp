@@ -44,15 +44,22 @@ class TTempStructGuard {
 
 // ---- The document ----
 
-TRevuzIZODocument::TRevuzIZODocument(TRevuzIZOReader* Reader) : FReader(Reader) {
-  FFontCol = std::make_unique<TPDFFontCollection>();
-  FFontCol->FInstallFonts = true;
-  FFontCol->FOnFindObject = [this](TPDFIndRef* Ref) { return DirectFindObject(Ref); };
-  FFontCol->FOnStreamBytes = [this](TPDFStream* Stream, TPDFIndRef* Ref) { return GetDecodedStreamBytes(Stream, Ref); };
-  GetRootInfoPages();
-}
+TRevuzIZODocument::TRevuzIZODocument(TRevuzIZOReader* Reader) : FReader(Reader) { GetRootInfoPages(); }
 
 TRevuzIZODocument::~TRevuzIZODocument() = default;
+
+TPDFFontCollection& TRevuzIZODocument::Fonts() {
+  if (!FFontCol) {
+    FFontCol = std::make_unique<TPDFFontCollection>();
+    FFontCol->FInstallFonts = true;
+    FFontCol->FUsingTextFunnel = true;
+    FFontCol->FOnFindObject = [this](TPDFIndRef* Ref) { return DirectFindObject(Ref); };
+    FFontCol->FOnStreamBytes = [this](TPDFStream* Stream, TPDFIndRef* Ref) {
+      return GetDecodedStreamBytes(Stream, Ref);
+    };
+  }
+  return *FFontCol;
+}
 
 void TRevuzIZODocument::GetRootInfoPages() {
   if (!FReader->FTrailerDict) return;
@@ -87,6 +94,8 @@ TPDFObject* TRevuzIZODocument::GetObject(int32_t ObjectNumber, TPDFStructure* St
 }
 
 void TRevuzIZODocument::ChangeObject(int32_t ObjNum, TPDFObject* Obj) {
+  // The fonts were analysed from the objects as they stood.
+  FFontCol.reset();
   const int32_t replaced = ReplacementIndex(ObjNum);
   if (replaced >= 0) {
     FNewObjects[static_cast<size_t>(replaced)] = Obj;
@@ -460,12 +469,12 @@ bool TRevuzIZODocument::RenderPage(TPDFIndRef* PageRef, const TZEVExtractionOpti
   const TPDFStreamBytesEvent streamBytes = [this](TPDFStream* Stream, TPDFIndRef* Ref) {
     return GetDecodedStreamBytes(Stream, Ref);
   };
-  TPDFFontCollection fonts;
-  fonts.FInstallFonts = true;
-  fonts.FOnFindObject = lookup;
-  fonts.FOnStreamBytes = streamBytes;
-  fonts.FUsingTextFunnel = true;
-  TPDFRenderer renderer(&fonts);  // freed before the fonts it uses
+  // The fonts' records are the document's: made at a font's first use on any page and
+  // reused on every later one. The objects they were read from are the document's own
+  // (the page's temporary structure holds only its content).
+  TPDFFontCollection& fonts = Fonts();
+  fonts.ClearSelection();
+  TPDFRenderer renderer(&fonts);
   const TTempStructGuard during(FTempStruct, &temp);
   renderer.FOnFindObject = lookup;
   renderer.FOnStreamBytes = streamBytes;

@@ -140,6 +140,8 @@ class TRevuzIZODocument {
   TPDFIndRef* NewObject(TPDFObject* Obj);
   int32_t ObjectCount() const;
   bool IsCompact(int32_t ObjectNumber) const;
+  // The document's font collection, shared by the pages.
+  TPDFFontCollection& Fonts();
   // The object lookup handed to the font collection, the interpreter and the decoder.
   TPDFObject* DirectFindObject(TPDFIndRef* Ref);
   // The reader's cached object, replacement objects ignored.
@@ -170,6 +172,8 @@ class TRevuzIZODocument {
   TPDFIndRef* FLastPageNodeRef = nullptr;
   // The structure of the page being extracted, while it is extracted.
   TPDFStructure* FTempStruct = nullptr;
+  // The analysed fonts of every page read so far (Fonts() makes it); dropped when an
+  // object is replaced.
   std::unique_ptr<TPDFFontCollection> FFontCol;
   int32_t LastPage = 0;
   TPDFIndRef* LastPageRef = nullptr;

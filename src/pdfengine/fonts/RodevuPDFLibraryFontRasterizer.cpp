@@ -21,7 +21,6 @@ TPDFType3Rasterizer::TPDFType3Rasterizer() = default;
 TPDFType3Rasterizer::~TPDFType3Rasterizer() = default;
 
 void TPDFType3Rasterizer::LoadFromPDFDict(TPDFDictionary* Dict) {
-  FDict = Dict;
   FontMatrix = TPDFXForm{};
   if (!Dict) return;
   TPDFArray* matrix = ToArray(FindObject(Dict->FindValueByKeyName("FontMatrix", false)));
@@ -122,6 +121,7 @@ std::string TPDFFontCollection::StreamBytes(TPDFStream* Stream, TPDFIndRef* Ref)
 
 TPDFFontCollectionData* TPDFFontCollection::AnalyseFont(TPDFObject* RefOrDict, TPDFDictionary* ParentDict) {
   const size_t before = FFontData.size();
+  ++FAnalyses;
   try {
     fontanalysis::TFontAnalysis analysis(*this, ParentDict);
     return analysis.Run(RefOrDict);

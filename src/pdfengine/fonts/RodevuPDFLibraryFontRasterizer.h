@@ -5,7 +5,10 @@
 // Whenever a content stream selects a font, the interpreter asks the collection for
 // the font's record (GetFontData, GetFontDataFromDict) and then reads FoundFontData()
 // field by field. A font is analysed once per indirect object, and a direct font
-// dictionary once per collection; the records live as long as the collection.
+// dictionary once per collection; the records live as long as the collection. A
+// document keeps one collection for all its pages, so a font shown on every page is
+// analysed, and its program decoded, once: records hold their own copies of what they
+// need, never a pointer into a page's objects.
 //
 // Nothing in this program paints a page, so the rasterizers keep what text extraction
 // needs of them (a Type 3 font's matrix and fill colour, a TrueType program's widths,
@@ -82,15 +85,16 @@ class TPDFType3Rasterizer : public TPDFFontRasterizer {
   ~TPDFType3Rasterizer() override;
 
   double FontMatrixScaling() const override { return 1.0; }
+  // Takes the font's matrix and decoded glyph procedures. Nothing of Dict is kept: the
+  // record serves every page of the document, and a dictionary may not outlive the
+  // page it was read for.
   void LoadFromPDFDict(TPDFDictionary* Dict);
   // The decoded glyph procedure of CharName; empty when the font has none.
   std::string GetCharProc(const std::string& CharName) const;
 
-  TPDFDictionary* Type3FontDict() const { return FDict; }
   uint32_t FillColor() const { return FFillColor; }
   void SetFillColor(uint32_t Value) { FFillColor = Value; }
 
-  TPDFDictionary* FDict = nullptr;  // not owned
   // Glyph name -> index into CharProcs (kept as the item's object), sorted after loading.
   TVerorEDACaseSensitiveStringList CharNames;
   TVerorEDAStringList CharProcs;
@@ -228,6 +232,12 @@ class TPDFFontCollection {
   // Selects the record of an object number already analysed; unchanged when none.
   void FastGetFontData(int32_t ObjNum);
   TPDFFontCollectionData* FoundFontData() const { return FFoundFontData; }
+  // No font selected, as at the start of a page: a page that shows text before any
+  // font selection shows none, whatever the page before selected last.
+  void ClearSelection() { FFoundFontData = nullptr; }
+  // How many font dictionaries were analysed (a composite font and its descendant are
+  // two).
+  int64_t AnalysisCount() const { return FAnalyses; }
 
   // Analyses a font dictionary (ParentDict: the composite font of a descendant, else
   // nullptr) and appends its record, which it returns; nullptr when the font makes
@@ -334,6 +344,7 @@ class TPDFFontCollection {
   // Direct font dictionaries already analysed (nullptr: no record); a font dictionary
   // lives as long as the document, so its address names it for the collection's life.
   std::unordered_map<const TPDFDictionary*, TPDFFontCollectionData*> FDirectDictFonts;
+  int64_t FAnalyses = 0;
 
   // Parses the program in Buffer and registers it under Encoding.
   int32_t AddParsedCMap(const std::string& Encoding, TZEVBuffer& Buffer);

@@ -335,6 +335,65 @@ TEST(DocumentContents, TextListsOnlyForBlockOptionsAndPagesWithContent) {
   for (int32_t option : {0, 1, 3, 8, 9}) EXPECT_EQ(doc.ExtractPageText(doc.FindPage(1), option, options), u"");
 }
 
+// Three pages sharing a standard font (5) and a Type 3 font (6, glyph procedure 7); the
+// second page shows text before it selects a font of its own (the name it selects is
+// none of its resources), and the third selects both fonts through the same names.
+std::string SharedFontsFile() {
+  TestPdf pdf;
+  pdf.Obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  pdf.Obj(2, "<< /Type /Pages /Kids [10 0 R 12 0 R 14 0 R] /Count 3 /MediaBox [0 0 612 792] >>");
+  pdf.Obj(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+  pdf.Obj(6,
+          "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0] "
+          "/CharProcs << /x 7 0 R /y 7 0 R >> /Encoding << /Type /Encoding /Differences [120 /x /y] >> "
+          "/FirstChar 120 /LastChar 121 /Widths [500 600] >>");
+  pdf.Obj(7, StreamBody("", "500 0 d0"));
+  const char* contents[] = {
+      "BT /F1 12 Tf 72 700 Td (Opening balance) Tj /T3 12 Tf 0 -20 Td (xyx) Tj ET",
+      "BT /Nope 10 Tf 72 700 Td (unselected) Tj /T3 10 Tf (yy) Tj /F1 10 Tf 0 -20 Td (Deposit 12.50) Tj ET",
+      "BT /T3 14 Tf 72 700 Td (xy) Tj /F1 9 Tf 0 -20 Td (Closing balance) Tj ET",
+  };
+  for (int k = 0; k < 3; ++k) {
+    pdf.Obj(10 + 2 * k, "<< /Type /Page /Parent 2 0 R /Contents " + std::to_string(11 + 2 * k) +
+                            " 0 R /Resources << /Font << /F1 5 0 R /T3 6 0 R >> >> >>");
+    pdf.Obj(11 + 2 * k, StreamBody("", contents[k]));
+  }
+  const std::filesystem::path path = TempFile("shared_fonts.pdf");
+  WriteFile(path, pdf.Classic());
+  return path.string();
+}
+
+// A document analyses each font once for all its pages, and a page reads the same
+// whether the pages before it were read or not.
+TEST(DocumentContents, FontsAreAnalysedOncePerDocumentWithUnchangedText) {
+  const std::string file = SharedFontsFile();
+  TZEVExtractionOptions options;
+  const auto alone = [&](int32_t page) {
+    const auto link = OpenLink(file);
+    return link->FDoc->ExtractPageText(link->FDoc->FindPage(page), ptTextBlocks, options);
+  };
+  const auto link = OpenLink(file);
+  TRevuzIZODocument& doc = *link->FDoc;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int32_t page = 1; page <= 3; ++page) {
+      SCOPED_TRACE(testing::Message() << "pass " << pass << ", page " << page);
+      const std::u16string text = doc.ExtractPageText(doc.FindPage(page), ptTextBlocks, options);
+      EXPECT_EQ(text, alone(page));
+      EXPECT_EQ(doc.Fonts().AnalysisCount(), 2);  // Helvetica and the Type 3 font
+    }
+  }
+  const std::u16string first = alone(1), second = alone(2);
+  EXPECT_NE(first.find(u"Opening balance"), std::u16string::npos);
+  EXPECT_NE(first.find(u"xyx"), std::u16string::npos);
+  EXPECT_EQ(second.find(u"unselected"), std::u16string::npos);
+  EXPECT_NE(second.find(u"yy"), std::u16string::npos);
+
+  // A replaced object may be a font: the analyses start again.
+  doc.ChangeObject(5, doc.GetObject(5, nullptr));
+  EXPECT_EQ(doc.ExtractPageText(doc.FindPage(3), ptTextBlocks, options), alone(3));
+  EXPECT_EQ(doc.Fonts().AnalysisCount(), 2);
+}
+
 // What each page-text option sets up in the funnel and the text it takes from it, over
 // the same runs: "ab" and "cd" three points apart, and "ef" right after "cd" in
 // another font and colour.
@@ -515,7 +574,7 @@ TEST(ProtectedStreams, EveryReadGivesThePlainBytesAndTheStreamStaysAsStored) {
   for (int read = 1; read <= 2; ++read) {
     SCOPED_TRACE(read);
     EXPECT_EQ(f.Bytes(4), kContent);
-    EXPECT_EQ(f.Doc.FFontCol->FOnStreamBytes(content, f.Refs.NewIndirectRef(4, 0)), kContent);
+    EXPECT_EQ(f.Doc.Fonts().FOnStreamBytes(content, f.Refs.NewIndirectRef(4, 0)), kContent);
     TPDFStructure s;
     EXPECT_EQ(f.Doc.GetPageContents(f.Doc.FindPage(1), &s), kContent);
     EXPECT_EQ(content->FStream, stored);

@@ -71,7 +71,23 @@ TEST(Type3Rasterizer, MatrixAndGlyphProcedures) {
   EXPECT_EQ(plain.GetCharProc("b"), "");
   EXPECT_EQ(plain.GetCharProc("c"), "");
   EXPECT_EQ(reads, 1);
-  EXPECT_EQ(plain.Type3FontDict(), font);
+
+  // What the rasterizer read is its own: a record serves later pages after the objects
+  // it was read from are gone.
+  TPDFType3Rasterizer kept;
+  {
+    TPDFStructure gone;
+    TPDFStream* stream = gone.NewStream(std::string("250 0 d0"), false);
+    TPDFDictionary* goneProcs = gone.NewDictionary();
+    goneProcs->Add("g", gone.NewIndirectRef(9, 0));
+    TPDFDictionary* goneFont = gone.NewDictionary();
+    goneFont->Add("CharProcs", goneProcs);
+    goneFont->Add("FontMatrix", gone.NewDoubleArray({0.002, 0, 0, 0.002, 0, 0}));
+    kept.FOnFindObject = [&](TPDFIndRef* Ref) -> TPDFObject* { return Ref->ObjNum == 9 ? stream : nullptr; };
+    kept.LoadFromPDFDict(goneFont);
+  }
+  EXPECT_EQ(kept.GetCharProc("g"), "250 0 d0");
+  EXPECT_EQ(kept.FontMatrix.eM11, 0.002);
 
   font->Add("FontMatrix", s.NewDoubleArray({0.001, 0, 0, 0.001, 0, 0}));
   TPDFType3Rasterizer scaled;
