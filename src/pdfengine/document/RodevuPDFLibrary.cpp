@@ -197,7 +197,7 @@ int32_t TVerorEDA::DAExtractPageTextBlocks(int32_t FileHandle, int32_t PageRef, 
     TRevuzIZOLink* link = ValidFileHandle(FileHandle);
     TPDFIndRef* page = ValidPageRef(link, PageRef);
     if (!page) return 0;
-    std::unique_ptr<TPDFTextList> list = link->FDoc->GetPageTextList(page, ExtractOptions, FDATextExtractOptions);
+    std::unique_ptr<TPDFTextList> list = link->FDoc->GetPageTextList(page, ExtractOptions, FDATextExtractOptions, &FSpareTextList);
     if (!list) return 0;
     FTextBlockLists.push_back(std::move(list));
     return IntCast(FTextBlockLists.back().get());
@@ -250,9 +250,10 @@ std::u16string TVerorEDA::DAGetTextBlockAsString(int32_t TextBlockListID, int32_
 }
 
 int32_t TVerorEDA::DAReleaseTextBlocks(int32_t TextBlockListID) {
-  const TPDFTextList* list = ValidDATextBlockListID(TextBlockListID);
+  TPDFTextList* list = ValidDATextBlockListID(TextBlockListID);
   if (!list) return 0;
-  EraseOwned(FTextBlockLists, list);
+  list->MoveStorageTo(FSpareTextList);
+  EraseOwned(FTextBlockLists, static_cast<const TPDFTextList*>(list));
   return 1;
 }
 

@@ -17,6 +17,7 @@
 
 #include "pdfengine/document/RodevuPDFLibrarySmartAccess.h"
 #include "pdfengine/text/RodevuPDFLibraryPicasso.h"
+#include "pdfengine/text/RodevuPDFLibraryTextList.h"
 
 namespace pdfengine {
 
@@ -123,6 +124,8 @@ class TVerorEDA {
   TZEVExtractionOptions FDATextExtractOptions;
   std::vector<const void*> FIntCasts;
   std::vector<std::unique_ptr<TPDFTextList>> FTextBlockLists;
+  // The storage of the list released last, for the next page's list.
+  TPDFTextList FSpareTextList;
   int32_t FMeasurementUnits = 0;
   TGDIPlusSettings FRenderSettings;
 };

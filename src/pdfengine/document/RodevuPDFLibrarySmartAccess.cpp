@@ -515,12 +515,13 @@ bool TRevuzIZODocument::RenderPage(TPDFIndRef* PageRef, const TZEVExtractionOpti
 }
 
 std::unique_ptr<TPDFTextList> TRevuzIZODocument::GetPageTextList(TPDFIndRef* PageRef, int32_t Options,
-                                                                 const TZEVExtractionOptions& ExtractOptions) {
+                                                                 const TZEVExtractionOptions& ExtractOptions,
+                                                                 TPDFTextList* Spare) {
   if (Options != ptTextBlocks && Options != ptWords) return nullptr;
   std::unique_ptr<TPDFTextList> list;
   RenderPage(
       PageRef, ExtractOptions, [&](TPDFTextFunnel& funnel) { funnel.SetSplitWords(Options == ptWords); },
-      [&](TPDFTextFunnel& funnel) { list = funnel.GetTextList(); });
+      [&](TPDFTextFunnel& funnel) { list = funnel.GetTextList(Spare); });
   return list;
 }
 

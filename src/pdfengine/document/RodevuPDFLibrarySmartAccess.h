@@ -119,8 +119,10 @@ class TRevuzIZODocument {
   std::string GetDecodedStreamBytes(TPDFStream* Stream, TPDFIndRef* Ref);
   // The page's text blocks for Options ptTextBlocks or ptWords; nullptr for other
   // options or a page without content. The caller owns the list.
+  // Spare: a released list whose storage the new one takes.
   std::unique_ptr<TPDFTextList> GetPageTextList(TPDFIndRef* PageRef, int32_t Options,
-                                                const TZEVExtractionOptions& ExtractOptions);
+                                                const TZEVExtractionOptions& ExtractOptions,
+                                                TPDFTextList* Spare = nullptr);
   // The page's text as one string (Options a TPageTextOutput); empty otherwise.
   std::u16string ExtractPageText(TPDFIndRef* PageRef, int32_t Options, const TZEVExtractionOptions& ExtractOptions);
   // The two halves of ExtractPageText around the rendering: what the output Options

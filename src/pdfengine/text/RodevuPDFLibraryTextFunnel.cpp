@@ -397,9 +397,10 @@ void TPDFTextFunnel::OrderSList() {
                      });
 }
 
-std::unique_ptr<TPDFTextList> TPDFTextFunnel::GetTextList() {
+std::unique_ptr<TPDFTextList> TPDFTextFunnel::GetTextList(TPDFTextList* Spare) {
   OrderSList();
   auto list = std::make_unique<TPDFTextList>();
+  if (Spare) Spare->MoveStorageTo(*list);
   list->Reserve(FSList.size());
   for (const TPDFTextFunnelBlock* block : FSList) {
     TPDFTextListItem item;

@@ -109,7 +109,7 @@ class TPDFTextFunnel {
   void UpdateSList();
   // A new list of the blocks, sorted top to bottom and then left to right with
   // SortBlocks, else in creation order. The caller owns it.
-  std::unique_ptr<TPDFTextList> GetTextList();
+  std::unique_ptr<TPDFTextList> GetTextList(TPDFTextList* Spare = nullptr);
 
   // Ascending orders of two blocks: -1, 0 or 1.
   static int SortByTopThenLeft(const TPDFTextFunnelBlock* A, const TPDFTextFunnelBlock* B);

@@ -26,6 +26,16 @@ void TPDFTextList::AddText(const TPDFTextListItem& Item) { FTexts.push_back(Item
 
 void TPDFTextList::AddText(TPDFTextListItem&& Item) { FTexts.push_back(std::move(Item)); }
 
+void TPDFTextList::MoveStorageTo(TPDFTextList& Into) {
+  if (&Into == this) {
+    FTexts.clear();
+    return;
+  }
+  Into.FTexts = std::move(FTexts);
+  Into.FTexts.clear();
+  FTexts.clear();
+}
+
 int32_t TPDFTextList::TextCount() const {
   // A page cannot realistically hold more blocks, but the count must not wrap.
   constexpr size_t kMax = static_cast<size_t>(std::numeric_limits<int32_t>::max());

@@ -30,6 +30,11 @@ class TPDFTextList {
   void AddText(const TPDFTextListItem& Item);
   void AddText(TPDFTextListItem&& Item);
   void Reserve(size_t Count) { FTexts.reserve(Count); }
+  // Hands the list's storage to Into and leaves both without blocks. A reader going page
+  // by page keeps the storage of the list it released for the next one: freed, it would
+  // let the allocator give the whole page's memory back to the system and fault it in
+  // again at the next page.
+  void MoveStorageTo(TPDFTextList& Into);
 
   int32_t TextCount() const;
   std::u16string TextString(int32_t TextIndex) const;

@@ -219,6 +219,40 @@ TEST(FacadePages, TextBlockListsForPagesWithContent) {
   EXPECT_EQ(facade.DAExtractPageText(file, withContent, 8), u"");
 }
 
+// A released list's storage goes to the next page's list, never its blocks: every page
+// reads as it does through a facade that read nothing before, whether the lists before
+// it were released or are still held.
+TEST(FacadePages, ListsAfterReleasedOnesHoldOnlyTheirPage) {
+  const std::u16string file =
+      ZEVUTF8Decode(std::string(STAVRENE_TEST_DATA) + "/pdfengine/text/fixtures/pages/rl_embedded.pdf");
+  const auto blocks = [](TRodevuPDFLibrary& facade, int32_t list) {
+    std::u16string all;
+    for (int32_t i = 1; i <= facade.DAGetTextBlockCount(list); ++i) {
+      const std::string left = ZEVFloatToStr(facade.DAGetTextBlockBound(list, i, 1));
+      all += facade.DAGetTextBlockText(list, i) + u"|" + ZEVUTF8Decode(left) + u"\n";
+    }
+    return all;
+  };
+  const auto alone = [&](int32_t n) {
+    TRodevuPDFLibrary facade;
+    const int32_t h = facade.DAOpenFileReadOnly(file, u"");
+    return blocks(facade, facade.DAExtractPageTextBlocks(h, facade.DAFindPage(h, n), ptTextBlocks));
+  };
+  TRodevuPDFLibrary facade;
+  const int32_t h = facade.DAOpenFileReadOnly(file, u"");
+  ASSERT_GE(facade.DAGetPageCount(h), 3);
+  const int32_t held = facade.DAExtractPageTextBlocks(h, facade.DAFindPage(h, 1), ptTextBlocks);
+  for (int32_t n : {2, 3, 1, 3}) {
+    SCOPED_TRACE(n);
+    const int32_t list = facade.DAExtractPageTextBlocks(h, facade.DAFindPage(h, n), ptTextBlocks);
+    const std::u16string text = blocks(facade, list);
+    EXPECT_NE(text, u"");
+    EXPECT_EQ(text, alone(n));
+    EXPECT_EQ(facade.DAReleaseTextBlocks(list), 1);
+  }
+  EXPECT_EQ(blocks(facade, held), alone(1));
+}
+
 // ---- Text blocks ----
 
 TEST(FacadeTextBlocks, AccessorsPassTheListsAnswersThrough) {

@@ -88,6 +88,21 @@ TEST(TextList, OutOfRangeIndexes) {
   EXPECT_TRUE(empty.TextString(1).empty());
 }
 
+// Storage handed on carries no blocks: the giver and the taker are both empty, also when
+// a list hands its storage to itself, and the taker fills as a new list.
+TEST(TextList, StorageHandedOnCarriesNoBlocks) {
+  TPDFTextList giver = OneItem();
+  TPDFTextList taker = OneItem();
+  giver.MoveStorageTo(taker);
+  EXPECT_EQ(giver.TextCount(), 0);
+  EXPECT_EQ(taker.TextCount(), 0);
+  taker.AddText(Total());
+  EXPECT_EQ(taker.TextCount(), 1);
+  EXPECT_EQ(taker.TextString(1), u"Total");
+  taker.MoveStorageTo(taker);
+  EXPECT_EQ(taker.TextCount(), 0);
+}
+
 // An item from elsewhere may carry fewer widths than characters.
 TEST(TextList, MissingWidthIsOutOfRange) {
   TPDFTextList list;
