@@ -218,6 +218,7 @@ TEST(PageTextOracle, FixturesGivePDFiumsCharactersAtItsOrigins) {
 const char* const kBoundedCorpus[] = {
     "pdf-statements/au_anz_homeloan_template.pdf",
     "pdf-statements/uk_santander_current_account_template.pdf",
+    "pdf-statements/uk_bank_statement_example_ocr.pdf",
     "pdf-statements/us_cfpb_sample_credit_card_statement.pdf",
     "pdf-statements/usa_chase_checking_template.pdf",
     "pdf-statements/usa_woodforest_checking_template.pdf",
