@@ -65,6 +65,8 @@ const Difference kDifferences[] = {
      kSymbolFonts},
     {"rl_standard.pdf", "\u00df0", kEuroWidth},
     {"groff_statement.pdf", "i", kLigatures},
+    {"monopoly_example_statement.pdf", "4A", kLigatures},
+    {"us_bofa_checking_ocr_template.pdf", "CEGTUYatv", kLigatures},
     {"synthetic_bank_statement_mixed_date_formats.pdf", kAny, kAnnotations},
     {"us_senate_expenditure_ledger.pdf", kAny, kTurned},
 };
