@@ -33,9 +33,11 @@ constexpr int kMinHeight = 8;
 constexpr int kFlattenAbove = 10;
 constexpr int kMaxHeight = 100;
 
-// The facade's switches for statements.
+// The facade's switches for statements. Colour does not part text: recognised text of a
+// scanned page fills the characters of one amount in grays of their own, and pieces
+// keyed by colour would read "24.50" as "2", "4", "." and "50".
 constexpr std::pair<pdfengine::TDAExtractionOption, std::int32_t> kExtractionSwitches[] = {
-    {pdfengine::eoIgnoreFont, 0},         {pdfengine::eoIgnoreColor, 0},
+    {pdfengine::eoIgnoreFont, 0},         {pdfengine::eoIgnoreColor, 1},
     {pdfengine::eoIgnoreBlocks, 0},       {pdfengine::eoIgnoreDescenders, 0},
     {pdfengine::eoIgnoreOverlaps, 0},     {pdfengine::eoIgnoreDuplicates, 1},
     {pdfengine::eoSplitOnDoubleSpace, 1}, {pdfengine::eoTrimCharsOutsideArea, 0},

@@ -65,6 +65,8 @@ const Difference kDifferences[] = {
      kSymbolFonts},
     {"rl_standard.pdf", "\u00df0", kEuroWidth},
     {"groff_statement.pdf", "i", kLigatures},
+    {"monopoly_example_statement.pdf", "4A", kLigatures},
+    {"us_bofa_checking_ocr_template.pdf", "CEGTUYatv", kLigatures},
     {"synthetic_bank_statement_mixed_date_formats.pdf", kAny, kAnnotations},
     {"us_senate_expenditure_ledger.pdf", kAny, kTurned},
 };
@@ -218,6 +220,7 @@ TEST(PageTextOracle, FixturesGivePDFiumsCharactersAtItsOrigins) {
 const char* const kBoundedCorpus[] = {
     "pdf-statements/au_anz_homeloan_template.pdf",
     "pdf-statements/uk_santander_current_account_template.pdf",
+    "pdf-statements/uk_bank_statement_example_ocr.pdf",
     "pdf-statements/us_cfpb_sample_credit_card_statement.pdf",
     "pdf-statements/usa_chase_checking_template.pdf",
     "pdf-statements/usa_woodforest_checking_template.pdf",

@@ -353,7 +353,8 @@ TEST(RodevuSource, FacadeSetUpForStatements) {
   EXPECT_TRUE(o.IgnoreDuplicates);
   EXPECT_TRUE(o.SplitOnDoubleSpace);
   EXPECT_TRUE(o.IgnoreRotated);
-  for (const bool off : {o.IgnoreFont, o.IgnoreColor, o.IgnoreBlocks, o.OutputCMYK, o.SortBlocks, o.IgnoreDescenders,
+  EXPECT_TRUE(o.IgnoreColor);
+  for (const bool off : {o.IgnoreFont, o.IgnoreBlocks, o.OutputCMYK, o.SortBlocks, o.IgnoreDescenders,
                          o.IgnoreOverlaps, o.TrimCharsOutsideArea, o.SpecialMatch, o.TrimWhitespace, o.OutputNonAscii,
                          o.RemoveUnderscoreLines, o.HasArea})
     EXPECT_FALSE(off);

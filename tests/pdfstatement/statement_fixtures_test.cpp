@@ -135,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FixtureCase{"fr_releve", nullptr}, FixtureCase{"es_extracto", nullptr},
                     FixtureCase{"web_printed", nullptr}, FixtureCase{"single_run_rows", nullptr},
                     FixtureCase{"fake_bold", nullptr}, FixtureCase{"typeset_checking", nullptr},
-                    FixtureCase{"word_objects", nullptr},
+                    FixtureCase{"word_objects", nullptr}, FixtureCase{"shaded_digits", nullptr},
                     FixtureCase{"us_checking_rc4", "harbor-rc4"},
                     FixtureCase{"us_checking_aes256", "harbor-aes"},
                     FixtureCase{"credit_card_owner_only", nullptr}),

@@ -165,7 +165,9 @@ void TPDFRenderer::ExtractText(TPDFContentRun& Run) {
     const std::string_view operand = Run.Operands[k];
     if (operand.empty()) continue;  // a double quote that found no string
     if (operand[0] != '(' && operand[0] != '<') {
-      // A number of a TJ array ends the pending run and moves the pen back by it.
+      // A number of a TJ array ends the pending run and moves the pen back by it, in
+      // thousandths of the font size; the horizontal scaling is applied once, when the
+      // pen goes back into text space at the end.
       if (!show.Run.empty()) {
         handOverRun(show.X - show.X0 - show.G);
         clearRun();
@@ -173,8 +175,7 @@ void TPDFRenderer::ExtractText(TPDFContentRun& Run) {
       }
       double n;
       PelmToFloatVar(operand, n);
-      const double move =
-          type3 ? DivideByScale(n * u / 1000 * th / 100, scale) : n * u / 1000 * std::fabs(th) / 100;
+      const double move = type3 ? DivideByScale(n * u / 1000, scale) : n * u / 1000;
       if (vertical)
         show.Y = show.Y - move;
       else
