@@ -1,6 +1,8 @@
 #include "pdfengine/fonts/RodevuPDFLibraryCMap.h"
 
 #include <algorithm>
+#include <limits>
+#include <utility>
 
 #include "pdfengine/fonts/RodevuPDFLibraryEncoding.h"
 #include "pdfengine/fonts/RodevuPDFLibraryFontData.h"
@@ -142,6 +144,81 @@ void TRodevuPDFLibraryCMap::Sort(std::vector<TRodevuPDFLibraryCMapRange>& RangeA
             });
 }
 
+// ---- The range index ----
+
+void TRodevuPDFLibraryCMapRangeIndex::Build(const std::vector<TRodevuPDFLibraryCMapRange>& Ranges) {
+  FBuilt = true;
+  FUsable = false;
+  FCount = Ranges.size();
+  FBounds.clear();
+  FFirst.clear();
+  FCovering.clear();
+  if (Ranges.size() >= std::numeric_limits<uint32_t>::max()) return;
+  for (const auto& r : Ranges) {
+    if (r.StartCode > r.EndCode) continue;
+    FBounds.push_back(r.StartCode);
+    FBounds.push_back(uint64_t{r.EndCode} + 1);
+  }
+  std::sort(FBounds.begin(), FBounds.end());
+  FBounds.erase(std::unique(FBounds.begin(), FBounds.end()), FBounds.end());
+  const size_t segments = FBounds.empty() ? 0 : FBounds.size() - 1;
+
+  // Each range's first and past-last segment; the entries they take together are
+  // bounded, so that nested ranges cannot make the index grow with the square of them.
+  const uint64_t limit = 8 * uint64_t{Ranges.size()} + 1024;
+  uint64_t total = 0;
+  std::vector<std::pair<uint32_t, uint32_t>> spans(Ranges.size(), {0, 0});
+  std::vector<int64_t> change(segments + 1, 0);
+  for (size_t i = 0; i < Ranges.size(); ++i) {
+    const auto& r = Ranges[i];
+    if (r.StartCode > r.EndCode) continue;
+    const auto first = std::lower_bound(FBounds.begin(), FBounds.end(), uint64_t{r.StartCode}) - FBounds.begin();
+    const auto last = std::lower_bound(FBounds.begin(), FBounds.end(), uint64_t{r.EndCode} + 1) - FBounds.begin();
+    total += static_cast<uint64_t>(last - first);
+    if (total > limit) {
+      FBounds.clear();
+      return;
+    }
+    spans[i] = {static_cast<uint32_t>(first), static_cast<uint32_t>(last)};
+    ++change[static_cast<size_t>(first)];
+    --change[static_cast<size_t>(last)];
+  }
+  FFirst.assign(segments + 1, 0);
+  int64_t covering = 0;
+  for (size_t k = 0; k < segments; ++k) {
+    covering += change[k];
+    FFirst[k + 1] = FFirst[k] + static_cast<uint32_t>(covering);
+  }
+  FCovering.assign(total, 0);
+  std::vector<uint32_t> next(FFirst.begin(), FFirst.end() - (segments > 0 ? 1 : 0));
+  // Ranges go in by ascending position, so every segment lists its ranges in list order.
+  for (size_t i = 0; i < Ranges.size(); ++i)
+    for (uint32_t k = spans[i].first; k < spans[i].second; ++k) FCovering[next[k]++] = static_cast<uint32_t>(i);
+  FUsable = true;
+}
+
+std::span<const uint32_t> TRodevuPDFLibraryCMapRangeIndex::Covering(uint32_t Code) const {
+  if (FBounds.size() < 2) return {};
+  const auto above = std::upper_bound(FBounds.begin(), FBounds.end(), uint64_t{Code}) - FBounds.begin();
+  if (above == 0 || static_cast<size_t>(above) >= FBounds.size()) return {};
+  const auto k = static_cast<size_t>(above - 1);
+  return {FCovering.data() + FFirst[k], FFirst[k + 1] - FFirst[k]};
+}
+
+// ---- Lookups ----
+
+int32_t TRodevuPDFLibraryCMap::BFValue(size_t Index, uint32_t Code, std::array<uint16_t, 4>& Codes) const {
+  const auto& r = FBFRanges[Index];
+  int32_t result = 0;
+  for (int j = 0; j < 4; ++j) {
+    if (r.Value[j] == 0) continue;
+    Codes[j] = static_cast<uint16_t>(r.Value[j] + (Code - r.StartCode));
+    if (Codes[j] != 0) result = j + 1;
+  }
+  // A range with no non-zero unit wrote zeros only.
+  return result;
+}
+
 int32_t TRodevuPDFLibraryCMap::GetValue(uint32_t Code, std::array<uint16_t, 4>& Codes) const {
   Codes.fill(0);
   if (FIdentityMapping) {
@@ -149,23 +226,40 @@ int32_t TRodevuPDFLibraryCMap::GetValue(uint32_t Code, std::array<uint16_t, 4>& 
     return 1;
   }
   if ((FCMapType == cmapToCode || FCMapType == cmapGIDToCID) && !FCIDRanges.empty()) {
-    for (const auto& r : FCIDRanges) {
-      if (r.StartCode <= Code && Code <= r.EndCode) {
-        Codes[0] = static_cast<uint16_t>(r.Value[0] + (Code - r.StartCode));
-        return 1;
+    if (!FCIDIndex.BuiltFor(FCIDRanges.size())) FCIDIndex.Build(FCIDRanges);
+    const TRodevuPDFLibraryCMapRange* found = nullptr;
+    if (FCIDIndex.Usable()) {
+      const auto covering = FCIDIndex.Covering(Code);
+      if (!covering.empty()) {
+        ++FRangesExamined;
+        found = &FCIDRanges[covering.front()];
       }
+    } else {
+      for (const auto& r : FCIDRanges) {
+        ++FRangesExamined;
+        if (r.StartCode <= Code && Code <= r.EndCode) {
+          found = &r;
+          break;
+        }
+      }
+    }
+    if (found == nullptr) return -1;
+    Codes[0] = static_cast<uint16_t>(found->Value[0] + (Code - found->StartCode));
+    return 1;
+  }
+  if (!FBFIndex.BuiltFor(FBFRanges.size())) FBFIndex.Build(FBFRanges);
+  if (FBFIndex.Usable()) {
+    for (const uint32_t i : FBFIndex.Covering(Code)) {
+      ++FRangesExamined;
+      if (const int32_t result = BFValue(i, Code, Codes); result > 0) return result;
     }
     return -1;
   }
-  for (const auto& r : FBFRanges) {
+  for (size_t i = 0; i < FBFRanges.size(); ++i) {
+    ++FRangesExamined;
+    const auto& r = FBFRanges[i];
     if (r.StartCode > Code || Code > r.EndCode) continue;
-    int32_t result = 0;
-    for (int j = 0; j < 4; ++j) {
-      if (r.Value[j] == 0) continue;
-      Codes[j] = static_cast<uint16_t>(r.Value[j] + (Code - r.StartCode));
-      if (Codes[j] != 0) result = j + 1;
-    }
-    if (result > 0) return result;
+    if (const int32_t result = BFValue(i, Code, Codes); result > 0) return result;
   }
   return -1;
 }
@@ -251,6 +345,8 @@ void TRodevuPDFLibraryCMap::ClearAll() {
   FCodespaceRanges.clear();
   FCIDRanges.clear();
   FBFRanges.clear();
+  FCIDIndex.Clear();
+  FBFIndex.Clear();
 }
 
 void TRodevuPDFLibraryCMap::LoadFromStream(TZEVStream& InputStream) {

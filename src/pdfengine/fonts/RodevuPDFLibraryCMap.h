@@ -37,6 +37,31 @@ struct TRodevuPDFLibraryCMapRange {
   std::array<uint16_t, 4> Value{};
 };
 
+// The ranges of one list that cover a code, in list order, found by a binary search over
+// the points where coverage changes instead of a walk over the whole list. Built for
+// one list size; a list whose coverage would take far more entries than it has ranges
+// (many ranges nested in each other) gets no index, and its lookups walk the list.
+class TRodevuPDFLibraryCMapRangeIndex {
+ public:
+  // Whether the index was built for a list of Count ranges.
+  bool BuiltFor(size_t Count) const { return FBuilt && FCount == Count; }
+  void Build(const std::vector<TRodevuPDFLibraryCMapRange>& Ranges);
+  void Clear() { FBuilt = false; }
+  bool Usable() const { return FUsable; }
+  // Positions in the list of the ranges covering Code, ascending.
+  std::span<const uint32_t> Covering(uint32_t Code) const;
+
+ private:
+  bool FBuilt = false;
+  bool FUsable = false;
+  size_t FCount = 0;
+  // Segment k covers the codes from FBounds[k] up to FBounds[k + 1] - 1; its ranges are
+  // FCovering[FFirst[k]] to FCovering[FFirst[k + 1] - 1].
+  std::vector<uint64_t> FBounds;
+  std::vector<uint32_t> FFirst;
+  std::vector<uint32_t> FCovering;
+};
+
 enum TPDFRodevuPDFLibraryCMapType : uint8_t { cmapToCode, cmapToUnicode, cmapGIDToCID };
 
 // Writer-side mappings of one input size to targets of one size, by ascending input.
@@ -91,7 +116,13 @@ class TRodevuPDFLibraryCMap {
   // CIDs) and has CID ranges answers from those alone; otherwise the first bf range
   // that covers the code and yields a non-zero unit answers, every non-zero unit of its
   // destination offset by the code's distance from the start.
+  // The ranges are looked up through indexes made on the first lookup and made again
+  // when a list's size has changed: once lookups have begun, a list only grows at its
+  // end (LoadFromStream, which replaces the lists, drops the indexes). Not for lookups
+  // from two threads at once.
   int32_t GetValue(uint32_t Code, std::array<uint16_t, 4>& Codes) const;
+  // Ranges GetValue has compared with a code so far.
+  int64_t RangesExamined() const { return FRangesExamined; }
 
   void AddMapping(uint32_t InputSize, uint32_t Code, const TZEVByteArray& Target);
   std::u16string GetMappingToWideString(uint32_t InputSize, uint32_t Code) const;
@@ -128,6 +159,13 @@ class TRodevuPDFLibraryCMap {
 
  private:
   void ClearAll();
+  // The lookup of GetValue with FBFRanges[Index] (a range that covers Code); 0 when the
+  // range yields no non-zero unit.
+  int32_t BFValue(size_t Index, uint32_t Code, std::array<uint16_t, 4>& Codes) const;
+
+  mutable TRodevuPDFLibraryCMapRangeIndex FCIDIndex;
+  mutable TRodevuPDFLibraryCMapRangeIndex FBFIndex;
+  mutable int64_t FRangesExamined = 0;
 };
 
 // A range of a CMap never walks more codes than this (a two-byte codespace has no more):

@@ -103,6 +103,16 @@ double ExpToFloatVar(const std::string& S) {
 }
 
 bool ZEVTryRound(long double Value, int64_t& Result) {
+  // Most values are doubles well inside 2^52: the same steps in double precision are
+  // exact there too, and spare the x87 rounding-mode switches of the long double floor.
+  if (const auto narrow = static_cast<double>(Value);
+      static_cast<long double>(narrow) == Value && std::fabs(narrow) < 0x1p52) {
+    double whole = std::floor(narrow);
+    const double fraction = narrow - whole;  // exact
+    if (fraction > 0.5 || (fraction == 0.5 && std::fmod(whole, 2.0) != 0)) whole += 1.0;
+    Result = static_cast<int64_t>(whole);
+    return true;
+  }
   if (!(Value >= -kTwo63 && Value < kTwo63)) return false;  // NaN fails here too
   long double whole = std::floor(Value);
   const long double fraction = Value - whole;  // exact

@@ -17,6 +17,7 @@
 // selection and text showing.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -248,7 +249,8 @@ class TPDFRenderer {
                 std::string* Alternate);
   const TZEVPattern* GetPattern(TPDFContentRun& Run, std::string_view Name);
   void FindGraphicsState(TPDFContentRun& Run, std::string_view Name);
-  TPDFTextColor GetHexColor(const TPDFContentRun& Run) const;
+  // The colour of a text run; valid until the next call.
+  const TPDFTextColor& GetHexColor(const TPDFContentRun& Run);
 
   // ---- Optional and marked content ----
   void BeginMarkedContent(TPDFContentRun& Run, std::string_view Tag, std::string_view Properties);
@@ -281,6 +283,17 @@ class TPDFRenderer {
   // The colour-space text found for each (resource dictionary, name operand): a space
   // is made once, not at every cs that names it.
   std::map<std::pair<const TPDFDictionary*, std::string>, std::string, std::less<>> FColorSpaceByName;
+  // The text colour last made and what it was made from: runs of one colour follow
+  // each other, and the key is not formatted again for each of them.
+  struct TTextColorSource {
+    bool CMYK = false;
+    uint32_t RGB = 0;
+    std::array<uint64_t, 4> CMYKBits{};  // the components' bit patterns
+    bool operator==(const TTextColorSource&) const = default;
+  };
+  bool FHasTextColor = false;
+  TTextColorSource FTextColorSource;
+  TPDFTextColor FTextColor;
   struct TIntCast {
     const void* Item;
     char Kind;

@@ -1,6 +1,7 @@
 // Colour selection, graphics-state resources and the text colour of the interpreter:
 // the colour operators set the fill and stroke colours of the current state, and every
 // text run takes its colour key from the fill colour.
+#include <bit>
 #include <cmath>
 
 #include "pdfengine/reader/RodevuPDFLibraryExtra.h"
@@ -304,21 +305,32 @@ void TPDFRenderer::FindGraphicsState(TPDFContentRun& Run, std::string_view Name)
 
 // ---- The text colour ----
 
-TPDFTextColor TPDFRenderer::GetHexColor(const TPDFContentRun& Run) const {
+const TPDFTextColor& TPDFRenderer::GetHexColor(const TPDFContentRun& Run) {
   const TPDFGraphicsState& gs = Run.GState;
-  TPDFTextColor result;
-  if (FFunnel->OutputCMYK() && (gs.FillColorSpace == "DeviceCMYK" || gs.AlternateFillCS == "DeviceCMYK")) {
-    const TPDFCMYKColor& c = gs.FillColorCMYK;
+  TTextColorSource source;
+  source.CMYK = FFunnel->OutputCMYK() && (gs.FillColorSpace == "DeviceCMYK" || gs.AlternateFillCS == "DeviceCMYK");
+  const TPDFCMYKColor& c = gs.FillColorCMYK;
+  if (source.CMYK)
+    source.CMYKBits = {std::bit_cast<uint64_t>(c.Cyan), std::bit_cast<uint64_t>(c.Magenta),
+                       std::bit_cast<uint64_t>(c.Yellow), std::bit_cast<uint64_t>(c.Black)};
+  else
+    source.RGB = gs.FillColor & 0xFFFFFF;
+  if (FHasTextColor && source == FTextColorSource) return FTextColor;
+
+  TPDFTextColor& result = FTextColor;
+  if (source.CMYK) {
     result.HexColor = HexByte(ZEVRound(c.Cyan * 255.0)) + HexByte(ZEVRound(c.Magenta * 255.0)) +
                       HexByte(ZEVRound(c.Yellow * 255.0)) + HexByte(ZEVRound(c.Black * 255.0));
     result.Color = {c.Cyan, c.Magenta, c.Yellow, c.Black};
-    return result;
+  } else {
+    const uint32_t red = gs.FillColor & 0xFF;
+    const uint32_t green = (gs.FillColor >> 8) & 0xFF;
+    const uint32_t blue = (gs.FillColor >> 16) & 0xFF;
+    result.HexColor = "#" + HexByte(red) + HexByte(green) + HexByte(blue);
+    result.Color = {red / 255.0, green / 255.0, blue / 255.0};
   }
-  const uint32_t red = gs.FillColor & 0xFF;
-  const uint32_t green = (gs.FillColor >> 8) & 0xFF;
-  const uint32_t blue = (gs.FillColor >> 16) & 0xFF;
-  result.HexColor = "#" + HexByte(red) + HexByte(green) + HexByte(blue);
-  result.Color = {red / 255.0, green / 255.0, blue / 255.0};
+  FTextColorSource = source;
+  FHasTextColor = true;
   return result;
 }
 

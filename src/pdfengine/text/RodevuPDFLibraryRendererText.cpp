@@ -139,7 +139,7 @@ void TPDFRenderer::ExtractText(TPDFContentRun& Run) {
   const bool splitOnDoubleSpace = FFunnel->SplitOnDoubleSpace();
   const double boxY = gs.TextRise * u / std::fabs(tfs) + d;
   auto handOver = [&](const std::u16string& Text, double X, double Width, const std::vector<double>& Offsets) {
-    const TPDFTextColor color = GetHexColor(Run);
+    const TPDFTextColor& color = GetHexColor(Run);
     FFunnel->AddText(show.RunMat, Text, color, font->FontName, show.EmSize, X, boxY, Width, a - d, Offsets);
   };
   auto handOverRun = [&](double Width) { handOver(show.Run, show.X0, Width, show.Offsets); };

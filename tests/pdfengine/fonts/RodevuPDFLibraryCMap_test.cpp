@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -176,6 +177,131 @@ TEST(GetValue, IdentityAndCIDRanges) {
   EXPECT_EQ(Lookup(cid, 0x8140), TUnits{633});
   EXPECT_EQ(Lookup(cid, 0x10001), TUnits{0});  // modulo 65536
   EXPECT_EQ(Lookup(cid, 0x20), TUnits{});
+}
+
+// Overlapping ranges: the first range in list order that covers the code and gives a
+// non-zero unit answers (for CID ranges, the first that covers it), wherever the ranges
+// start.
+TEST(GetValue, OverlappingRangesAnswerInListOrder) {
+  struct TRange {
+    uint32_t start, end;
+    std::u16string value;
+  };
+  struct TCase {
+    const char* what;
+    std::vector<TRange> ranges;
+    uint32_t code;
+    TUnits units;
+  };
+  const std::vector<TCase> cases = {
+      {"earlier narrow range over a later wide one", {{5, 6, u"a"}, {0, 10, u"A"}}, 6, {u'b'}},
+      {"earlier wide range over a later narrow one", {{0, 10, u"A"}, {5, 6, u"a"}}, 6, {u'G'}},
+      {"later range starting before", {{5, 10, u"a"}, {0, 20, u"A"}}, 7, {u'c'}},
+      {"...and past the earlier one's end", {{5, 10, u"a"}, {0, 20, u"A"}}, 11, {u'L'}},
+      {"same start, the first listed", {{3, 9, u"x"}, {3, 4, u"y"}}, 4, {u'y'}},
+      {"a range giving only zero units passes to the next", {{0, 10, u"\xFFFF"}, {0, 10, u"A"}}, 1, {u'B'}},
+      {"...but answers where it gives a unit", {{0, 10, u"\xFFFF"}, {0, 10, u"A"}}, 0, {0xFFFF}},
+      {"a unit wrapped to zero keeps its place", {{0, 3, u"\xFFFF" u"b"}, {0, 3, u"A"}}, 1, {0, u'c'}},
+      {"start above end covers nothing", {{8, 2, u"x"}, {0, 9, u"A"}}, 5, {u'F'}},
+      {"the last codes", {{0xFFFFFFF0, 0xFFFFFFFF, u"A"}, {0, 0xFFFFFFFF, u"a"}}, 0xFFFFFFFF, {u'P'}},
+      {"no range covers the code", {{0, 4, u"A"}, {6, 9, u"a"}}, 5, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TRodevuPDFLibraryCMap bf;
+    TRodevuPDFLibraryCMap cid;
+    for (const auto& r : c.ranges) {
+      bf.AddBFRange(r.start, r.end, r.value);
+      cid.AddCIDRange(r.start, r.end, r.value[0]);
+    }
+    EXPECT_EQ(Lookup(bf, c.code), c.units);
+    // A CID range answers even with a zero: the first covering range in list order.
+    TUnits first;
+    for (const auto& r : c.ranges)
+      if (r.start <= c.code && c.code <= r.end) {
+        first = {static_cast<uint16_t>(r.value[0] + (c.code - r.start))};
+        break;
+      }
+    EXPECT_EQ(Lookup(cid, c.code), first);
+  }
+
+  // A range added after lookups have begun is seen by the next one.
+  TRodevuPDFLibraryCMap cmap;
+  cmap.AddBFRange(0, 9, u"A");
+  EXPECT_EQ(Lookup(cmap, 12), TUnits{});
+  cmap.AddBFRange(10, 19, u"a");
+  EXPECT_EQ(Lookup(cmap, 12), TUnits{u'c'});
+  EXPECT_EQ(Lookup(cmap, 2), TUnits{u'C'});
+}
+
+// Every range in list order, as a lookup is defined: what the indexed lookups must give.
+TUnits ScanInOrder(const std::vector<TRodevuPDFLibraryCMapRange>& Ranges, uint32_t Code, bool CID) {
+  for (const auto& r : Ranges) {
+    if (Code < r.StartCode || Code > r.EndCode) continue;
+    const auto offset = static_cast<uint16_t>(Code - r.StartCode);
+    if (CID) return {static_cast<uint16_t>(r.Value[0] + offset)};
+    TUnits units;
+    for (size_t j = 0; j < r.Value.size(); ++j) {
+      if (r.Value[j] == 0) continue;
+      units.resize(j + 1, 0);
+      units[j] = static_cast<uint16_t>(r.Value[j] + offset);
+    }
+    while (!units.empty() && units.back() == 0) units.pop_back();
+    if (!units.empty()) return units;
+  }
+  return {};
+}
+
+TEST(GetValue, IndexedLookupsMatchAScanInOrder) {
+  struct TShape {
+    const char* what;
+    int ranges;
+    uint32_t longest;  // codes a range may cover
+  };
+  // Mostly short ranges, and many long ones nested in each other (too many overlaps to
+  // index: those lookups walk the list).
+  for (const TShape shape : {TShape{"short ranges", 300, 6}, TShape{"nested ranges", 600, 400}}) {
+    SCOPED_TRACE(shape.what);
+    std::mt19937 random(19);
+    TRodevuPDFLibraryCMap bf;
+    TRodevuPDFLibraryCMap cid;
+    for (int i = 0; i < shape.ranges; ++i) {
+      const uint32_t start = random() % 500;
+      const uint32_t end = random() % 16 == 0 ? start - 1 : start + random() % shape.longest;
+      // Values near 0xFFFF wrap to zero inside their range.
+      const std::u16string value = {static_cast<char16_t>(random() % 4 == 0 ? 0xFFFF - random() % 4 : 1 + random() % 0x3000),
+                                    static_cast<char16_t>(random() % 3 == 0 ? 0 : random() % 0x10000)};
+      bf.AddBFRange(start, end, value);
+      cid.AddCIDRange(start, end, value[0]);
+    }
+    for (uint32_t code = 0; code < 1000; ++code) {
+      SCOPED_TRACE(code);
+      ASSERT_EQ(Lookup(bf, code), ScanInOrder(bf.FBFRanges, code, false));
+      ASSERT_EQ(Lookup(cid, code), ScanInOrder(cid.FCIDRanges, code, true));
+    }
+  }
+}
+
+// A lookup compares the code with the ranges that cover it, not with the whole list.
+TEST(GetValue, LookupExaminesOnlyCoveringRanges) {
+  TRodevuPDFLibraryCMap bf;
+  TRodevuPDFLibraryCMap cid;
+  constexpr uint32_t kEntries = 5000;
+  for (uint32_t code = kEntries; code-- > 0;) {
+    bf.AddBFRange(2 * code, 2 * code, std::u16string(1, static_cast<char16_t>(0x100 + code)));
+    cid.AddCIDRange(2 * code, 2 * code, code);
+  }
+  bf.AddBFRange(0, 2 * kEntries, u"A");  // under every entry, listed last
+  for (uint32_t code = 0; code < 2 * kEntries; ++code) {
+    const int64_t bfBefore = bf.RangesExamined();
+    const int64_t cidBefore = cid.RangesExamined();
+    const TUnits expected = code % 2 == 0 ? TUnits{static_cast<uint16_t>(0x100 + code / 2)}
+                                          : TUnits{static_cast<uint16_t>(u'A' + code)};
+    ASSERT_EQ(Lookup(bf, code), expected) << code;
+    ASSERT_EQ(Lookup(cid, code), code % 2 == 0 ? TUnits{static_cast<uint16_t>(code / 2)} : TUnits{}) << code;
+    EXPECT_LE(bf.RangesExamined() - bfBefore, 1) << code;
+    EXPECT_LE(cid.RangesExamined() - cidBefore, 1) << code;
+  }
 }
 
 TEST(PredefinedCMaps, EveryNameParses) {

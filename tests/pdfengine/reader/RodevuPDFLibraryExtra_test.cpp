@@ -67,6 +67,13 @@ TEST(ZEVRound, TiesGoToEvenInEveryRoundingModeAndTheModeIsKept) {
     EXPECT_EQ(ZEVRound(justBelow), 0);
     EXPECT_EQ(ZEVRound(2.6L), 3);
     EXPECT_EQ(ZEVRound(-2.6L), -3);
+    // Ties and fractions near 2^52, where doubles stop holding halves.
+    EXPECT_EQ(ZEVRound(4503599627370495.5L), 4503599627370496);
+    EXPECT_EQ(ZEVRound(-4503599627370495.5L), -4503599627370496);
+    EXPECT_EQ(ZEVRound(4503599627370494.5L), 4503599627370494);
+    EXPECT_EQ(ZEVRound(4503599627370496.5L), 4503599627370496);
+    EXPECT_EQ(ZEVRound(4503599627370497.5L), 4503599627370498);
+    EXPECT_EQ(ZEVRound(2.5L + 0x1p-60L), 3);  // no double holds it
     EXPECT_EQ(ZEVDoubleToStrConst(0.125, 2), "0.12");
     EXPECT_EQ(std::fegetround(), mode);
   }
