@@ -58,19 +58,33 @@ inline std::string Deflate(const std::string& data) {
   return out;
 }
 
-// Ends a generated PDF file whose objects 1 to offsets.size() - 1 stand at `offsets` (the
-// catalog is object 1): a classic cross-reference table and the trailer.
-inline void FinishPdf(std::string& pdf, const std::vector<size_t>& offsets) {
-  const size_t xref = pdf.size();
-  pdf += "xref\n0 " + std::to_string(offsets.size()) + "\n0000000000 65535 f \n";
-  for (size_t n = 1; n < offsets.size(); ++n) {
-    char line[32];
-    std::snprintf(line, sizeof line, "%010zu 00000 n \n", offsets[n]);
-    pdf += line;
+// A generated PDF file written object by object (the catalog is object 1), ended by a
+// classic cross-reference table and the trailer.
+class TPdfWriter {
+ public:
+  void Object(int n, const std::string& body) {
+    if (static_cast<int>(offsets_.size()) <= n) offsets_.resize(static_cast<size_t>(n) + 1);
+    offsets_[static_cast<size_t>(n)] = pdf_.size();
+    pdf_ += std::to_string(n) + " 0 obj\n" + body + "\nendobj\n";
   }
-  pdf += "trailer\n<< /Size " + std::to_string(offsets.size()) + " /Root 1 0 R >>\nstartxref\n";
-  pdf += std::to_string(xref) + "\n%%EOF\n";
-}
+
+  std::string Finish() {
+    const size_t xref = pdf_.size();
+    pdf_ += "xref\n0 " + std::to_string(offsets_.size()) + "\n0000000000 65535 f \n";
+    for (size_t n = 1; n < offsets_.size(); ++n) {
+      char line[32];
+      std::snprintf(line, sizeof line, "%010zu 00000 n \n", offsets_[n]);
+      pdf_ += line;
+    }
+    pdf_ += "trailer\n<< /Size " + std::to_string(offsets_.size()) + " /Root 1 0 R >>\nstartxref\n";
+    pdf_ += std::to_string(xref) + "\n%%EOF\n";
+    return std::move(pdf_);
+  }
+
+ private:
+  std::string pdf_ = "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n";
+  std::vector<size_t> offsets_ = std::vector<size_t>(1, 0);
+};
 
 // CPU seconds of this thread (page faults it takes included). On a machine shared with
 // other work, time spent waiting for a processor would say more about the others than

@@ -61,12 +61,8 @@ std::string PageContent(int page, int& row, long& balance) {
 
 // Catalog 1, page tree 2, fonts 3 and 4, then per page a page object and its content.
 std::string MakeStatement() {
-  std::string pdf = "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n";
-  std::vector<size_t> offsets(5 + 2 * static_cast<size_t>(kPages), 0);
-  const auto object = [&](int n, const std::string& body) {
-    offsets[static_cast<size_t>(n)] = pdf.size();
-    pdf += std::to_string(n) + " 0 obj\n" + body + "\nendobj\n";
-  };
+  bench::TPdfWriter writer;
+  const auto object = [&](int n, const std::string& body) { writer.Object(n, body); };
   object(1, "<< /Type /Catalog /Pages 2 0 R >>");
   std::string kids;
   for (int p = 0; p < kPages; ++p) kids += std::to_string(5 + 2 * p) + " 0 R ";
@@ -83,8 +79,7 @@ std::string MakeStatement() {
     object(page + 1, "<< /Length " + std::to_string(content.size()) + " /Filter /FlateDecode >>\nstream\n" + content +
                          "\nendstream");
   }
-  bench::FinishPdf(pdf, offsets);
-  return pdf;
+  return writer.Finish();
 }
 
 const std::string& Statement() {

@@ -120,12 +120,8 @@ std::string PageContent(int page, int pages, long& balance, int& row) {
 
 // Catalog 1, page tree 2, font 3, then per page a page object and its content stream.
 std::string MakeStatement(int pages) {
-  std::string pdf = "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n";
-  std::vector<size_t> offsets(4 + 2 * static_cast<size_t>(pages), 0);
-  const auto object = [&](int n, const std::string& body) {
-    offsets[static_cast<size_t>(n)] = pdf.size();
-    pdf += std::to_string(n) + " 0 obj\n" + body + "\nendobj\n";
-  };
+  bench::TPdfWriter writer;
+  const auto object = [&](int n, const std::string& body) { writer.Object(n, body); };
   object(1, "<< /Type /Catalog /Pages 2 0 R >>");
   std::string kids;
   for (int p = 0; p < pages; ++p) kids += std::to_string(4 + 2 * p) + " 0 R ";
@@ -142,8 +138,7 @@ std::string MakeStatement(int pages) {
     object(page + 1, "<< /Length " + std::to_string(content.size()) +
                          " /Filter /FlateDecode >>\nstream\n" + content + "\nendstream");
   }
-  bench::FinishPdf(pdf, offsets);
-  return pdf;
+  return writer.Finish();
 }
 
 // The generated statements, written once per size and removed when the program ends.

@@ -37,15 +37,10 @@ std::string PageContent(int page) {
 // Catalog 1, page-tree root 2, font 3, then per node one object and per page two
 // (page, content stream); a classic cross-reference table.
 std::string MakeStatementFile() {
-  std::string pdf = "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n";
-  std::vector<size_t> offsets(1, 0);
+  bench::TPdfWriter writer;
   const int nodes = kPages / kPagesPerNode;
   const int firstNode = 4, firstPage = firstNode + nodes;
-  const auto object = [&](int n, const std::string& body) {
-    if (static_cast<int>(offsets.size()) <= n) offsets.resize(static_cast<size_t>(n) + 1);
-    offsets[static_cast<size_t>(n)] = pdf.size();
-    pdf += std::to_string(n) + " 0 obj\n" + body + "\nendobj\n";
-  };
+  const auto object = [&](int n, const std::string& body) { writer.Object(n, body); };
   object(1, "<< /Type /Catalog /Pages 2 0 R >>");
   std::string kids;
   for (int k = 0; k < nodes; ++k) kids += std::to_string(firstNode + k) + " 0 R ";
@@ -65,8 +60,7 @@ std::string MakeStatementFile() {
     object(page + 1, "<< /Length " + std::to_string(content.size()) + " /Filter /FlateDecode >>\nstream\n" + content +
                          "\nendstream");
   }
-  bench::FinishPdf(pdf, offsets);
-  return pdf;
+  return writer.Finish();
 }
 
 std::string ReadAll(const std::filesystem::path& path) {
