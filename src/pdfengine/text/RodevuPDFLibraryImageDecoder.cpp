@@ -104,8 +104,14 @@ class TFlateProbe {
           FOut += static_cast<int64_t>(produced);
         }
         if (FWork) FWork->BytesOut += static_cast<int64_t>(produced);
-        if (code == Z_STREAM_END || (code != Z_OK && code != Z_BUF_ERROR) || (code == Z_BUF_ERROR && produced == 0))
-          FDone = true;
+        if (code == Z_STREAM_END || (code != Z_OK && code != Z_BUF_ERROR)) FDone = true;
+        // No progress: the inflater wants input beyond Last (when the output buffer filled
+        // just as the input ran out), which a later candidate brings; it has not ended.
+        // Input it will not take at all is the end.
+        if (code == Z_BUF_ERROR && produced == 0) {
+          if (FStream.avail_in > 0) FDone = true;
+          break;
+        }
       } while (!Finished() && (FStream.avail_in > 0 || FStream.avail_out == 0));
       const int64_t used = count - FStream.avail_in;
       if (FWork) FWork->BytesInflated += used;
@@ -154,6 +160,7 @@ class TInlineImageReader {
   bool ReadDictionary();
   TPDFObject* FindColorSpaceResource(const std::string& Name) const;
   std::string FindColorSpace(const std::string& Name);
+  int32_t ComponentCount() const;
   bool IsValidEI(int64_t Pos) const;
   int64_t FindValidEI(int64_t From) const;
   bool SkipDCT(int64_t DataStart);
@@ -372,11 +379,35 @@ bool TInlineImageReader::SkipASCII85() {
   return SkipTokensToEI();
 }
 
+// Components per sample. A named space counts those of the space its resource holds: a
+// colour space text of "/DeviceRGB" or "ICCBased" says nothing of them, and a count short
+// of the data ends an unfiltered image at an "EI" inside it.
+int32_t TInlineImageReader::ComponentCount() const {
+  const std::string& space = Img.ColorSpace;
+  if (space == "RGB" || space == "DeviceRGB") return 3;
+  if (space == "CMYK" || space == "DeviceCMYK") return 4;
+  TPDFObject* resource = Img.ColorSpaceObj;
+  std::string family;
+  TPDFArray* array = ToArray(resource);
+  if (TPDFName* name = ToName(array ? ResolveObject(array->GetItem(0), FOnFindObject) : resource)) family = name->FValue;
+  if (family == "DeviceRGB" || family == "CalRGB" || family == "Lab") return 3;
+  if (family == "DeviceCMYK") return 4;
+  if (family == "ICCBased") {
+    TPDFStream* profile = ToStream(ResolveObject(array->GetItem(1), FOnFindObject));
+    TPDFNumeric* n = profile && profile->FDictionary ? profile->FDictionary->GetNumericFor("N", FOnFindObject) : nullptr;
+    const int32_t count = n ? n->AsInteger() : 0;
+    // A profile without a usable count is taken for RGB, the common case.
+    return count == 1 || count == 3 || count == 4 ? count : 3;
+  }
+  if (family == "DeviceN") {
+    TPDFArray* names = ToArray(ResolveObject(array->GetItem(1), FOnFindObject));
+    if (names && names->GetCount() > 0) return names->GetCount();
+  }
+  return 1;
+}
+
 bool TInlineImageReader::SkipUnfiltered() {
-  int32_t components = 1;
-  if (Img.ColorSpace == "RGB" || Img.ColorSpace == "DeviceRGB") components = 3;
-  if (Img.ColorSpace == "CMYK" || Img.ColorSpace == "DeviceCMYK") components = 4;
-  P += DataSize(Img.Width, Img.Height, Img.BitsPerComponent, components, std::max<int64_t>(Len - P, 0));
+  P += DataSize(Img.Width, Img.Height, Img.BitsPerComponent, ComponentCount(), std::max<int64_t>(Len - P, 0));
   // The "EI" right after the declared data ends it, whatever follows.
   do {
     FDataEnd = P;
@@ -386,11 +417,7 @@ bool TInlineImageReader::SkipUnfiltered() {
 }
 
 bool TInlineImageReader::SkipFlate(bool RunLength) {
-  int32_t components = 1;
-  const std::string& space = Img.ColorSpace;
-  if (space == "RGB" || space == "DeviceRGB" || (!RunLength && space == "ICCBased")) components = 3;
-  if (space == "CMYK" || space == "DeviceCMYK") components = 4;
-  const int64_t wanted = DataSize(Img.Width, Img.Height, Img.BitsPerComponent, components, ZEVDecodedStreamLimit());
+  const int64_t wanted = DataSize(Img.Width, Img.Height, Img.BitsPerComponent, ComponentCount(), ZEVDecodedStreamLimit());
   TFlateProbe probe(C, FDataStart + 1, wanted - 3, RunLength, FWork);
   bool candidates = false;
   for (int64_t from = FDataStart;;) {

@@ -42,11 +42,12 @@ struct ImageCase {
   std::string content;  // from BI on
   bool found;
   std::vector<std::string> after;  // tokens from the returned position to the first string
-  std::string data;                // ImageData, when checked
+  std::string data;                // the image bytes
 };
 
 TEST(InlineImages, StepsOverTheDataToTheTextAfterIt) {
   const std::string stored = Deflate(std::string("EI \x01\x02\x03\x04\x05\x06\x07\x08\x09", 12) + "EI abcdefghijkl", 0);
+  const std::string runLength = Deflate(std::string("\x03" "EI \x01", 5));
   const std::string dct =
       std::string("\xFF\xD8\xFF\xE0\x00\x04" "ab" "\xFF\xDA\x00\x02" "\x12\xFF\x00\x34" "EI abcdefghijk" "\xFF\xD0\x56"
                   "\xFF\xD9", 35);
@@ -59,20 +60,21 @@ TEST(InlineImages, StepsOverTheDataToTheTextAfterIt) {
       {"no data size", "BI /F /AHx ID 4549>\nEI BT (a) Tj", true, {"EI", "BT", "(a)"}, "4549>\n"},
       {"Flate with EI inside", "BI /W 27 /H 1 /BPC 8 /CS /G /F /Fl ID " + stored + "\nEI BT (a) Tj", true,
        {"EI", "BT", "(a)"}, stored + "\n"},
-      {"Flate and run-length", "BI /W 4 /H 1 /F [/Fl /RL] ID " + Deflate(std::string("\x03" "EI \x01", 5)) + "\nEI BT (a) Tj",
-       true, {"EI", "BT", "(a)"}, ""},
+      {"Flate and run-length", "BI /W 4 /H 1 /F [/Fl /RL] ID " + runLength + "\nEI BT (a) Tj", true,
+       {"EI", "BT", "(a)"}, runLength + "\n"},
       {"ASCII85 end marker then EI", "BI /W 1 /H 1 /F /A85 ID 87cURD]~>\nEI BT (a) Tj", true, {"BT", "(a)"},
        "87cURD]~>"},
       {"ASCII85 end marker right before EI", "BI /F [/A85 /Fl] ID 87cURD]~>EI BT (a) Tj", true, {"~>EI", "BT", "(a)"},
        "87cURD]~>"},
       {"DCT with stuffed bytes and a restart marker", "BI /W 1 /H 1 /F /DCT ID " + dct + "\nEI BT (a) Tj", true,
        {"BT", "(a)"}, dct},
-      {"DCT without a start of image", "BI /F /DCT ID \x01\x02\nEI BT (a) Tj", true, {"EI", "BT", "(a)"}, ""},
+      {"DCT without a start of image", "BI /F /DCT ID \x01\x02\nEI BT (a) Tj", true, {"EI", "BT", "(a)"},
+       "\x01\x02\n"},
       {"other filter", "BI /W 1 /H 1 /F /CCF /DP <</K -1 /Columns 1>> ID \x01" "EI \x02\x03\nEI BT (a) Tj", true,
-       {"EI", "BT", "(a)"}, ""},
+       {"EI", "BT", "(a)"}, "\x01" "EI \x02\x03\n"},
       // Declared sizes beyond the 32-bit range are bounded by the bytes left.
       {"huge declared size", "BI /W 2147483647 /H 2147483647 /BPC 32 /CS /CMYK ID xx\nEI BT (a) Tj", true,
-       {"EI", "BT", "(a)"}, ""},
+       {"EI", "BT", "(a)"}, "xx\n"},
       {"no ID", "BI /W 1 /H 1 BT (a) Tj", false, {}, ""},
       {"no end", "BI /W 1 /H 1 /F /AHx ID 41>", false, {}, ""},
       {"list never closed", "BI /W 1 /H 1 /F [/Fl /RL", false, {}, ""},
@@ -87,8 +89,11 @@ TEST(InlineImages, StepsOverTheDataToTheTextAfterIt) {
       continue;
     }
     EXPECT_EQ(TokensAfter(c.content, position), c.after);
-    if (!c.data.empty()) EXPECT_EQ(image.ImageData, c.data);
-    EXPECT_EQ(c.content.substr(static_cast<size_t>(image.ImageStart) - 1, image.ImageData.size()), image.ImageData);
+    EXPECT_EQ(image.ImageData, c.data);
+    // The data begins after ID and its one white-space byte (1-based positions).
+    const int32_t start = static_cast<int32_t>(c.content.find(" ID ")) + 5;
+    EXPECT_EQ(image.ImageStart, start);
+    EXPECT_EQ(image.ImageEnd, start + static_cast<int32_t>(c.data.size()) - 1);
   }
 }
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <string>
 #include <vector>
 
@@ -225,6 +227,75 @@ TEST(RendererColor, AColourSpaceIsMadeOncePerResourceAndName) {
   const Rendered r = Render(page);
   EXPECT_EQ(r.ColorSpaces, 2u);
   EXPECT_EQ(r.All(), u"T");
+}
+
+// ---- Inline images ----
+
+// Text before and after an inline image whose data holds "EI" and an opening
+// parenthesis: a step over the data that stops at that "EI" takes the text after the
+// image into one long string.
+std::string AroundImage(const std::string& Image) {
+  return "BT /F1 12 Tf 72 700 Td (before) Tj ET " + Image + "\nEI BT /F1 12 Tf 72 600 Td (after) Tj ET";
+}
+
+// Stored blocks keep the bytes as they are, so a false "EI" in the pixels stands in the
+// compressed data too.
+std::string Stored(const std::string& Pixels) {
+  uLongf size = compressBound(static_cast<uLong>(Pixels.size()));
+  std::string data(size, '\0');
+  compress2(reinterpret_cast<Bytef*>(data.data()), &size, reinterpret_cast<const Bytef*>(Pixels.data()),
+            static_cast<uLong>(Pixels.size()), 0);
+  data.resize(size);
+  return data;
+}
+
+TEST(RendererInlineImages, FlateDataHoldingEIEndsAtItsRealEnd) {
+  // Where the false "EI" stands decides whether the inflater's output buffer fills
+  // exactly as the input fed to it runs out (at 16381).
+  for (const size_t offset : {16380u, 16381u, 16382u, 100u, 39900u}) {
+    SCOPED_TRACE(offset);
+    std::string pixels(40000, 'x');
+    pixels.replace(offset, 16, "EI abcdefghijkl(");
+    EXPECT_EQ(Render({AroundImage("BI /W 200 /H 200 /BPC 8 /CS /G /F /Fl ID " + Stored(pixels))}).All(),
+              u"before|after");
+  }
+}
+
+TEST(RendererInlineImages, DataInANamedSpaceSpansItsComponents) {
+  // Four pixels: 4 bytes of gray, 12 of RGB, 16 of CMYK; "EI(" right after the first 4.
+  const std::string rgb = "xxxxEI(xxxxx";
+  const std::string cmyk = rgb + "xxxx";
+  const std::string resources =
+      "/ColorSpace << /RGB1 /DeviceRGB /RGB2 7 0 R /ICC3 [/ICCBased 6 0 R] /ICC4 [/ICCBased 8 0 R] "
+      "/CMYK1 /DeviceCMYK /Lab [/Lab << /WhitePoint [1 1 1] >>] /N2 [/DeviceN [/A /B] /DeviceRGB 9 0 R] "
+      "/Gray1 /DeviceGray >>";
+  const std::vector<std::string> objects = {
+      StreamBody("/N 3", "profile"), "/DeviceRGB", StreamBody("/N 4", "profile"),
+      "<< /FunctionType 2 /Domain [0 1 0 1] /C0 [0 0 0] /C1 [1 1 1] /N 1 >>"};
+  const struct {
+    const char* space;
+    std::string data;
+  } cases[] = {
+      {"/RGB1", rgb},   {"/RGB2", rgb}, {"/ICC3", rgb}, {"/ICC4", cmyk}, {"/CMYK1", cmyk},
+      {"/Lab", rgb},    {"/N2", "xxxxEI(x"},
+      // Spaces written in the image, and a named gray one, as before.
+      {"/RGB", rgb},    {"/DeviceCMYK", cmyk},         {"/Gray1", "xxxx"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.space);
+    PageFile page{AroundImage(std::string("BI /W 4 /H 1 /BPC 8 /CS ") + c.space + " ID " + c.data), resources, "", "",
+                  objects};
+    EXPECT_EQ(Render(page).All(), u"before|after");
+  }
+  // Flate data of 20 RGB pixels with a false "EI" half way: counted as gray, the data
+  // inflated up to it would already be the whole image.
+  const std::string pixels = std::string(30, 'x') + "EI abcdefghijkl(" + std::string(14, 'x');
+  for (const char* space : {"/RGB1", "/ICC3"}) {
+    SCOPED_TRACE(space);
+    PageFile page{AroundImage(std::string("BI /W 20 /H 1 /BPC 8 /F /Fl /CS ") + space + " ID " + Stored(pixels)),
+                  resources, "", "", objects};
+    EXPECT_EQ(Render(page).All(), u"before|after");
+  }
 }
 
 // ---- Numbers ----
