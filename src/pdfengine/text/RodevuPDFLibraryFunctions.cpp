@@ -252,15 +252,15 @@ TPDFType3Function::TPDFType3Function(TPDFDictionary* Dict, TBuild& Build) : TPDF
   FEncode = ReadArray("Encode");
   if (FEncode.empty()) FEncode = {0.0, 1.0};
   TPDFArray* functions = FDict->GetArrayFor("Functions", FOnFindObject);
-  if (!functions) return;
-  const size_t k = functions->Items.size();
-  // k sub-functions need k - 1 bounds and an Encode pair each.
-  if (k == 0 || FBounds.size() != k - 1 || FEncode.size() < 2 * k) return;
+  const size_t k = functions ? functions->Items.size() : 0;
+  // k sub-functions need k - 1 bounds and an Encode pair each. Read leniently, as every
+  // other entry is: bounds to spare, or a /Functions that is not an array, still make a
+  // function, and an input that no piece serves leaves the outputs as the caller set them.
+  if (k > 0 && (FBounds.size() < k - 1 || FEncode.size() < 2 * k)) return;
   FBounds.push_back(FDomain[1]);
-  FSteps = 2;
   ++Build.Depth;
-  for (TPDFObject* item : functions->Items) {
-    FNArray.push_back(TPDFFunction::Build(item, Build));
+  for (size_t i = 0; i < k; ++i) {
+    FNArray.push_back(TPDFFunction::Build(functions->Items[i], Build));
     if (FNArray.back()) FSteps = SaturatedAdd(FSteps, FNArray.back()->Steps());
   }
   --Build.Depth;

@@ -128,6 +128,10 @@ TEST(ColorSpaces, SeparationThroughItsTintTransform) {
        "#000000", "0.5 setgray"},
       {"outputs that fit no alternate", rgbFromCMYK.c_str(), 1, "#000000",
        "0.5 setgray"},
+      // A stitching transform without pieces gives outputs of 0: no ink.
+      {"stitching without pieces",
+       "[/Separation /Spot /DeviceCMYK << /FunctionType 3 /Domain [0 1] /Range [0 1 0 1 0 1 0 1] /Functions 3 >>]", 1,
+       "#FFFFFF", "0 0 0 0 (Spot) findcmykcustomcolor 1 setcustomcolor"},
   };
   PDFObjects objects;
   objects.Number(9, objects.Stream("<< /N 4 >>", "profile"));

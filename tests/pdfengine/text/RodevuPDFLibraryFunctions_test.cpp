@@ -197,7 +197,7 @@ TEST(PDFFunctions, StitchingSelectsTheSubFunctionOfTheInput) {
   ExpectEvaluations(*function, {{{0.25}, {0.5}}, {{0.5}, {1}}, {{0.75}, {0.5}}, {{1}, {0}}, {{-1}, {0}}, {{2}, {0}}});
 }
 
-TEST(PDFFunctions, StitchingRejectsBoundsAndEncodeThatDoNotFit) {
+TEST(PDFFunctions, StitchingKeepsWhatItCanReadOfBoundsAndFunctions) {
   PDFObjects objects;
   const std::string sub = "<< /FunctionType 2 /Domain [0 1] /N 1 >>";
   const std::string two = " /Functions [" + sub + " " + sub + "]";
@@ -208,11 +208,8 @@ TEST(PDFFunctions, StitchingRejectsBoundsAndEncodeThatDoNotFit) {
   const Case cases[] = {
       {"/Domain [0 1] /Bounds [0.5] /Encode [0 1 0 1]" + two, true},
       {"/Domain [0 1] /Encode [0 1 0 1]" + two, false},
-      {"/Domain [0 1] /Bounds [0.2 0.5] /Encode [0 1 0 1]" + two, false},
       {"/Domain [0 1] /Bounds [0.5]" + two, false},
       {"/Domain [0 1] /Bounds [0.5] /Encode [0 1 0]" + two, false},
-      {"/Domain [0 1] /Functions []", false},
-      {"/Domain [0 1] /Functions 3", false},
       {"/Bounds [] /Functions [" + sub + "]", false},
       {"/Domain [0 1] /Functions [" + sub + "]", true},
   };
@@ -220,6 +217,28 @@ TEST(PDFFunctions, StitchingRejectsBoundsAndEncodeThatDoNotFit) {
     SCOPED_TRACE(c.entries);
     EXPECT_EQ(TPDFFunction::FunctionFactory(objects.Parse("<< /FunctionType 3 " + c.entries + " >>"), {}) != nullptr,
               c.accepted);
+  }
+  // Bounds to spare, or no pieces at all, still make a function (read leniently, like
+  // every other entry): the pieces serve the inputs up to their own bounds, and any
+  // other input leaves the outputs as they were.
+  const struct {
+    std::string entries;
+    std::vector<std::pair<double, double>> evaluations;  // input, output (from 7)
+  } lenient[] = {
+      {"/Bounds [0.25 0.5] /Encode [0 1 0 1]" + two, {{0.125, 0.5}, {0.375, 0.5}, {0.5, 1}, {0.75, 7}, {1, 7}}},
+      {"/Functions 3", {{0, 7}, {0.5, 7}}},
+      {"/Functions []", {{0.5, 7}}},
+  };
+  for (const auto& c : lenient) {
+    SCOPED_TRACE(c.entries);
+    std::unique_ptr<TPDFFunction> function =
+        TPDFFunction::FunctionFactory(objects.Parse("<< /FunctionType 3 /Domain [0 1] " + c.entries + " >>"), {});
+    ASSERT_NE(function, nullptr);
+    for (const auto& [input, output] : c.evaluations) {
+      TPDFDoubleArray y = {7};
+      function->RunFunction({input}, y);
+      EXPECT_EQ(y, TPDFDoubleArray{output}) << input;
+    }
   }
 }
 
