@@ -126,6 +126,13 @@ TPDFDoublePoint TPDFRenderer::Translate(double X, double Y) const {
   return result;
 }
 
+void TPDFRenderer::SetTextFunnel(TPDFTextFunnel* Funnel) {
+  if (Funnel && Funnel == FOwnFunnel.get()) return;
+  FExternalFunnel = Funnel != nullptr;
+  FOwnFunnel = FExternalFunnel ? nullptr : std::make_unique<TPDFTextFunnel>();
+  FFunnel = FExternalFunnel ? Funnel : FOwnFunnel.get();
+}
+
 // ---- Render ----
 
 void TPDFRenderer::Render() {

@@ -177,7 +177,12 @@ class TPDFRenderer {
   // Frees the colour spaces and patterns made while rendering.
   void ClearCachedResources();
 
-  TPDFTextFunnel* Funnel() const { return FFunnel.get(); }
+  // The funnel that receives the text runs: the renderer's own, or the caller's.
+  TPDFTextFunnel* Funnel() const { return FFunnel; }
+  // Installs a funnel the caller owns and keeps beyond the renderer (to collect one page
+  // after another into it, say); the renderer's own funnel is freed. nullptr gives the
+  // renderer a new funnel of its own.
+  void SetTextFunnel(TPDFTextFunnel* Funnel);
   TPDFFontCollection* FontCollection() const { return FFontCol; }
   // Set by a content-stream run that failed: "Rendering exception: ", the message, CR LF,
   // "Token position " and the position. Every run clears it when it starts.
@@ -208,7 +213,6 @@ class TPDFRenderer {
   TGDIPlusSettings FRenderSettings;
   // Switched-off optional content groups; empty on the text road.
   TZEVOCGStateList FOCGStateList;
-  std::unique_ptr<TPDFTextFunnel> FFunnel = std::make_unique<TPDFTextFunnel>();
 
  private:
   // ---- Objects ----
@@ -272,6 +276,10 @@ class TPDFRenderer {
   void ExtractText(TPDFContentRun& Run);
 
   TPDFFontCollection* FFontCol;
+  std::unique_ptr<TPDFTextFunnel> FOwnFunnel = std::make_unique<TPDFTextFunnel>();
+  TPDFTextFunnel* FFunnel = FOwnFunnel.get();
+  // FFunnel is the caller's (SetTextFunnel), not FOwnFunnel.
+  bool FExternalFunnel = false;
   std::unique_ptr<TPDFColorManager> FColorManager;
   std::vector<std::unique_ptr<TPDFSeparationColorSpace>> FSeparationColors;
   std::vector<std::unique_ptr<TPDFLabColorSpace>> FLabColors;

@@ -201,7 +201,9 @@ void TPDFRenderer::ExtractText(TPDFContentRun& Run) {
           if (n > 0) t.assign(units.begin(), units.begin() + std::min(n, 4));
         } else {
           // A code of a predefined CMap is first turned into its CID, which the glyph
-          // map then takes.
+          // map then takes too, not only for fonts without such a CMap: without a
+          // program that map is the collection's CID-to-Unicode list, and PDFium reads
+          // these fonts' text the same way.
           if (font->GIDToCIDMap != -1) {
             const int32_t v = FFontCol->ResourceCMapGetValue(font->GIDToCIDMap, c);
             if (v != -1) c = v & 0xFFFF;

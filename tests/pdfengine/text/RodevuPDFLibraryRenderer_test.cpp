@@ -33,13 +33,14 @@ struct PageFile {
   std::string PagesEntries;        // more entries of the page-tree node
   std::vector<std::string> Objects;  // objects 6, 7, ...
   bool ResourcesOnPage = true;
+  std::string Fonts;  // more entries of the font resources
 };
 
 std::string Bytes(const PageFile& P) {
   TestPdf pdf;
   pdf.Obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
   pdf.Obj(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 " + P.PagesEntries + " >>");
-  const std::string resources = "/Resources << /Font << /F1 5 0 R >> " + P.Resources + " >>";
+  const std::string resources = "/Resources << /Font << /F1 5 0 R " + P.Fonts + " >> " + P.Resources + " >>";
   pdf.Obj(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R " +
                  (P.ResourcesOnPage ? resources : "") + " " + P.PageEntries + " >>");
   pdf.Obj(4, StreamBody("", P.Content));
@@ -62,8 +63,9 @@ struct Rendered {
   }
 };
 
-// Renders page 1 as the document does for its text blocks (statement settings).
-Rendered Render(const PageFile& P) {
+// Renders page 1 as the document does for its text blocks (statement settings), into
+// the renderer's own funnel or into Funnel.
+Rendered Render(const PageFile& P, TPDFTextFunnel* Funnel = nullptr) {
   TZEVMemoryStream stream(Bytes(P));
   TRevuzIZOLink link(stream, u"");
   Rendered out;
@@ -87,6 +89,7 @@ Rendered Render(const PageFile& P) {
   renderer.FOnStreamBytes = bytes;
   renderer.FDestination = rdTextFunnel;
   renderer.FPageDict = doc.PageDictFromRef(ref);
+  if (Funnel) renderer.SetTextFunnel(Funnel);
   TPDFTextFunnel& funnel = *renderer.Funnel();
   funnel.SetPageWidth(612);
   funnel.SetPageHeight(792);
@@ -108,6 +111,27 @@ std::string Form(const std::string& Content, const std::string& XObjects = "") {
   return StreamBody("/Type /XObject /Subtype /Form /BBox [0 0 612 792] /Resources << /Font << /F1 5 0 R >> "
                     "/XObject << " + XObjects + " >> >>",
                     Content);
+}
+
+// ---- The funnel ----
+
+TEST(RendererFunnel, ACallersFunnelTakesPageAfterPageAndOutlivesTheRenderer) {
+  TPDFTextFunnel funnel;
+  EXPECT_EQ(Render({"BT /F1 12 Tf 72 700 Td (first) Tj ET"}, &funnel).All(), u"first");
+  // The renderer is gone; the funnel still holds its page, and takes the next one
+  // in its place.
+  EXPECT_EQ(funnel.GetTextList()->TextString(1), u"first");
+  EXPECT_EQ(Render({"BT /F1 12 Tf 72 700 Td (second) Tj ET"}, &funnel).All(), u"second");
+  EXPECT_EQ(funnel.GetTextList()->TextCount(), 1);
+
+  // Handed its own funnel, or none, a renderer still has one to render into.
+  TPDFFontCollection fonts;
+  TPDFRenderer renderer(&fonts);
+  for (TPDFTextFunnel* given : {renderer.Funnel(), static_cast<TPDFTextFunnel*>(nullptr)}) {
+    renderer.SetTextFunnel(given);
+    renderer.Render();
+    EXPECT_EQ(renderer.Funnel()->GetTextList()->TextCount(), 0);
+  }
 }
 
 // ---- Operands ----
@@ -227,6 +251,24 @@ TEST(RendererColor, AColourSpaceIsMadeOncePerResourceAndName) {
   const Rendered r = Render(page);
   EXPECT_EQ(r.ColorSpaces, 2u);
   EXPECT_EQ(r.All(), u"T");
+}
+
+// ---- Composite fonts ----
+
+// A font of the Adobe-GB1 collection without program and without ToUnicode, shown
+// through the predefined CMap UniGB-UCS2-H: the CMap turns each code into its CID, and
+// the collection's CID-to-Unicode list, held where the glyph map stands, gives its text.
+// PDFium reads the same text from this font.
+TEST(RendererCompositeFonts, APredefinedCMapsCIDsTakeTheirTextFromTheCollection) {
+  PageFile page{.Content = "BT /F2 12 Tf 72 700 Td <4E2D65870041> Tj ET",
+                .Objects = {"<< /Type /Font /Subtype /Type0 /BaseFont /STSong-Light /Encoding /UniGB-UCS2-H "
+                 "/DescendantFonts [7 0 R] >>",
+                 "<< /Type /Font /Subtype /CIDFontType0 /BaseFont /STSong-Light /CIDSystemInfo << /Registry (Adobe) "
+                 "/Ordering (GB1) /Supplement 2 >> /FontDescriptor 8 0 R /DW 1000 >>",
+                 "<< /Type /FontDescriptor /FontName /STSong-Light /Flags 4 /FontBBox [0 -200 1000 900] "
+                 "/ItalicAngle 0 /Ascent 880 /Descent -120 /CapHeight 880 /StemV 80 >>"},
+                .Fonts = "/F2 6 0 R"};
+  EXPECT_EQ(Render(page).All(), u"\u4E2D\u6587A");
 }
 
 // ---- Inline images ----
