@@ -115,7 +115,10 @@ class TPDFType0Function : public TPDFFunction {
   bool IsValid() const override { return FValid; }
 
  private:
-  // Sample K of the stream as an unsigned integer; bits past the end read as 0.
+  // Sample K of the stream as an unsigned integer; bits past the end read as 0. Samples
+  // are read from the packed data at each evaluation, not unpacked once into doubles:
+  // unpacked, the 1-bit samples of a stream at kPDFMaxFunctionBytes would take 4 GB,
+  // and reading one costs a few shifts.
   double ReadSample(int64_t K) const;
   double InterpolateSample(int32_t D, int64_t Base) const;
 
@@ -189,7 +192,9 @@ constexpr int32_t kPSMaxSlots = 65536;
 class TPDFType4Function : public TPDFFunction {
  public:
   TPDFType4Function(TPDFDictionary* Dict, std::string Stream, const TBuild& Build);
-  // Raises EPDFFunctionError for idiv or mod by zero.
+  // Raises EPDFFunctionError for idiv or mod by zero. The only evaluator: a second one
+  // over the program text, splicing block text in at every if, would serve no caller and
+  // only give hostile programs another way in.
   void RunFunction(const TPDFDoubleArray& X, TPDFDoubleArray& Y) override;
 
   const std::vector<TPDFToken>& Tokens() const { return FTokens; }
