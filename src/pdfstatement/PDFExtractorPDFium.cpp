@@ -50,11 +50,12 @@ void Open(TFPdf& pdf) {
     if (e.ErrorCode() != pdfium::FPDF_ERR_PASSWORD) throw;
   }
   std::optional<std::u16string> answer = AskPDFPassword();
-  if (answer && !answer->empty()) {
-    pdf.SetPassword(rtl::ToUtf8(*answer));
-    pdf.SetActive(true);
-  }
-  // Cancelled: the document stays closed and the next operation says so.
+  // No answer leaves the document closed for want of its password, and the user is told
+  // so as for a wrong one (not that some component is inactive).
+  if (!answer || answer->empty())
+    throw EPdfError(pdfium::FPDF_ERR_PASSWORD, pdfium::ErrorMessage(pdfium::FPDF_ERR_PASSWORD, ""));
+  pdf.SetPassword(rtl::ToUtf8(*answer));
+  pdf.SetActive(true);
 }
 
 void Log(const TPage& page, const TTextElement& e) {

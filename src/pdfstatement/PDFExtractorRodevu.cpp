@@ -8,6 +8,7 @@
 
 #include "pdfengine/document/RodevuPDFLibrary.h"
 #include "pdfstatement/PasswordPrompt.h"
+#include "pdfstatement/pdfium/FPdf.h"
 #include "rtl/Numbers.h"
 #include "rtl/Strings.h"
 #include "transactions/applog.h"
@@ -140,10 +141,16 @@ std::u16string TPDFExtractorRodevu::alphaonly(const std::u16string& s) {
 
 std::int32_t TPDFExtractorRodevu::OpenFile(TVerorEDA& facade, const std::u16string& fileName) {
   std::int32_t h = facade.DAOpenFileReadOnly(fileName, u"");
-  if (h == 0 && facade.LastErrorCode() == pdfengine::kDAErrorBadPassword) {
-    if (const std::optional<std::u16string> answer = AskPDFPassword())
-      h = facade.DAOpenFileReadOnly(fileName, *answer);
+  if (h != 0 || facade.LastErrorCode() != pdfengine::kDAErrorBadPassword) return h;
+  std::int32_t code = pdfengine::kDAErrorBadPassword;
+  if (const std::optional<std::u16string> answer = AskPDFPassword()) {
+    h = facade.DAOpenFileReadOnly(fileName, *answer);
+    if (h == 0) code = facade.LastErrorCode();
   }
+  // A protected file left closed (a wrong password, or none) ends as through PDFium: a
+  // user told that the file has no text would look for a scan, not at the password.
+  if (h == 0 && code == pdfengine::kDAErrorBadPassword)
+    throw pdfium::EPdfError(pdfium::FPDF_ERR_PASSWORD, pdfium::ErrorMessage(pdfium::FPDF_ERR_PASSWORD, ""));
   return h;
 }
 

@@ -26,8 +26,9 @@ class TPDFExtractorRodevu : public TPDFExtractor {
   TPDFExtractorRodevu();
   explicit TPDFExtractorRodevu(TFacadeFactory factory);
 
-  // A missing file, a file the engine cannot open, and a protected file whose password
-  // the user does not give (the prompt comes once) give no pages and no error. A page
+  // A missing file and a file the engine cannot open give no pages and no error. A
+  // protected file whose password the user does not give (the prompt comes once) raises
+  // PDFium's source's error for it, "Password required or incorrect password". A page
   // the engine cannot find is left out; the others keep their numbers.
   void Parse(const std::u16string& fileName, TPageList& pages, TTextArena& arena,
              const TPDFVisualParseCallback& visualparsecallback) override;
@@ -46,7 +47,8 @@ class TPDFExtractorRodevu : public TPDFExtractor {
 
  protected:
   // The file handle, after asking the user for the password once when the engine
-  // reports a wrong one; 0 when the file cannot be opened.
+  // reports a wrong one; 0 when the file cannot be opened. Raises pdfium::EPdfError when
+  // the file stays closed for want of its password.
   static std::int32_t OpenFile(pdfengine::TVerorEDA& facade, const std::u16string& fileName);
   // A new page with the facade's size of page handle p and the given file name, appended
   // to pages.

@@ -80,6 +80,33 @@ class WindowDriverTest : public QObject {
     QCOMPARE(Lines(Out(QStringLiteral("pdf.tsv"))).size(), qsizetype(26));
   }
 
+  // A protected statement that the answer leaves closed, a wrong one or an empty one, is
+  // reported by its password through either engine, not as a file without text.
+  void aPasswordThatDoesNotOpenIsNamed() {
+    QStringList engines = {QStringLiteral("Radev")};
+    if (QFile::exists(QStringLiteral(STAVRENE_BIN_DIR "/libpdfium.so"))) engines << QStringLiteral("PDFium");
+    for (const QString& engine : engines) {
+      for (const QString& password : {QStringLiteral("not-it"), QString()}) {
+        const QString what = engine + QStringLiteral(" '") + password + u'\'';
+        const QString cfg = Out(QStringLiteral("closed_") + engine + QString::number(password.size()));
+        QDir().mkpath(cfg + QStringLiteral("/Zentavio"));
+        QFile ini(cfg + QStringLiteral("/Zentavio/Stavrene.ini"));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[main]\npdflib=" + engine.toUtf8() + "\n");
+        ini.close();
+        const QString grid = cfg + QStringLiteral("/grid.tsv");
+        const TRun run = Drive({QStringLiteral("--settings-dir"), cfg, QStringLiteral("--open"),
+                                QStringLiteral(STAVRENE_TEST_DATA "/pdfstatement/fixtures/us_checking_aes256.pdf"),
+                                QStringLiteral("--password"), password, QStringLiteral("--grid"), grid});
+        QVERIFY2(run.exitCode == 0, qPrintable(what + QStringLiteral(": ") + run.err));
+        QVERIFY2(run.err.contains(QStringLiteral("Password required or incorrect password")),
+                 qPrintable(what + QStringLiteral(": ") + run.err));
+        QVERIFY2(!run.err.contains(QStringLiteral("I could not find any text data")), qPrintable(what));
+        QCOMPARE(Lines(grid).size(), qsizetype(1));  // the captions alone
+      }
+    }
+  }
+
   void messagesGoToStandardError() {
     const TRun run = Drive({QStringLiteral("--open"), Out(QStringLiteral("absent.qif"))});
     QCOMPARE(run.exitCode, 0);

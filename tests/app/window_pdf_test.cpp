@@ -12,6 +12,9 @@ class WindowPDFTest : public QObject {
 
   TWindowFixture f;
 
+  // What the window shows for a protected statement that stays closed.
+  static inline const QString kPasswordRefused = QStringLiteral("Password required or incorrect password");
+
   static QString Fixture(const char* name) {
     return QStringLiteral(STAVRENE_TEST_DATA "/pdfstatement/fixtures/") + QLatin1String(name);
   }
@@ -68,13 +71,14 @@ class WindowPDFTest : public QObject {
     f.dialogs->InputAnswers = {QStringLiteral("not-it")};
     f.dialogs->MessageAnswers = {mrOk};
     f.Open({Fixture("us_checking_rc4.pdf"), Fixture("credit_card.pdf")});
-    QCOMPARE(f.dialogs->Messages.size(), qsizetype(1));
+    QCOMPARE(f.dialogs->Messages, QStringList({kPasswordRefused}));
     // The protected statement gives nothing; the statement chosen with it is still read.
     QCOMPARE(Loaded(), Expected("credit_card.expected.tsv"));
   }
 
   // The built-in engine reports a protected statement with error 404, and the window asks
-  // for the password as it does for PDFium; the answer opens the file in that engine.
+  // for the password as it does for PDFium; the answer opens the file in that engine, and
+  // a file left closed is reported by its password as through PDFium.
   void theBuiltInEngineAsksForThePassword() {
     struct Case {
       const char* fixture;
@@ -85,22 +89,38 @@ class WindowPDFTest : public QObject {
         {"us_checking_aes256.pdf", QStringLiteral("harbor-aes"), true},
         {"us_checking_rc4.pdf", QStringLiteral("owner-rc4-1200"), true},
         {"us_checking_rc4.pdf", QStringLiteral("not-it"), false},
+        {"us_checking_aes256.pdf", QString(), false},
         {"us_checking_aes256.pdf", std::nullopt, false},
     };
     for (const Case& c : cases) {
       f.Cleanup();
       f.Init();
       f.dialogs->InputAnswers = {c.answer};
-      // A statement that gives no transactions is reported as one without text.
       if (!c.opens) f.dialogs->MessageAnswers = {mrOk};
       f.Open({Fixture(c.fixture)});
       QCOMPARE(f.dialogs->Inputs, QStringList({QStringLiteral("Stavrene|PDF Password:")}));
       if (c.opens) {
         QCOMPARE(Loaded(), Expected("us_checking.expected.tsv"));
       } else {
-        QCOMPARE(f.dialogs->Messages.size(), qsizetype(1));
+        QCOMPARE(f.dialogs->Messages, QStringList({kPasswordRefused}));
         QVERIFY(Loaded().isEmpty());
       }
+    }
+  }
+
+  // Through PDFium a question cancelled or answered with nothing leaves the statement
+  // closed for want of its password, and the window says so as for a wrong answer.
+  void pdfiumNamesThePasswordWhenNoneIsGiven() {
+    for (const std::optional<QString>& answer : {std::optional<QString>(), std::optional<QString>(QString())}) {
+      f.Cleanup();
+      f.Init();
+      UsePDFium();
+      f.dialogs->InputAnswers = {answer};
+      f.dialogs->MessageAnswers = {mrOk};
+      f.Open({Fixture("us_checking_aes256.pdf")});
+      QCOMPARE(f.dialogs->Inputs, QStringList({QStringLiteral("Stavrene|PDF Password:")}));
+      QCOMPARE(f.dialogs->Messages, QStringList({kPasswordRefused}));
+      QVERIFY(Loaded().isEmpty());
     }
   }
 

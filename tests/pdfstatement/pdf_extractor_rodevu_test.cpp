@@ -15,6 +15,7 @@
 
 #include "pdfengine/document/RodevuPDFLibrary.h"
 #include "pdfstatement/PasswordPrompt.h"
+#include "pdfstatement/pdfium/FPdf.h"
 #include "rtl/Strings.h"
 #include "transactions/applog.h"
 
@@ -140,6 +141,7 @@ struct ScriptPage {
 struct Script {
   std::vector<ScriptPage> pages;
   std::optional<std::u16string> password;  // a protected file's password
+  int32_t laterRefusal = 404;              // why an open after the first fails
   std::vector<std::u16string> opens;       // the passwords tried
   std::vector<int32_t> extractOptions;
   std::vector<int32_t> released;
@@ -159,7 +161,7 @@ class TScriptedFacade : public TVerorEDA {
   int32_t DAOpenFileReadOnly(const std::u16string&, const std::u16string& Password) override {
     s_.opens.push_back(Password);
     if (s_.password && Password != *s_.password) {
-      code_ = 404;
+      code_ = s_.opens.size() == 1 ? 404 : s_.laterRefusal;
       return 0;
     }
     return kFile;
@@ -290,25 +292,48 @@ TEST(RodevuSource, BlocksAreReadByCountOrUntilTheFirstEmptyText) {
   EXPECT_EQ(parsed->pages[0]->Chars[0]->Top, 3300 - 2916);
 }
 
+// What Parse gives, with the text of the error it raised about a password in `error`
+// (empty for none); no pages then.
+std::unique_ptr<Parsed> ParseOrError(TPDFExtractor& source, const std::string& file, std::string& error) {
+  error.clear();
+  try {
+    return ParseWith(source, file);
+  } catch (const pdfium::EPdfError& e) {
+    error = e.what();
+    EXPECT_EQ(e.ErrorCode(), pdfium::FPDF_ERR_PASSWORD);
+    return std::make_unique<Parsed>();
+  }
+}
+
+// The password question comes once; a file that stays closed for want of its password
+// is reported as through PDFium, one that fails for another reason gives no pages.
 TEST(RodevuSource, AsksForThePasswordOnceWhenTheEngineReportsABadOne) {
+  const char* refused = "Password required or incorrect password";
   const struct {
     const char* name;
     std::vector<std::optional<std::u16string>> answers;
+    int32_t laterRefusal;
     size_t pages;
     std::vector<std::u16string> opens;
+    const char* error;
   } cases[] = {
-      {"the right password", {u"harbor"}, 1, {u"", u"harbor"}},
-      {"a wrong password", {u"nope", u"harbor"}, 0, {u"", u"nope"}},
-      {"cancelled", {std::nullopt}, 0, {u""}},
+      {"the right password", {u"harbor"}, 404, 1, {u"", u"harbor"}, ""},
+      {"a wrong password", {u"nope", u"harbor"}, 404, 0, {u"", u"nope"}, refused},
+      {"an empty answer", {u""}, 404, 0, {u"", u""}, refused},
+      {"cancelled", {std::nullopt}, 404, 0, {u""}, refused},
+      {"refused for another reason the second time", {u"nope"}, 411, 0, {u"", u"nope"}, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Script script;
     script.pages.resize(1);
     script.password = u"harbor";
+    script.laterRefusal = c.laterRefusal;
     PromptScript prompt(c.answers);
     TPDFExtractorRodevu source(ScriptedFactory(script));
-    const auto parsed = ParseWith(source);
+    std::string error;
+    const auto parsed = ParseOrError(source, FixturePath("us_checking"), error);
+    EXPECT_EQ(error, c.error);
     EXPECT_EQ(parsed->pages.size(), c.pages);
     EXPECT_EQ(script.opens, c.opens);
     ASSERT_EQ(prompt.questions.size(), 1u);
@@ -378,7 +403,8 @@ TEST(RodevuSource, RealStatementsGiveTheirPages) {
 }
 
 // A protected statement: the question comes once when the file needs a password, and
-// the pages are there when the answer fits (user or owner password) and not otherwise.
+// the pages are there when the answer fits (user or owner password); otherwise the
+// password is named as the reason.
 TEST(RodevuSource, ProtectedStatementsAskOnceForThePassword) {
   struct Case {
     const char* fixture;
@@ -396,7 +422,9 @@ TEST(RodevuSource, ProtectedStatementsAskOnceForThePassword) {
     SCOPED_TRACE(c.fixture);
     PromptScript prompt(c.answers);
     TPDFExtractorRodevu source;
-    const auto parsed = ParseWith(source, FixturePath(c.fixture));
+    std::string error;
+    const auto parsed = ParseOrError(source, FixturePath(c.fixture), error);
+    EXPECT_EQ(error, c.pages ? "" : "Password required or incorrect password");
     EXPECT_EQ(prompt.questions.size(), c.questions);
     if (c.questions) {
       EXPECT_EQ(prompt.questions[0], u"|PDF Password:");

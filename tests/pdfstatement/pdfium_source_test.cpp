@@ -194,16 +194,12 @@ TEST_F(PdfiumSourceTest, FailuresGiveTheirOwnOutcome) {
     const std::string statement = ReadFile(Fixture("us_checking"));
     std::ofstream(damaged, std::ios::binary) << statement.substr(0, statement.size() / 2);
   }
-  const char* inactive = "Cannot perform this operation on an inactive  component";
+  // No answer is taken as a wrong one: the file stays closed for want of its password.
+  const char* refused = "Password required or incorrect password";
   const std::vector<FailureCase> cases = {
-      {"wrong password",
-       Fixture("us_checking_rc4"),
-       {u"harbor-aes"},
-       1,
-       4,
-       "Password required or incorrect password"},
-      {"cancelled prompt", Fixture("us_checking_rc4"), {std::nullopt}, 1, 0, inactive},
-      {"empty answer", Fixture("us_checking_aes256"), {u""}, 1, 0, inactive},
+      {"wrong password", Fixture("us_checking_rc4"), {u"harbor-aes"}, 1, 4, refused},
+      {"cancelled prompt", Fixture("us_checking_rc4"), {std::nullopt}, 1, 4, refused},
+      {"empty answer", Fixture("us_checking_aes256"), {u""}, 1, 4, refused},
       {"damaged file", damaged, {u"harbor-rc4"}, 0, 3, "File not in PDF format or corrupted"},
       {"missing file", testing::TempDir() + "stavrene_nowhere.pdf", {u"x"}, 0, 0, nullptr},
   };
@@ -233,7 +229,7 @@ TEST_F(PdfiumSourceTest, WithoutAPromptTheQuestionIsCancelled) {
     Read(Fixture("us_checking_aes256"));
     ADD_FAILURE() << "opened";
   } catch (const EPdfError& e) {
-    EXPECT_STREQ(e.what(), "Cannot perform this operation on an inactive  component");
+    EXPECT_STREQ(e.what(), "Password required or incorrect password");
   }
   EXPECT_TRUE(pages_.empty());
 }
@@ -431,8 +427,8 @@ TEST(PdfElementsTool, DumpsAndFailsAsAgreed) {
   };
   const Failure failures[] = {
       // No password given: the prompt is cancelled.
-      {"'" + Fixture("us_checking_aes256") + "'",
-       "Cannot perform this operation on an inactive  component"},
+      {"'" + Fixture("us_checking_aes256") + "'", "Password required or incorrect password"},
+      {"'" + Fixture("us_checking_aes256") + "' --engine radev", "Password required or incorrect password"},
       {"--password nope '" + Fixture("us_checking_aes256") + "'",
        "Password required or incorrect password"},
       {"'" + testing::TempDir() + "stavrene_nowhere.pdf'", "cannot open file"},

@@ -229,8 +229,9 @@ TEST(PdfStatementTool, PrintsTransactionsAndFailsAsAgreed) {
     const char* message;
   };
   const Failure failures[] = {
-      {"'" + FixturePath("us_checking_aes256") + "'",
-       "Cannot perform this operation on an inactive  component"},
+      // No password given: the prompt is cancelled, through either engine.
+      {"'" + FixturePath("us_checking_aes256") + "'", "Password required or incorrect password"},
+      {"'" + FixturePath("us_checking_aes256") + "' --engine radev", "Password required or incorrect password"},
       {"--password nope '" + FixturePath("us_checking_aes256") + "'",
        "Password required or incorrect password"},
       {"'" + testing::TempDir() + "stavrene_nowhere.pdf'", "cannot open file"},

@@ -57,7 +57,7 @@ std::string SaltOf(const std::string& Entry, size_t From, size_t Count) {
   return Entry.size() >= 48 ? Entry.substr(From, Count) : std::string(Count, '\0');
 }
 
-// ---- Reading /Encrypt: direct values only ----
+// ---- Reading /Encrypt: its own values direct only ----
 
 template <typename T>
 T* Direct(const TPDFDictionary& Dict, std::string_view Key) {
@@ -372,6 +372,12 @@ std::string TRevuzIZOCrypt::DecryptStreamData(const std::string& Key, const TPDF
   return DecryptStreamBytes(Key, Stream->FStream);
 }
 
+std::string TRevuzIZOCrypt::EncryptStreamData(const std::string& Key, const TPDFStream* Stream) const {
+  if (!Stream) return {};
+  if (FEncrypted != spEncrypted || !IsEncryptedStream(Stream)) return Stream->FStream;
+  return Cipher(Key, Stream->FStream, false);
+}
+
 std::string TRevuzIZOCrypt::DecryptStreamBytes(const std::string& Key, const std::string& Data) const {
   return Cipher(Key, Data, true);
 }
@@ -412,8 +418,20 @@ void TRevuzIZOInfo::SetCrypt(std::unique_ptr<TRevuzIZOCrypt> Crypt) {
 
 TPDFDictionary* TRevuzIZOInfo::StdCryptFilter(TPDFDictionary& Encrypt) const {
   if (NameOf(Encrypt, "StrF") != "StdCF" || NameOf(Encrypt, "StmF") != "StdCF") return nullptr;
-  const TPDFDictionary* filters = Direct<TPDFDictionary>(Encrypt, "CF");
-  return filters ? Direct<TPDFDictionary>(*filters, "StdCF") : nullptr;
+  // Writers may keep the crypt filters in objects of their own; they hold no strings, so
+  // nothing read here waits for a key.
+  const TPDFFindObjectEvent lookup = FReader->CachedLookup();
+  const TPDFDictionary* filters = Encrypt.GetDictFor("CF", lookup);
+  return filters ? filters->GetDictFor("StdCF", lookup) : nullptr;
+}
+
+std::string TRevuzIZOInfo::FilterMethod(const TPDFDictionary& Filter) const {
+  const TPDFName* method = Filter.GetNameFor("CFM", FReader->CachedLookup());
+  return method ? method->FValue : std::string();
+}
+
+const TPDFNumeric* TRevuzIZOInfo::FilterLength(const TPDFDictionary& Filter) const {
+  return Filter.GetNumericFor("Length", FReader->CachedLookup());
 }
 
 void TRevuzIZOInfo::GetEncryption() {
@@ -443,8 +461,8 @@ void TRevuzIZOInfo::GetEncryption() {
       if (const TPDFBoolean* flag = Direct<TPDFBoolean>(e, "EncryptMetadata"))
         FEncryption.EncryptMetadata = flag->AsBoolean();
       if (const TPDFDictionary* filter = StdCryptFilter(*FEncryptDict)) {
-        const std::string method = NameOf(*filter, "CFM");
-        const TPDFNumeric* filterLength = Direct<TPDFNumeric>(*filter, "Length");
+        const std::string method = FilterMethod(*filter);
+        const TPDFNumeric* filterLength = FilterLength(*filter);
         const auto lengthOr = [&](int32_t Default) { return filterLength ? filterLength->AsInteger() : Default; };
         if (method == "AESV2") {
           store(lengthOr(128));
@@ -457,8 +475,8 @@ void TRevuzIZOInfo::GetEncryption() {
       }
     } else if (v == 5 && (r == 5 || r == 6)) {
       const TPDFDictionary* filter = StdCryptFilter(*FEncryptDict);
-      if (filter && NameOf(*filter, "CFM") == "AESV3") {
-        const TPDFNumeric* filterLength = Direct<TPDFNumeric>(*filter, "Length");
+      if (filter && FilterMethod(*filter) == "AESV3") {
+        const TPDFNumeric* filterLength = FilterLength(*filter);
         int32_t aesLength = filterLength ? filterLength->AsInteger() : 32;
         if (aesLength == 256) aesLength = 32;
         store(aesLength);
@@ -500,6 +518,12 @@ void TRevuzIZOInfo::DecryptObject(TPDFObject* Obj, int32_t ObjNum, int32_t GenNu
   TPDFStream* stream = ToStream(Obj);
   if (!stream || FCrypt->FEncrypted != spEncrypted || FReader->IsCompact(ObjNum)) return;
   stream->SetStream(FCrypt->DecryptStreamData(FCrypt->MakeKey(ObjNum, GenNum), stream));
+}
+
+void TRevuzIZOInfo::CryptObject(TPDFObject* Obj, int32_t ObjNum, int32_t GenNum) const {
+  TPDFStream* stream = ToStream(Obj);
+  if (!stream || FCrypt->FEncrypted != spEncrypted || FReader->IsCompact(ObjNum)) return;
+  stream->SetStream(FCrypt->EncryptStreamData(FCrypt->MakeKey(ObjNum, GenNum), stream));
 }
 
 void TRevuzIZOInfo::ReaderObjStreamDecrypt(int32_t ObjNum, TPDFStream* Stream) {

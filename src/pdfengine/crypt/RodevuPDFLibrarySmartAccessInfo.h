@@ -23,6 +23,7 @@ class TPDFObject;
 class TPDFDictionary;
 class TPDFIndRef;
 class TPDFStream;
+class TPDFNumeric;
 
 enum TRevuzIZOEncrypted : uint8_t {
   spDecrypted = 0,          // the trailer has no /Encrypt
@@ -104,6 +105,8 @@ class TRevuzIZOCrypt {
   // The stream's stored bytes decrypted, as a copy: the stream is not changed. The stored
   // bytes unchanged for a file that is not protected and for streams stored in the clear.
   std::string DecryptStreamData(const std::string& Key, const TPDFStream* Stream) const;
+  // The reverse: the stream's bytes encrypted into their stored form, as a copy.
+  std::string EncryptStreamData(const std::string& Key, const TPDFStream* Stream) const;
 
   // The MD5 and RC4 key derivation of revisions 2 to 4 (work fields in, work fields out).
   void GenerateEncryptionKeys();
@@ -133,6 +136,11 @@ class TRevuzIZOCrypt {
   std::string FOwnerPassword;
   std::string FUserPassword;
   bool MalformedPermKey = false;
+  // The /OE, /UE and /Perms of new revision 6 encryption set up for writing a file; this
+  // engine only reads, so they stay empty.
+  std::string OwnerEncKey;
+  std::string UserEncKey;
+  std::string PermsKey;
   std::string FFileID;
 
  protected:
@@ -192,6 +200,10 @@ class TRevuzIZOInfo {
   // encrypted: a stream's data. Its strings were decrypted when it was read, and an
   // object stored inside an object stream has nothing encrypted of its own.
   void DecryptObject(TPDFObject* Obj, int32_t ObjNum, int32_t GenNum) const;
+  // The reverse of DecryptObject: a stream's data encrypted back into its stored form
+  // (with RC4 the very bytes of the file; AES draws a new vector). Strings stay as the
+  // reader keeps them, decrypted.
+  void CryptObject(TPDFObject* Obj, int32_t ObjNum, int32_t GenNum) const;
   bool IsOwnerPassword() const;
   void GetBasic();
   // The reader's event handlers. Once a password was accepted, the strings of every
@@ -220,14 +232,19 @@ class TRevuzIZOInfo {
   TRevuzIZOEncryption FEncryption;
   std::u16string FPassword;
   int32_t FFieldCount = 0;
+  // Stays empty: only a report on the file, outside the reading of text, would fill it.
+  std::string FDocID;
 
  private:
   void GetEncryption();
   void GetBasicProperties();
   void GetFormFields();
   // Reads the version 4 and 5 crypt filter; nullptr when /StmF, /StrF or /CF do not
-  // name the one "StdCF" filter.
+  // name the one "StdCF" filter. /CF, the filter and the filter's /CFM and /Length may be
+  // references; the other values of /Encrypt are read direct only.
   TPDFDictionary* StdCryptFilter(TPDFDictionary& Encrypt) const;
+  std::string FilterMethod(const TPDFDictionary& Filter) const;
+  const TPDFNumeric* FilterLength(const TPDFDictionary& Filter) const;
 
   TRevuzIZOReader* FReader;
   std::unique_ptr<TRevuzIZOCrypt> FCrypt;

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "CryptFixtures.h"
+#include <sstream>
+
 #include "pdfengine/crypt/RodevuPDFLibrarySmartAccessInfo.h"
+#include "pdfengine/document/RodevuPDFLibrary.h"
 #include "pdfengine/document/RodevuPDFLibrarySmartAccess.h"
 
 namespace pdfengine {
@@ -61,6 +64,31 @@ TEST(DecryptDocument, EveryVariantReadsAsTheDocumentItProtects) {
       const auto* reader = link.FReader.get();
       EXPECT_EQ(reader->ObjectStreamDecodings(), reader->KeptObjectStreams());
     }
+  }
+}
+
+// The words of a text, one blank between each.
+std::string Words(const std::string& text) {
+  std::istringstream in(text);
+  std::string out;
+  for (std::string word; in >> word;) out += (out.empty() ? "" : " ") + word;
+  return out;
+}
+
+// A file whose crypt filters stand in an object of their own opens without a password
+// and gives the words pdftotext reads (qpdf finds it sound).
+TEST(DecryptDocument, AReferencedCryptFilterOpensWithTheEmptyPassword) {
+  const std::string path = CryptFixture("r6_aes256_cf_reference");
+  TRodevuPDFLibrary facade;
+  const int32_t h = facade.DAOpenFileReadOnly(ZEVUTF8Decode(path), u"");
+  ASSERT_NE(h, 0) << facade.LastErrorCode();
+  const std::string ours = Words(ZEVUTF8Encode(facade.DAExtractPageText(h, facade.DAFindPage(h, 1), 8)));
+  EXPECT_EQ(ours, "Statement of account 06/01 Opening balance 1,250.00 0602 Coffee");
+  if (HaveTool("qpdf")) {
+    EXPECT_EQ(std::system(("qpdf --check '" + path + "' >/dev/null 2>&1").c_str()), 0);
+  }
+  if (HaveTool("pdftotext")) {
+    EXPECT_EQ(Words(RunTool("pdftotext '" + path + "' -", "")), ours);
   }
 }
 

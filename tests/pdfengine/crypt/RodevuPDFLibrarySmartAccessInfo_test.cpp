@@ -99,13 +99,16 @@ TEST(StandardSecurityHandler, OnlyTheFirst127BytesOfARevision6PasswordCount) {
 
 // ---- /Encrypt read from hand-made files ----
 
-// A file whose trailer names object 2 as /Encrypt (body EncryptBody) and has TrailerExtra.
-std::unique_ptr<OpenedBytes> WithEncrypt(const std::string& EncryptBody, const std::string& TrailerExtra = "") {
+// A file whose trailer names object 2 as /Encrypt (body EncryptBody) and has TrailerExtra;
+// More are the bodies of objects 5, 6 and so on.
+std::unique_ptr<OpenedBytes> WithEncrypt(const std::string& EncryptBody, const std::string& TrailerExtra = "",
+                                         const std::vector<std::string>& More = {}) {
   TestPdf pdf;
   pdf.Obj(1, "<< /Type /Catalog >>");
   pdf.Obj(2, EncryptBody);
   pdf.Obj(3, "2");
   pdf.Obj(4, "[<00112233>]");
+  for (size_t i = 0; i < More.size(); ++i) pdf.Obj(5 + static_cast<int>(i), More[i]);
   return std::make_unique<OpenedBytes>(pdf.Classic("/Encrypt 2 0 R " + TrailerExtra));
 }
 
@@ -167,6 +170,43 @@ TEST(StandardSecurityHandler, EncryptDictionariesAndTheirStrengths) {
     // None of these has a password that fits.
     EXPECT_FALSE(info.CheckPassword(u""));
     EXPECT_FALSE(info.CheckPassword(u"user"));
+  }
+}
+
+// The crypt filters may stand in objects of their own (qpdf, PDFium and pdftotext follow
+// them); a reference that leads nowhere, or back to /Encrypt, names no filter.
+TEST(StandardSecurityHandler, CryptFiltersKeptInObjectsOfTheirOwn) {
+  const std::string o = " /O <" + std::string(64, 'A') + "> /U <" + std::string(64, 'B') + "> /P -4";
+  const std::string v5 = "<< /Filter /Standard /V 5 /R 6 /StmF /StdCF /StrF /StdCF" + o;
+  const std::string v4 = "<< /Filter /Standard /V 4 /R 4 /StmF /StdCF /StrF /StdCF" + o;
+  struct Case {
+    const char* what;
+    std::string body;
+    std::vector<std::string> more;  // objects 5, 6, ...
+    int32_t r, length;
+    TRevuzIZOEncryptionStrength strength;
+  };
+  const Case cases[] = {
+      {"/CF a reference", v5 + " /CF 5 0 R >>", {"<< /StdCF << /CFM /AESV3 /Length 256 >> >>"}, 6, 32,
+       ssAES256BitAcroX},
+      {"the filter a reference", v5 + " /CF << /StdCF 5 0 R >> >>", {"<< /CFM /AESV3 >>"}, 6, 32, ssAES256BitAcroX},
+      {"every step a reference", v5 + " /CF 5 0 R >>",
+       {"<< /StdCF 6 0 R >>", "<< /CFM 7 0 R /Length 8 0 R >>", "/AESV3", "256"}, 6, 32, ssAES256BitAcroX},
+      {"version 4, AES-128", v4 + " /CF 5 0 R >>", {"<< /StdCF 6 0 R >>", "<< /CFM /AESV2 /Length 7 0 R >>", "16"}, 4,
+       16, ssAES128Bit},
+      {"version 4, RC4", v4 + " /Length 128 /CF 5 0 R >>", {"<< /StdCF << /CFM /V2 >> >>"}, 4, 128, ss128Bit},
+      {"a reference to no object", v5 + " /CF 9 0 R >>", {}, 0, 0, ss128Bit},
+      {"a reference to the encryption dictionary", v5 + " /CF 2 0 R >>", {}, 0, 0, ss128Bit},
+      {"a filter that is no dictionary", v5 + " /CF << /StdCF 5 0 R >> >>", {"[/AESV3]"}, 0, 0, ss128Bit},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto opened = WithEncrypt(c.body, "", c.more);
+    TRevuzIZOInfo info(&opened->reader, u"", false);
+    EXPECT_EQ(info.FEncrypted, spEncrypted);
+    EXPECT_EQ(info.FEncryption.R, c.r);
+    EXPECT_EQ(info.FEncryption.Length, c.length);
+    EXPECT_EQ(info.Crypt()->FEncryptionStrength, c.strength);
   }
 }
 
@@ -295,6 +335,51 @@ TEST(StandardSecurityHandler, StringsAndStreamsAreDecryptedButCrossReferenceAndC
   EXPECT_EQ(meta->FStream, secret);
   EXPECT_EQ(text(metaDict, "Note"), secret);
   EXPECT_EQ(plain->FStream, secret);
+}
+
+// Every stream of a protected file decrypted and encrypted back by object number: RC4
+// gives the stored bytes again, AES a stored form that decrypts to the same; streams
+// inside object streams, and the cross-reference stream, are left as they are.
+TEST(StandardSecurityHandler, StreamsEncryptBackIntoTheirStoredForm) {
+  struct Case {
+    const char* fixture;
+    const char16_t* password;
+    bool sameBytes;
+  };
+  for (const Case c : {Case{"r3_rc4_128", u"user-r3", true}, Case{"r3_rc4_128_objstm", u"owner-r3", true},
+                       Case{"r4_aes128", u"user-aes", false}}) {
+    SCOPED_TRACE(c.fixture);
+    const auto opened = OpenFixture(c.fixture);
+    TRevuzIZOReader& reader = opened->reader;
+    TRevuzIZOInfo info(&reader, c.password, false);
+    ASSERT_TRUE(info.CheckPassword(c.password));
+    info.SetPassword(c.password);
+    int streams = 0, contents = 0;
+    for (int32_t n = 1; n <= reader.GetObjectCount(); ++n) {
+      TPDFStructure fresh;
+      TPDFStream* stream = ToStream(reader.GetObject(n, &fresh));
+      if (!stream) continue;
+      SCOPED_TRACE(n);
+      ++streams;
+      const std::string stored = stream->FStream;
+      const bool left = reader.IsCompact(n) || stream->FDictionary->DictType() == "XRef";
+      info.DecryptObject(stream, n, reader.GetGenNum(n));
+      const std::string clear = stream->FStream;
+      EXPECT_EQ(clear == stored, left);
+      if (stream->GetDecodedStreamWithLookup(nullptr).rfind("BT /F1 12 Tf", 0) == 0) ++contents;
+      info.CryptObject(stream, n, reader.GetGenNum(n));
+      EXPECT_EQ(stream->FDictionary->IntValue("Length", -1), static_cast<int32_t>(stream->FStream.size()));
+      if (c.sameBytes || left) {
+        EXPECT_EQ(stream->FStream, stored);
+      } else {
+        EXPECT_NE(stream->FStream, stored);
+        info.DecryptObject(stream, n, reader.GetGenNum(n));
+        EXPECT_EQ(stream->FStream, clear);
+      }
+    }
+    EXPECT_GE(streams, 2);
+    EXPECT_EQ(contents, 1);  // the page's content came out in the clear once
+  }
 }
 
 TEST(StandardSecurityHandler, UndecryptableAESDataBecomesEmpty) {
