@@ -41,13 +41,15 @@ std::vector<std::string> CompositeFont(int First, const std::string& Encoding, c
           ToUnicode("<0000> <FFFF>", pairs, 11)};
 }
 
-// A page with the plain font as /P (object 6), a composite font as /W (objects 7 to 9)
-// and the plain font with a ToUnicode as /S (objects 10 and 11).
+// A page with the plain font as /P (object 6), a composite font as /W (objects 7 to 9),
+// the plain font with a ToUnicode as /S (objects 10 and 11; its code 3, of no width, is
+// a space) and the composite font with a space of no width as /Z (objects 12 to 14).
 PageFile FontsPage(const std::string& Content) {
-  PageFile page{Content, "", "", "", {PlainFont()}, true, "/P 6 0 R /W 7 0 R /S 10 0 R"};
+  PageFile page{Content, "", "", "", {PlainFont()}, true, "/P 6 0 R /W 7 0 R /S 10 0 R /Z 12 0 R"};
   for (const std::string& object : CompositeFont(7, "Identity-H")) page.Objects.push_back(object);
   page.Objects.push_back(PlainFont("/Ascent 800 /Descent -200", "/ToUnicode 11 0 R"));
-  page.Objects.push_back(ToUnicode("<00> <FF>", "<01> <00A0>\n<02> <0001>\n<41> <0041>", 3));
+  page.Objects.push_back(ToUnicode("<00> <FF>", "<01> <00A0>\n<02> <0001>\n<03> <0020>\n<41> <0041>", 4));
+  for (const std::string& object : CompositeFont(12, "Identity-H", "/W [32 [0]]")) page.Objects.push_back(object);
   return page;
 }
 
@@ -97,6 +99,11 @@ TEST(RendererTextShowing, SpacesSplitRunsInWordModeAndAtDoubleSpaces) {
       {"/P 10 Tf (AB) Tj ( )", true, false, {{u"AB", 72, 82}}},
       {"/W 10 Tf <00410042002000430044>", true, false, {{u"AB", 72, 82}, {u"CD", 87, 97}}},
       {"/W 10 Tf <004100420020002000430044>", false, true, {{u"AB ", 72, 87}, {u"CD", 92, 102}}},
+      // Spaces of no width: nothing but the split keeps the next word out of the block.
+      {"/S 10 Tf <4142034344>", true, false, {{u"AB", 72, 82}, {u"CD", 82, 92}}},
+      {"/S 10 Tf <414203034344>", false, true, {{u"AB ", 72, 82}, {u"CD", 82, 92}}},
+      {"/Z 10 Tf <00410042002000430044>", true, false, {{u"AB", 72, 82}, {u"CD", 82, 92}}},
+      {"/Z 10 Tf <004100420020002000430044>", false, true, {{u"AB ", 72, 82}, {u"CD", 82, 92}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.shown);
