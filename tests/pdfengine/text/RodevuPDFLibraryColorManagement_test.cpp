@@ -31,6 +31,9 @@ TEST(ColorManager, CMYKToKeys) {
       {{0, 1, 0, 0}, true, "#EC008C"},  {{0, 0, 1, 0}, true, "#FFF200"},  {{0, 0, 0, 0.5}, true, "#918F90"},
       {{1, 1, 1, 1}, true, "#000000"},  {{0, 0, 0, 1}, false, "#000000"}, {{1, 0, 0, 0}, false, "#00FFFF"},
       {{0, 0, 0, 0.5}, false, "#808080"},
+      // Mixed inks, where the cross terms count: M x Y, and C x Y (red 127.5 rounds to
+      // the even 128).
+      {{0, 1, 1, 0}, true, "#ED1C00"},  {{0.5, 0, 1, 0}, true, "#80CC3A"},
   };
   TPDFSimpleColorManager manager;
   for (const Case& c : cases) {
@@ -64,10 +67,18 @@ TEST(ColorManager, LabToKeys) {
     TPDFLabColor lab;
     const char* key;
   };
-  const Case cases[] = {{{50, 0, 0}, "#777777"}, {{100, 0, 0}, "#FFFFFF"}, {{150, 0, 0}, "#FFFFFF"}, {{0, 0, 0}, "#000000"}};
+  const Case cases[] = {
+      {{50, 0, 0}, "#777777"},
+      {{100, 0, 0}, "#FFFFFF"},
+      {{150, 0, 0}, "#FFFFFF"},
+      {{0, 0, 0}, "#000000"},
+      // a and b away from zero, with the default white point and range.
+      {{60, 40, -30}, "#AD77C3"},
+      {{30, -20, 50}, "#414E00"},
+  };
   TPDFSimpleColorManager manager;
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.lab.L);
+    SCOPED_TRACE(::testing::Message() << c.lab.L << " " << c.lab.a << " " << c.lab.b);
     TPDFLabColor lab = c.lab;
     TPDFRGBColor rgb = manager.Lab2RGB(lab);
     EXPECT_EQ(Key(manager.RGB2Color(rgb)), c.key);

@@ -11,117 +11,27 @@
 #include <string>
 #include <vector>
 
-#include "../reader/TestPdf.h"
-#include "pdfengine/document/RodevuPDFLibrarySmartAccess.h"
-#include "pdfengine/fonts/RodevuPDFLibraryFontRasterizer.h"
+#include "RenderedPage.h"
 #include "pdfengine/reader/RodevuPDFLibraryLimits.h"
-#include "pdfengine/reader/RodevuPDFLibraryPlatform.h"
-#include "pdfengine/text/RodevuPDFLibraryTextList.h"
 
 namespace pdfengine {
 namespace {
 
+using rendered_page::Form;
+using rendered_page::PageFile;
+using rendered_page::Render;
+using rendered_page::Rendered;
 using testing_support::StreamBody;
-using testing_support::TestPdf;
-
-// A page of 612 x 792 points: object 3, its content object 4, Helvetica (WinAnsi) as F1
-// in object 5, more resources and objects as given (numbered from 6 up).
-struct PageFile {
-  std::string Content;
-  std::string Resources;           // more entries of the page's resource dictionary
-  std::string PageEntries;         // more entries of the page dictionary
-  std::string PagesEntries;        // more entries of the page-tree node
-  std::vector<std::string> Objects;  // objects 6, 7, ...
-  bool ResourcesOnPage = true;
-  std::string Fonts;  // more entries of the font resources
-};
-
-std::string Bytes(const PageFile& P) {
-  TestPdf pdf;
-  pdf.Obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
-  pdf.Obj(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 " + P.PagesEntries + " >>");
-  const std::string resources = "/Resources << /Font << /F1 5 0 R " + P.Fonts + " >> " + P.Resources + " >>";
-  pdf.Obj(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R " +
-                 (P.ResourcesOnPage ? resources : "") + " " + P.PageEntries + " >>");
-  pdf.Obj(4, StreamBody("", P.Content));
-  pdf.Obj(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
-  int num = 6;
-  for (const std::string& body : P.Objects) pdf.Obj(num++, body);
-  return pdf.Classic();
-}
-
-// What the interpreter made of the page.
-struct Rendered {
-  std::vector<std::u16string> Texts;  // the blocks' texts in block order
-  std::string Error;                  // the renderer's ErrorDesc
-  int64_t NestedRuns = 0;
-  size_t ColorSpaces = 0;
-  std::u16string All() const {
-    std::u16string all;
-    for (const std::u16string& t : Texts) all += (all.empty() ? u"" : u"|") + t;
-    return all;
-  }
-};
-
-// Renders page 1 as the document does for its text blocks (statement settings), into
-// the renderer's own funnel or into Funnel.
-Rendered Render(const PageFile& P, TPDFTextFunnel* Funnel = nullptr) {
-  TZEVMemoryStream stream(Bytes(P));
-  TRevuzIZOLink link(stream, u"");
-  Rendered out;
-  if (!link.FOkay) {
-    ADD_FAILURE() << "the file did not open";
-    return out;
-  }
-  TRevuzIZODocument& doc = *link.FDoc;
-  TPDFIndRef* ref = doc.FindPage(1);
-  const TPDFFindObjectEvent lookup = [&doc](TPDFIndRef* Ref) { return doc.DirectFindObject(Ref); };
-  const TPDFStreamBytesEvent bytes = [&doc](TPDFStream* Stream, TPDFIndRef* Ref) {
-    return doc.GetDecodedStreamBytes(Stream, Ref);
-  };
-  TPDFFontCollection fonts;
-  fonts.FInstallFonts = true;
-  fonts.FOnFindObject = lookup;
-  fonts.FOnStreamBytes = bytes;
-  fonts.FUsingTextFunnel = true;
-  TPDFRenderer renderer(&fonts);
-  renderer.FOnFindObject = lookup;
-  renderer.FOnStreamBytes = bytes;
-  renderer.FDestination = rdTextFunnel;
-  renderer.FPageDict = doc.PageDictFromRef(ref);
-  if (Funnel) renderer.SetTextFunnel(Funnel);
-  TPDFTextFunnel& funnel = *renderer.Funnel();
-  funnel.SetPageWidth(612);
-  funnel.SetPageHeight(792);
-  funnel.SetWordGap(0.2);
-  funnel.SetSplitOnDoubleSpace(true);
-  funnel.SetIgnoreRotated(true);
-  funnel.SetIgnoreDuplicates(true);
-  renderer.Render();
-  const std::unique_ptr<TPDFTextList> list = funnel.GetTextList();
-  for (int32_t i = 1; i <= list->TextCount(); ++i) out.Texts.push_back(list->TextString(i));
-  out.Error = renderer.ErrorDesc();
-  out.NestedRuns = renderer.NestedRuns();
-  out.ColorSpaces = renderer.ColorSpaceCount();
-  return out;
-}
-
-// A form XObject showing Text, with the named forms as its resources.
-std::string Form(const std::string& Content, const std::string& XObjects = "") {
-  return StreamBody("/Type /XObject /Subtype /Form /BBox [0 0 612 792] /Resources << /Font << /F1 5 0 R >> "
-                    "/XObject << " + XObjects + " >> >>",
-                    Content);
-}
 
 // ---- The funnel ----
 
 TEST(RendererFunnel, ACallersFunnelTakesPageAfterPageAndOutlivesTheRenderer) {
   TPDFTextFunnel funnel;
-  EXPECT_EQ(Render({"BT /F1 12 Tf 72 700 Td (first) Tj ET"}, &funnel).All(), u"first");
+  EXPECT_EQ(Render({"BT /F1 12 Tf 72 700 Td (first) Tj ET"}, {}, &funnel).All(), u"first");
   // The renderer is gone; the funnel still holds its page, and takes the next one
   // in its place.
   EXPECT_EQ(funnel.GetTextList()->TextString(1), u"first");
-  EXPECT_EQ(Render({"BT /F1 12 Tf 72 700 Td (second) Tj ET"}, &funnel).All(), u"second");
+  EXPECT_EQ(Render({"BT /F1 12 Tf 72 700 Td (second) Tj ET"}, {}, &funnel).All(), u"second");
   EXPECT_EQ(funnel.GetTextList()->TextCount(), 1);
 
   // Handed its own funnel, or none, a renderer still has one to render into.
