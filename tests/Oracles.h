@@ -52,7 +52,7 @@ inline std::filesystem::path Cases() { return SharedFolder("STAVRENE_CASES", STA
 #define MISSING_ORACLE(Message)                                                               \
   do {                                                                                        \
     if (::test_oracles::Required()) {                                                         \
-      GTEST_FAIL() << Message << " (CI=true: scripts/bootstrap and the shared folder give it)"; \
+      GTEST_FAIL() << Message << " (CI=true: every oracle and the corpus must be there)";     \
     } else {                                                                                  \
       GTEST_SKIP() << Message;                                                                \
     }                                                                                         \
