@@ -28,7 +28,8 @@ endfunction()
 # One GoogleTest program per test folder: every *_test.cpp in it. Tests find their
 # fixtures through STAVRENE_TEST_DATA (the source tests/ folder), the shared corpus
 # through STAVRENE_CORPUS and the shared cases (files once read wrongly, kept apart from
-# the corpus) through STAVRENE_CASES (absent folder: the tests that need it skip).
+# the corpus) through STAVRENE_CASES (absent folder: the tests that need it skip, or fail
+# with CI=true; tests/Oracles.h).
 function(stavrene_test_program name)
   cmake_parse_arguments(ARG "" "" "DIRS;DEPS" ${ARGN})
   set(sources)

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "../Oracles.h"
+
 class WindowDriverTest : public QObject {
   Q_OBJECT
 
@@ -65,7 +67,7 @@ class WindowDriverTest : public QObject {
   }
 
   void answersThePasswordQuestion() {
-    if (!QFile::exists(QStringLiteral(STAVRENE_BIN_DIR "/libpdfium.so"))) QSKIP("PDFium is not beside the program");
+    if (!QFile::exists(QStringLiteral(STAVRENE_BIN_DIR "/libpdfium.so"))) QMISSING_ORACLE("PDFium is not beside the program");
     const QString cfg = Out(QStringLiteral("pdfcfg"));
     QDir().mkpath(cfg + QStringLiteral("/Zentavio"));
     QFile ini(cfg + QStringLiteral("/Zentavio/Stavrene.ini"));

@@ -3,6 +3,7 @@
 
 #include <QFile>
 
+#include "../Oracles.h"
 #include "WindowFixture.h"
 #include "app/core/ParsedTransactionColumnNames.h"
 #include "pdfstatement/PDFStatementParser.h"
@@ -40,7 +41,7 @@ class WindowPDFTest : public QObject {
 
   void UsePDFium() {
     if (!QFile::exists(QStringLiteral(STAVRENE_BIN_DIR "/libpdfium.so")))
-      QSKIP("PDFium is not beside the program (scripts/bootstrap fetches it)");
+      QMISSING_ORACLE("PDFium is not beside the program (scripts/bootstrap fetches it)");
     f.Write(f.SettingsFile(), "[main]\npdflib=PDFium\n");
   }
 

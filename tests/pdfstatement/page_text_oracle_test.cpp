@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "../Oracles.h"
 #include "ToolRun.h"
 
 namespace fs = std::filesystem;
@@ -202,14 +203,14 @@ std::string PasswordOf(const fs::path& File) {
 }
 
 TEST(PageTextOracle, FixturesGivePDFiumsCharactersAtItsOrigins) {
-  if (!tool_run::Built("pdf_textblocks")) GTEST_SKIP() << "pdf_textblocks is not built";
+  if (!tool_run::Built("pdf_textblocks")) MISSING_ORACLE("pdf_textblocks is not built");
   std::vector<fs::path> files = PdfFiles(kTests / "pdfstatement/fixtures");
   for (const char* folder : {"pdfengine/fonts/fixtures/pdf", "pdfengine/text/fixtures/pages"})
     for (const fs::path& f : PdfFiles(kTests / folder)) files.push_back(f);
   ASSERT_FALSE(files.empty());
   for (const fs::path& file : files) {
     SCOPED_TRACE(file.string());
-    if (!ExpectSameChars(file, PasswordOf(file))) GTEST_SKIP() << "PDFium is not available";
+    if (!ExpectSameChars(file, PasswordOf(file))) MISSING_ORACLE("PDFium is not available");
   }
 }
 
@@ -237,35 +238,38 @@ const char* const kBoundedCorpus[] = {
 };
 
 TEST(PageTextOracle, CorpusGivesPDFiumsCharactersAtItsOrigins) {
-  const char* env = std::getenv("STAVRENE_CORPUS");
-  const fs::path corpus = env ? env : STAVRENE_CORPUS;
-  if (!fs::is_directory(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
-  if (!tool_run::Built("pdf_textblocks")) GTEST_SKIP() << "pdf_textblocks is not built";
+  const fs::path corpus = test_oracles::Corpus();
+  if (!fs::is_directory(corpus)) MISSING_ORACLE("no corpus at " << corpus);
+  if (!tool_run::Built("pdf_textblocks")) MISSING_ORACLE("pdf_textblocks is not built");
   std::vector<fs::path> files;
   if (std::getenv("STAVRENE_FULL_SWEEP")) {
     files = PdfFiles(corpus / "pdf-statements");
     for (const fs::path& f : PdfFiles(corpus / "pdf-engine")) files.push_back(f);
   } else {
-    for (const char* name : kBoundedCorpus)
-      if (fs::exists(corpus / name)) files.push_back(corpus / name);
+    for (const char* name : kBoundedCorpus) {
+      if (fs::exists(corpus / name))
+        files.push_back(corpus / name);
+      else
+        ADD_FAILURE() << name << " is not in the corpus";
+    }
   }
   for (const fs::path& file : files) {
     SCOPED_TRACE(file.string());
-    if (!ExpectSameChars(file)) GTEST_SKIP() << "PDFium is not available";
+    if (!ExpectSameChars(file)) MISSING_ORACLE("PDFium is not available");
   }
 }
 
 // ---- Transactions ----
 
 TEST(PageTextOracle, StatementFixturesGiveTheSameTransactionsThroughBothEngines) {
-  if (!tool_run::Built("pdf_statement")) GTEST_SKIP() << "pdf_statement is not built";
+  if (!tool_run::Built("pdf_statement")) MISSING_ORACLE("pdf_statement is not built");
   for (const fs::path& file : PdfFiles(kTests / "pdfstatement/fixtures")) {
     SCOPED_TRACE(file.string());
     const std::string password = PasswordOf(file);
     const std::string arguments = "'" + file.string() + "'" + (password.empty() ? "" : " --password " + password);
     const tool_run::ToolRun theirs = tool_run::Run("pdf_statement", arguments + " --engine pdfium");
     if (theirs.status == 3 || theirs.err.find("PDFium is not available") != std::string::npos)
-      GTEST_SKIP() << "PDFium is not available";
+      MISSING_ORACLE("PDFium is not available");
     const tool_run::ToolRun ours = tool_run::Run("pdf_statement", arguments + " --engine radev");
     EXPECT_EQ(ours.status, theirs.status);
     if (file.filename() == "fake_bold.pdf")

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "../Oracles.h"
 #include "pdfstatement/pdfium/FPdf.h"
 
 namespace {
@@ -141,7 +142,7 @@ TEST_P(PdfiumFixtureTest, PagesMatchPdfinfoAndHoldThePrintedWords) {
   ASSERT_TRUE(pdf.Active());
 
   std::vector<PageSize> expected = PdfinfoSizes(FixturePath(name + ".pdf"), password);
-  if (expected.empty()) GTEST_SKIP() << "pdfinfo is not available";
+  if (expected.empty()) MISSING_ORACLE("pdfinfo is not available");
   ASSERT_EQ(pdf.PageCount(), static_cast<int>(expected.size()));
 
   std::string characters;

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "../Oracles.h"
 #include "../tools/ElementsDump.h"
 #include "ToolRun.h"
 #include "pdfstatement/PDFExtractorPDFium.h"
@@ -396,7 +397,7 @@ tool_run::ToolRun RunTool(const std::string& arguments) {
 }
 
 TEST(PdfElementsTool, DumpsAndFailsAsAgreed) {
-  if (!tool_run::Built("pdf_elements")) GTEST_SKIP() << "pdf_elements is not built";
+  if (!tool_run::Built("pdf_elements")) MISSING_ORACLE("pdf_elements is not built");
   const std::string file = Fixture("us_checking");
   tool_run::ToolRun pieces = RunTool("'" + file + "' --level pieces --engine pdfium");
   EXPECT_EQ(pieces.status, 0) << pieces.err;

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "../Oracles.h"
 #include "../tools/StatementDump.h"
 #include "StatementPages.h"
 #include "ToolRun.h"
@@ -159,11 +160,10 @@ TEST_F(StatementFixturesTest, StatementsReadInTurnGiveTheirOwnLists) {
 // it gives them, and no total line. The list also holds the balance brought forward, which
 // the statement prints without a date and which is no transaction.
 TEST_F(StatementFixturesTest, OcrStatementGivesTheDatesAndAmountsOfItsRows) {
-  const char* env = std::getenv("STAVRENE_CORPUS");
-  const std::string folder = std::string(env ? env : STAVRENE_CORPUS) + "/pdf-statements/";
+  const std::string folder = (test_oracles::Corpus() / "pdf-statements/").string();
   const std::string pdf = folder + "monopoly_example_statement.pdf";
   const std::vector<std::string> listed = ReadLines(folder + "monopoly_example_statement.expected.csv");
-  if (listed.size() < 2 || !std::ifstream(pdf)) GTEST_SKIP() << "no corpus at " << folder;
+  if (listed.size() < 2 || !std::ifstream(pdf)) MISSING_ORACLE("no corpus at " << folder);
   std::vector<std::string> expected;
   for (size_t k = 1; k < listed.size(); ++k) {  // after the column names
     const std::string& line = listed[k];
@@ -187,7 +187,7 @@ tool_run::ToolRun RunStatementTool(const std::string& arguments) {
 }
 
 TEST(PdfStatementTool, PrintsTransactionsAndFailsAsAgreed) {
-  if (!tool_run::Built("pdf_statement")) GTEST_SKIP() << "pdf_statement is not built";
+  if (!tool_run::Built("pdf_statement")) MISSING_ORACLE("pdf_statement is not built");
   const std::string file = FixturePath("sectioned_checking");
   tool_run::ToolRun run = RunStatementTool("'" + file + "' --engine pdfium");
   EXPECT_EQ(run.status, 0) << run.err;

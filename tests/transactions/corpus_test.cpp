@@ -1,4 +1,4 @@
-// Optional runs over public sample statements (skipped when the folder is absent):
+// Runs over public sample statements (skipped when the folder is absent, except in CI):
 // every file reads without a crash, and where libofx finds an OFX file well-formed we
 // find as many transactions as it does.
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "../Oracles.h"
 #include "reader_fixture.h"
 #include "rtl/Strings.h"
 #include "transactions/OFXParser.h"
@@ -21,9 +22,7 @@ namespace fs = std::filesystem;
 
 std::vector<fs::path> Files(const std::string& folder, std::initializer_list<const char*> exts) {
   std::vector<fs::path> out;
-  // The environment may point elsewhere (a work tree beside the shared folder's parent).
-  const char* env = std::getenv("STAVRENE_CORPUS");
-  const fs::path root = fs::path(env ? env : STAVRENE_CORPUS) / folder;
+  const fs::path root = test_oracles::Corpus() / folder;
   if (!fs::is_directory(root)) return out;
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
     if (!entry.is_regular_file()) continue;
@@ -56,8 +55,8 @@ using CorpusTest = ReaderTest;
 
 TEST_F(CorpusTest, OfxFilesReadLikeLibofxReadsThem) {
   const auto files = Files("ofx", {".ofx", ".qfx", ".qbo", ".ofc", ".aso", ".xml", ".sgml"});
-  if (files.empty()) GTEST_SKIP() << "no OFX sample files";
-  const bool haveOfxdump = std::system("command -v ofxdump >/dev/null 2>&1") == 0;
+  if (files.empty()) MISSING_ORACLE("no OFX sample files in " << test_oracles::Corpus());
+  const bool haveOfxdump = test_oracles::HaveCommand("ofxdump");
   int compared = 0;
   for (const fs::path& file : files) {
     SCOPED_TRACE(file.filename().string());
@@ -74,14 +73,13 @@ TEST_F(CorpusTest, OfxFilesReadLikeLibofxReadsThem) {
     ParsedAccounts().Clear();
     FreeSecurities();
   }
-  if (haveOfxdump) {
-    EXPECT_GT(compared, 0);
-  }
+  if (!haveOfxdump) MISSING_ORACLE("ofxdump is not installed");
+  EXPECT_GT(compared, 0);
 }
 
 TEST_F(CorpusTest, QifFilesReadWithoutHarm) {
   const auto files = Files("qif", {".qif", ".qmtf"});
-  if (files.empty()) GTEST_SKIP() << "no QIF sample files";
+  if (files.empty()) MISSING_ORACLE("no QIF sample files in " << test_oracles::Corpus());
   int total = 0;
   for (const fs::path& file : files) {
     SCOPED_TRACE(file.filename().string());

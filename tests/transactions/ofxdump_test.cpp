@@ -8,6 +8,7 @@
 #include <memory>
 #include <sstream>
 
+#include "../Oracles.h"
 #include "ofx_samples.h"
 #include "rtl/TextEncoding.h"
 #include "transactions/QIFParser.h"
@@ -34,7 +35,7 @@ std::string RunOfxdump(const std::string& path) {
   return out;
 }
 
-bool HaveOfxdump() { return std::system("command -v ofxdump >/dev/null 2>&1") == 0; }
+bool HaveOfxdump() { return test_oracles::HaveCommand("ofxdump"); }
 
 // "Mon Jan 12 10:59:00 2026 UTC" -> "2026-01-12"
 std::string DumpDate(const std::string& text) {
@@ -113,7 +114,7 @@ std::vector<TSeen> Written(const rtl::TStringList& lines, int codePage) {
 }
 
 TEST_F(WriterTest, OfxdumpReadsEveryTargetAndEncoding) {
-  if (!HaveOfxdump()) GTEST_SKIP() << "ofxdump is not installed";
+  if (!HaveOfxdump()) MISSING_ORACLE("ofxdump is not installed");
   rtl::TStringList targets;
   TOFXParser::FillOFXVersions(targets);
   const std::vector<std::u16string> encodings = {u"Western",  u"Western (ANSI)", u"UTF8",
@@ -144,7 +145,7 @@ TEST_F(WriterTest, OfxdumpReadsEveryTargetAndEncoding) {
 // parts carry the money while its own total is 0, investment trades whose QIF total
 // is positive whichever way the cash goes, and control characters in a payee.
 TEST_F(WriterTest, QifRecordsReachOfxdumpWithTheirMoneyAndTexts) {
-  if (!HaveOfxdump()) GTEST_SKIP() << "ofxdump is not installed";
+  if (!HaveOfxdump()) MISSING_ORACLE("ofxdump is not installed");
   struct Case {
     const char* what;
     std::u16string qif;

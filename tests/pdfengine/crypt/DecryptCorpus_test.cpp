@@ -1,6 +1,5 @@
-// Optional: the protected files of the shared corpus (pdf-engine/, passwords in its
-// passwords.txt) open with their passwords, with qpdf's file key where qpdf is installed,
-// and refuse a wrong one. Skips when the corpus is absent.
+// The protected files of the shared corpus (pdf-engine/, passwords in its passwords.txt)
+// open with their passwords, with qpdf's file key, and refuse a wrong one.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../../Oracles.h"
 #include "CryptFixtures.h"
 #include "CryptTestBytes.h"
 #include "pdfengine/crypt/RodevuPDFLibrarySmartAccessInfo.h"
@@ -51,9 +51,8 @@ std::vector<CorpusEntry> ReadPasswords(const std::filesystem::path& list) {
 }
 
 TEST(DecryptCorpus, ProtectedFilesOpenWithTheirPasswords) {
-  const char* env = std::getenv("STAVRENE_CORPUS");
-  const std::filesystem::path folder = std::filesystem::path(env ? env : STAVRENE_CORPUS) / "pdf-engine";
-  if (!std::filesystem::exists(folder / "passwords.txt")) GTEST_SKIP() << "no corpus at " << folder;
+  const std::filesystem::path folder = test_oracles::Corpus() / "pdf-engine";
+  if (!std::filesystem::exists(folder / "passwords.txt")) MISSING_ORACLE("no corpus at " << folder);
   const bool qpdf = HaveTool("qpdf");
   // Files this engine does not open, and why.
   const std::map<std::string, const char*> refused = {
@@ -63,7 +62,10 @@ TEST(DecryptCorpus, ProtectedFilesOpenWithTheirPasswords) {
   int opened = 0;
   for (const CorpusEntry& e : ReadPasswords(folder / "passwords.txt")) {
     const std::string path = (folder / e.file).string();
-    if (!std::filesystem::exists(path)) continue;
+    if (!std::filesystem::exists(path)) {
+      if (test_oracles::Required()) ADD_FAILURE() << e.file << " is listed but not in the corpus";
+      continue;
+    }
     SCOPED_TRACE(e.file);
     const bool opens = refused.count(e.file) == 0;
     for (const std::string& password : e.passwords) {
@@ -86,6 +88,7 @@ TEST(DecryptCorpus, ProtectedFilesOpenWithTheirPasswords) {
     }
   }
   std::printf("opened %d protected corpus files\n", opened);
+  if (!qpdf) MISSING_ORACLE("qpdf is not installed");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../../Oracles.h"
 #include "../reader/TestPdf.h"
 #include "CryptFixtures.h"
 #include "CryptTestBytes.h"
@@ -32,7 +33,7 @@ const char* KindName(Kind k) {
 // Every qpdf-made variant with its user, its owner, the empty and a wrong password: the
 // right ones are accepted with qpdf's file key, the others refused.
 TEST(StandardSecurityHandler, KeysOfEveryRevisionAgreeWithQpdf) {
-  if (!HaveTool("qpdf")) GTEST_SKIP() << "qpdf is not installed";
+  if (!HaveTool("qpdf")) MISSING_ORACLE("qpdf is not installed");
   const std::vector<CryptVariant> variants = CryptVariants();
   ASSERT_FALSE(variants.empty());
   for (const CryptVariant& v : variants) {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "../../Oracles.h"
 #include "../reader/QpdfOracle.h"
 #include "pdfengine/document/RodevuPDFLibrary.h"
 #include "pdfengine/document/RodevuPDFLibrarySmartAccess.h"
@@ -108,7 +109,7 @@ std::vector<std::string> PdfFilesIn(const std::filesystem::path& folder) {
 }
 
 TEST(DocumentOracle, PagesSizesAndContentsOfTheFixtures) {
-  if (!HaveTool("qpdf") || !HaveTool("pdfinfo")) GTEST_SKIP() << "qpdf or pdfinfo is not installed";
+  if (!HaveTool("qpdf") || !HaveTool("pdfinfo")) MISSING_ORACLE("qpdf or pdfinfo is not installed");
   const std::string data = STAVRENE_TEST_DATA;
   std::vector<std::string> files = PdfFilesIn(data + "/pdfengine/reader/fixtures");
   const std::vector<std::string> statements = PdfFilesIn(data + "/pdfstatement/fixtures");
@@ -147,13 +148,12 @@ TEST(DocumentOracle, ProtectedStatementsOpenWithTheirPasswordsOnly) {
   }
 }
 
-// ---- Optional: the shared corpus of public sample files ----
+// ---- The shared corpus of public sample files ----
 
 TEST(DocumentOracle, SharedCorpusOpensWithoutHarmAndAgreesWhereQpdfReadsCleanly) {
-  const char* env = std::getenv("STAVRENE_CORPUS");
-  const std::filesystem::path corpus = env ? env : STAVRENE_CORPUS;
-  if (!std::filesystem::is_directory(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
-  if (!HaveTool("qpdf") || !HaveTool("pdfinfo")) GTEST_SKIP() << "qpdf or pdfinfo is not installed";
+  const std::filesystem::path corpus = test_oracles::Corpus();
+  if (!std::filesystem::is_directory(corpus)) MISSING_ORACLE("no corpus at " << corpus);
+  if (!HaveTool("qpdf") || !HaveTool("pdfinfo")) MISSING_ORACLE("qpdf or pdfinfo is not installed");
   int compared = 0;
   for (const std::string& file : PdfFilesIn(corpus)) {
     SCOPED_TRACE(file);
@@ -170,12 +170,12 @@ TEST(DocumentOracle, SharedCorpusOpensWithoutHarmAndAgreesWhereQpdfReadsCleanly)
   std::printf("compared %d corpus files with qpdf and pdfinfo\n", compared);
 }
 
-// ---- Optional: files of other readers' test suites once refused or read short ----
+// ---- Files of other readers' test suites once refused or read short ----
 
 TEST(DocumentOracle, SharedCasesGiveTheirPagesAndSizes) {
-  const char* env = std::getenv("STAVRENE_CASES");
-  const std::filesystem::path folder = std::filesystem::path(env ? env : STAVRENE_CASES) / "reader";
-  if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "no cases at " << folder;
+  const std::filesystem::path folder = test_oracles::Cases() / "reader";
+  if (!std::filesystem::is_directory(folder)) MISSING_ORACLE("no cases at " << folder);
+  const bool oracles = HaveTool("qpdf") && HaveTool("pdfinfo");
   // The pages qpdf finds and the media box pdfinfo -box (or, where poppler cannot read
   // the file, its page dictionary) gives every page.
   const struct {
@@ -212,7 +212,7 @@ TEST(DocumentOracle, SharedCasesGiveTheirPagesAndSizes) {
       EXPECT_NEAR(facade.DAGetPageWidth(h, page), c.width, 0.0051);
       EXPECT_NEAR(facade.DAGetPageHeight(h, page), c.height, 0.0051);
     }
-    if (HaveTool("qpdf") && HaveTool("pdfinfo")) ExpectAgreesWithOracles(path);
+    if (oracles) ExpectAgreesWithOracles(path);
   }
 
   // Protected, with text before the header: the open fails for a reason until the
@@ -223,6 +223,7 @@ TEST(DocumentOracle, SharedCasesGiveTheirPagesAndSizes) {
     EXPECT_NE(facade.LastErrorCode(), 0);
   else
     EXPECT_EQ(facade.DAGetPageCount(h), 30);
+  if (!oracles) MISSING_ORACLE("qpdf or pdfinfo is not installed");
 }
 
 }  // namespace

@@ -1,8 +1,5 @@
 // The page-text dump's contract (later checks call it by name and read its output), its
 // agreement with the text-block dump, and the page text against pdftotext.
-//
-// The built-in engine reads no text from real pages until the content-stream
-// interpreter feeds the text funnel; until then the checks that need page text skip.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../../Oracles.h"
 #include "TestTools.h"
 
 namespace pdfengine {
@@ -188,7 +186,7 @@ TEST(PdfPageText, PlainTextIsTheTextOfTheBlocks) {
       EXPECT_EQ(RawLines(pageText), blockTexts.at(number));
     }
   }
-  if (!anyText) GTEST_SKIP() << "the built-in engine reads no page text yet";
+  EXPECT_TRUE(anyText) << "no fixture page gave any text";
 }
 
 std::string WithoutBlanks(const std::string& text) {
@@ -207,7 +205,7 @@ std::string Unescaped(std::string line) {
 // Every statement page's plain text holds the characters pdftotext finds there, and the
 // text of each of its blocks stands, in its order, within one of pdftotext's lines.
 TEST(PdfPageText, PlainTextOfStatementsAgreesWithPdftotext) {
-  if (!HaveTool("pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
+  if (!HaveTool("pdftotext")) MISSING_ORACLE("pdftotext is not installed");
   bool anyText = false;
   for (const std::string& file : StatementFixtures()) {
     SCOPED_TRACE(file);
@@ -242,7 +240,7 @@ TEST(PdfPageText, PlainTextOfStatementsAgreesWithPdftotext) {
       EXPECT_EQ(ours, all) << "the page's characters differ from pdftotext's";
     }
   }
-  if (!anyText) GTEST_SKIP() << "the built-in engine reads no page text yet";
+  EXPECT_TRUE(anyText) << "no fixture page gave any text";
 }
 
 }  // namespace

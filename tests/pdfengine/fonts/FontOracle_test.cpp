@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "../../Oracles.h"
 #include "../../tools/FontsDump.h"
 #include "pdfengine/text/RodevuPDFLibraryRendererTokenizer.h"
 
@@ -423,33 +424,35 @@ bool IsSkipped(const std::string& File, Oracle Who) {
   return false;
 }
 
+// Each reader that is here compares; a missing one is reported once the others have.
 void CompareWithOracles(const fs::path& File, const std::string& Label) {
   const std::vector<Shown> ours = AnalysedCodes(File);
   EXPECT_FALSE(ours.empty()) << File;
-  bool compared = false;
-  if (const auto chars = IsSkipped(Label, Oracle::PDFium) ? std::nullopt : PdfiumChars(File)) {
-    Compare(Label, ours, *chars, Oracle::PDFium);
-    compared = true;
+  bool missing = false;
+  for (const Oracle who : {Oracle::PDFium, Oracle::Mupdf}) {
+    if (IsSkipped(Label, who)) continue;
+    const auto chars = who == Oracle::PDFium ? PdfiumChars(File) : MupdfChars(File);
+    if (chars)
+      Compare(Label, ours, *chars, who);
+    else
+      missing = true;
   }
-  if (const auto chars = IsSkipped(Label, Oracle::Mupdf) ? std::nullopt : MupdfChars(File)) {
-    Compare(Label, ours, *chars, Oracle::Mupdf);
-    compared = true;
-  }
-  if (!compared) GTEST_SKIP() << "neither PDFium nor mutool is here";
+  if (missing) MISSING_ORACLE("PDFium (pdfium_chars) or mutool is not here");
 }
 
 // The corpus's font cases: CID TrueType, Shift-JIS CMaps, TrueType without cmap, font
 // matrices, Type 3 fonts, CFF programs.
 TEST(FontOracle, CorpusFonts) {
-  const char* corpus = std::getenv("STAVRENE_CORPUS");
-  const fs::path folder = fs::path(corpus ? corpus : STAVRENE_CORPUS) / "pdf-engine";
-  if (!fs::is_directory(folder)) GTEST_SKIP() << "no corpus at " << folder;
+  const fs::path folder = test_oracles::Corpus() / "pdf-engine";
+  if (!fs::is_directory(folder)) MISSING_ORACLE("no corpus at " << folder);
   for (const char* name : {"pdfjs_ArabicCIDTrueType.pdf", "pdfjs_90ms_rksj_h_sample.pdf", "pdfjs_noembed-sjis.pdf",
                            "pdfjs_TrueType_without_cmap.pdf", "pdfium_font_matrix.pdf", "pdfjs_simpletype3font.pdf",
                            "pdfjs_Type3WordSpacing.pdf", "pdfjs_french_diacritics.pdf", "pdfjs_issue2840.pdf",
                            "pdfjs_issue5202.pdf", "pdfjs_issue12399_reduced.pdf", "pdfjs_issue14048.pdf",
                            "pdfjs_issue7101.pdf", "pdfjs_issue5010.pdf", "pdfjs_issue11718_reduced.pdf"}) {
-    if (fs::exists(folder / name)) CompareWithOracles(folder / name, name);
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(fs::exists(folder / name));
+    CompareWithOracles(folder / name, name);
   }
 }
 

@@ -1,5 +1,5 @@
-// Small font programs built byte by byte for the reader tests: sfnt tables and CFF font
-// sets, so that each test shows its case in a few lines.
+// Small font programs built byte by byte for the reader tests: sfnt tables, CFF font
+// sets and Type 1 eexec portions, so that each test shows its case in a few lines.
 #pragma once
 
 #include <cstdint>
@@ -52,6 +52,20 @@ inline std::string Hhea(uint16_t NumberOfHMetrics) {
 }
 // A cmap table of one (3,1) subtable.
 inline std::string Cmap(const std::string& Subtable) { return U16(0) + U16(1) + U16(3) + U16(1) + U32(12) + Subtable; }
+
+// ---- Type 1 ----
+
+// Text encrypted as an eexec portion, four leading bytes included.
+inline std::string Eexec(const std::string& Plain) {
+  std::string out;
+  uint16_t r = 55665;
+  for (char p : std::string(4, 'x') + Plain) {
+    const uint8_t c = static_cast<uint8_t>(static_cast<uint8_t>(p) ^ (r >> 8));
+    r = static_cast<uint16_t>((c + r) * 52845u + 22719u);
+    out.push_back(static_cast<char>(c));
+  }
+  return out;
+}
 
 // ---- CFF ----
 

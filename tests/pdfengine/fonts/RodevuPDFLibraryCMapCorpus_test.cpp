@@ -1,8 +1,7 @@
-// Optional: the ToUnicode and encoding CMaps embedded in the shared corpus's PDF files,
-// read by both CMap readers: the parser (GetValue) and the lenient ToUnicode reading
-// (ProcessCMap). Every program is read without harm, and where the parser answers for
-// a code that one ToUnicode entry alone covers, both give the same text. Skips when the
-// corpus is absent.
+// The ToUnicode and encoding CMaps embedded in the shared corpus's PDF files, read by
+// both CMap readers: the parser (GetValue) and the lenient ToUnicode reading
+// (ProcessCMap). Every program is read without harm, and a code that one ToUnicode entry
+// alone covers gets an answer from the parser, the same text as the lenient reading's.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -13,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "../../Oracles.h"
 #include "pdfengine/fonts/RodevuPDFLibraryFontRasterizer.h"
 #include "pdfengine/reader/RodevuPDFLibraryPlatform.h"
 #include "pdfengine/reader/RodevuPDFLibrarySmartAccessReader.h"
@@ -47,9 +47,10 @@ void CompareReaders(const std::string& Program, TCounts& Counts) {
       for (int32_t v : e.ResultCodes) expected.push_back(static_cast<uint16_t>((int64_t{v} + c - e.StartCode) & 0xFFFF));
       const bool plain = std::none_of(e.ResultCodes.begin(), e.ResultCodes.end(), [](int32_t v) { return v <= 0; }) &&
                          std::find(expected.begin(), expected.end(), 0) == expected.end();
+      if (cover[c] != 1 || !plain) continue;
       std::array<uint16_t, 4> units;
       const int32_t n = cmap->GetValue(static_cast<uint32_t>(c), units);
-      if (cover[c] != 1 || !plain || n < 1) continue;
+      ASSERT_GE(n, 1) << "code " << c << " has no answer";
       EXPECT_EQ(std::vector<uint16_t>(units.begin(), units.begin() + n), expected) << "code " << c;
       ++Counts.compared;
     }
@@ -57,9 +58,8 @@ void CompareReaders(const std::string& Program, TCounts& Counts) {
 }
 
 TEST(CMapCorpus, EmbeddedProgramsReadAlikeByBothReaders) {
-  const char* env = std::getenv("STAVRENE_CORPUS");
-  const std::filesystem::path corpus = std::filesystem::path(env ? env : STAVRENE_CORPUS) / "pdf-engine";
-  if (!std::filesystem::is_directory(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
+  const std::filesystem::path corpus = test_oracles::Corpus() / "pdf-engine";
+  if (!std::filesystem::is_directory(corpus)) MISSING_ORACLE("no corpus at " << corpus);
   TCounts counts;
   for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
     if (entry.path().extension() != ".pdf") continue;
@@ -97,6 +97,8 @@ TEST(CMapCorpus, EmbeddedProgramsReadAlikeByBothReaders) {
     }
   }
   std::printf("read %d embedded CMaps, compared %d codes\n", counts.programs, counts.compared);
+  EXPECT_GT(counts.programs, 0);
+  EXPECT_GT(counts.compared, 0);
 }
 
 }  // namespace

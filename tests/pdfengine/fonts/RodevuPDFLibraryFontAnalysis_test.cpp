@@ -2,12 +2,14 @@
 // over small documents made in memory.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "FontObjects.h"
+#include "FontPrograms.h"
 #include "pdfengine/fonts/RodevuPDFLibraryFontAnalysis.h"
 #include "pdfengine/fonts/RodevuPDFLibraryFontConst.h"
 #include "pdfengine/fonts/RodevuPDFLibraryTrueTypeRasterizer.h"
@@ -124,6 +126,32 @@ TEST(FontCollection, TheMapIsSortedWhateverTheOrderOfAnalysis) {
   }
   EXPECT_EQ(fonts.FindMapObjNum(3), -1);
   EXPECT_EQ(fonts.FontDataCount(), static_cast<int32_t>(numbers.size()));
+}
+
+// Two fonts, the higher number first: the map of two is sorted too, so selecting either
+// again looks nothing up and analyses nothing.
+TEST(FontCollection, TwoFontsAreFoundAgainWhateverTheirOrder) {
+  FontObjects doc;
+  doc.Obj(9, "<</Type/Font/Subtype/Type1/BaseFont/Courier>>");
+  doc.Obj(3, "<</Type/Font/Subtype/Type1/BaseFont/Helvetica>>");
+  TPDFFontCollection fonts;
+  doc.Attach(fonts);
+  fonts.GetFontData(doc.Ref(9));
+  fonts.GetFontData(doc.Ref(3));
+  int32_t lookups = 0;
+  const TPDFFindObjectEvent find = fonts.FOnFindObject;
+  fonts.FOnFindObject = [&](TPDFIndRef* R) {
+    ++lookups;
+    return find(R);
+  };
+  for (const int32_t n : {3, 9, 3}) {
+    SCOPED_TRACE(n);
+    fonts.GetFontData(doc.Ref(n));
+    ASSERT_NE(fonts.FoundFontData(), nullptr);
+    EXPECT_EQ(fonts.FoundFontData()->ObjNum, n);
+  }
+  EXPECT_EQ(lookups, 0);
+  EXPECT_EQ(fonts.FontDataCount(), 2);
 }
 
 // A composite font has one descendant, which is a CID font: a Type0 below a Type0 (the
@@ -371,6 +399,11 @@ TEST(FontAnalysisSimple, WidthsArrays) {
        {{65, 600}, {32, 600}},
        0,
        255},
+      {"a standard font with a descriptor but no program: the substitute's 750, not the standard widths",
+       "<</Subtype/Type1/BaseFont/Helvetica/FontDescriptor<</MissingWidth 111/Flags 32>>>>",
+       {{0, 111}, {28, 111}, {29, 750}, {65, 750}, {255, 750}},
+       0,
+       255},
       {"a TrueType font without program: 750 from code 29 on, MissingWidth below",
        "<</Subtype/TrueType/BaseFont/Verdana/FontDescriptor<</MissingWidth 111/Flags 32>>>>",
        {{0, 111}, {28, 111}, {29, 750}, {255, 750}},
@@ -447,6 +480,44 @@ TEST(FontAnalysisSimple, EncodingsDifferencesAndToUnicode) {
   EXPECT_EQ(fonts.GetWideMap(0x43), u"C");  // else the glyph name
 }
 
+// An embedded Type 1 program's own encoding (Alpha, Beta, Gamma at 65, 66, 67) lies under
+// Differences without a base encoding; an encoding name, alone or as the base, keeps it
+// out.
+TEST(FontAnalysisSimple, EmbeddedType1EncodingUnderTheFontsEncoding) {
+  const std::string clear =
+      "%!FontType1\n10 dict begin\n/FontName /T def\n/Encoding 256 array\n"
+      "0 1 255 {1 index exch /.notdef put} for\ndup 65 /Alpha put\ndup 66 /Beta put\ndup 67 /Gamma put\n"
+      "readonly def\ncurrentdict end\ncurrentfile eexec\n";
+  const std::string secret = fonttest::Eexec("/lenIV 4 def /CharStrings 1 dict dup begin /Alpha 1 RD q ND end");
+  const struct {
+    const char* what;
+    const char* encoding;
+    std::array<const char*, 3> names;  // of codes 65, 66, 67
+    const char16_t* textOf67;
+  } cases[] = {
+      {"no encoding: the program's", "", {"Alpha", "Beta", "Gamma"}, u"\u0393"},
+      {"Differences without BaseEncoding", "/Encoding<</Differences[65/B/C]>>", {"B", "C", "Gamma"}, u"\u0393"},
+      {"a name", "/Encoding/WinAnsiEncoding", {"A", "B", "C"}, u"C"},
+      {"a BaseEncoding", "/Encoding<</BaseEncoding/WinAnsiEncoding/Differences[65/B]>>", {"B", "B", "C"}, u"C"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FontObjects doc;
+    doc.Obj(1, "<</Subtype/Type1/BaseFont/T"s + c.encoding + "/FontDescriptor<</Flags 32/FontFile 2 0 R>>>>");
+    doc.Stream(2, "<</Length1 " + std::to_string(clear.size()) + "/Length2 " + std::to_string(secret.size()) +
+                      "/Length3 0>>",
+               clear + secret);
+    TPDFFontCollection fonts;
+    doc.Attach(fonts);
+    fonts.GetFontData(doc.Ref(1));
+    const TPDFFontCollectionData& font = *fonts.FoundFontData();
+    EXPECT_TRUE(font.Embedded);
+    EXPECT_NE(dynamic_cast<const TPDFType1Decoder*>(font.Rasterizer.get()), nullptr);
+    for (int code = 65; code <= 67; ++code) EXPECT_EQ(font.Encoding[code], c.names[code - 65]) << code;
+    EXPECT_EQ(fonts.GetWideMap(67), c.textOf67);
+  }
+}
+
 TEST(FontAnalysisSimple, EmbeddedTrueTypeProgramsByFlags) {
   // A program that begins like a Type 1 program goes to the Type 1 reader; any other
   // goes to the TrueType holder, whose symbolic flag gives the codes names of their own.
@@ -469,6 +540,26 @@ TEST(FontAnalysisSimple, EmbeddedTrueTypeProgramsByFlags) {
   EXPECT_EQ(fonts.GetWideMap(65), u"B");
   fonts.GetFontData(doc.Ref(2));
   EXPECT_NE(dynamic_cast<const TPDFType1Decoder*>(fonts.FoundFontData()->Rasterizer.get()), nullptr);
+}
+
+// A symbolic TrueType program names every code "CID:" and the code. Text extraction puts
+// the Differences' names over them; elsewhere the record keeps the "CID:" names. The
+// codes' text follows the Differences either way.
+TEST(FontAnalysisSimple, SymbolicTrueTypeNamesInAndOutsideTextExtraction) {
+  for (const bool extraction : {true, false}) {
+    SCOPED_TRACE(extraction ? "text extraction" : "elsewhere");
+    FontObjects doc;
+    doc.Obj(1, "<</Subtype/TrueType/FontDescriptor<</Flags 4/FontFile2 2 0 R>>/Encoding<</Differences[65/B]>>>>");
+    doc.Stream(2, "<<>>", "\x00\x01\x00\x00\x00\x00"s);
+    TPDFFontCollection fonts;
+    doc.Attach(fonts);
+    fonts.FUsingTextFunnel = extraction;
+    fonts.GetFontData(doc.Ref(1));
+    const TPDFFontCollectionData& font = *fonts.FoundFontData();
+    EXPECT_EQ(font.Encoding[65], extraction ? "B" : "CID:65");
+    EXPECT_EQ(font.Encoding[66], "CID:66");
+    EXPECT_EQ(fonts.GetWideMap(65), u"B");
+  }
 }
 
 TEST(FontAnalysisComposite, CharacterCollectionsOfFontsWithoutProgram) {
@@ -508,6 +599,62 @@ TEST(FontAnalysisComposite, CharacterCollectionsOfFontsWithoutProgram) {
       EXPECT_EQ(font.AdobeGIDType0, c.codePage == 0);
     }
   }
+}
+
+// Without InstallFonts (a collection outside the document reader) the CIDFontType0
+// branch still chooses a system face and takes its character collection's list, while
+// the CIDFontType2 branch stops before both.
+TEST(FontAnalysisComposite, CharacterCollectionsWithoutInstallFonts) {
+  const struct {
+    const char* subtype;
+    const char* ordering;
+    bool list;         // the list of code page 932
+    bool systemFace;   // a system-font drawer as the rasterizer
+    bool adobeIdentity;
+  } cases[] = {
+      {"CIDFontType0", "Japan1", true, true, false},
+      {"CIDFontType0", "Identity", false, true, true},
+      {"CIDFontType2", "Japan1", false, false, false},
+      {"CIDFontType2", "Identity", false, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.subtype) + " " + c.ordering);
+    FontObjects doc;
+    doc.Obj(1, "<</Subtype/Type0/Encoding/Identity-H/DescendantFonts[2 0 R]>>");
+    doc.Obj(2, "<</Subtype/"s + c.subtype + "/BaseFont/Ryumin-Light/CIDSystemInfo<</Registry(Adobe)/Ordering(" +
+                   c.ordering + ")/Supplement 0>>/FontDescriptor<</Flags 6>>>>");
+    TPDFFontCollection fonts;
+    doc.Attach(fonts);
+    fonts.FInstallFonts = false;
+    fonts.GetFontData(doc.Ref(1));
+    const TPDFFontCollectionData& font = *fonts.FoundFontData();
+    EXPECT_GE(font.GIDToCIDMap, 0);
+    EXPECT_EQ(font.CIDToGIDMap, c.list ? LoadCPToUnicode(932) : nullptr);
+    EXPECT_EQ(dynamic_cast<const TPDFSimpleTrueTypeRasterizer*>(font.Rasterizer.get()) != nullptr, c.systemFace);
+    EXPECT_EQ(font.Rasterizer != nullptr, c.systemFace);
+    EXPECT_EQ(font.AdobeGIDType0, c.adobeIdentity);
+  }
+}
+
+// A ToUnicode that is a name, not a stream, makes an identity map: each code's text is
+// the code itself.
+TEST(FontAnalysisComposite, AToUnicodeNameMapsEveryCodeToItself) {
+  FontObjects doc;
+  doc.Obj(1, "<</Subtype/Type0/Encoding/Identity-H/ToUnicode/Identity-H/DescendantFonts[2 0 R]>>");
+  doc.Obj(2, "<</Subtype/CIDFontType2/BaseFont/X/CIDSystemInfo<</Registry(Adobe)/Ordering(Identity)/Supplement 0>>>>");
+  TPDFFontCollection fonts;
+  doc.Attach(fonts);
+  fonts.GetFontData(doc.Ref(1));
+  const TPDFFontCollectionData& font = *fonts.FoundFontData();
+  ASSERT_NE(font.ToUnicodeMap, nullptr);
+  for (const uint32_t code : {0x41u, 0x4E2Du, 0xFFFFu}) {
+    SCOPED_TRACE(code);
+    std::array<uint16_t, 4> units;
+    ASSERT_EQ(font.ToUnicodeMap->GetValue(code, units), 1);
+    EXPECT_EQ(units[0], code);
+  }
+  EXPECT_TRUE(font.DisplayCS2.empty());
+  EXPECT_EQ(fonts.GetWideMap(0x4E2D), u"\u4E2D");
 }
 
 TEST(FontAnalysisComposite, SystemInfoVerticalMetricsAndCIDToGIDMap) {

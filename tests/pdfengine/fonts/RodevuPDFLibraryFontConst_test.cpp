@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "../../Oracles.h"
 #include "pdfengine/reader/RodevuPDFLibraryPlatform.h"
 #include "pdfengine/reader/RodevuPDFLibraryStructure.h"
 
@@ -93,7 +94,7 @@ TEST(GetGlyphUnicode, TableAndCDigitsNames) {
 // Every name of the glyph list, as aglfn ships it, gives the first value of its line.
 TEST(GetGlyphUnicode, AgreesWithTheGlyphList) {
   std::ifstream in("/usr/share/aglfn/glyphlist.txt");
-  if (!in) GTEST_SKIP() << "aglfn is not installed";
+  if (!in) MISSING_ORACLE("aglfn is not installed");
   std::map<std::string, uint16_t> expected;
   for (std::string line; std::getline(in, line);) {
     if (line.empty() || line[0] == '#') continue;
@@ -249,7 +250,7 @@ std::map<std::string, int> ReadAFMWidths(const std::filesystem::path& File, bool
 // narrower in the sans family, so that one glyph differs there.
 TEST(GetAFMWidths, AgreeWithMetricCompatibleFonts) {
   const std::filesystem::path dir = "/usr/share/fonts/type1/urw-base35";
-  if (!std::filesystem::exists(dir / "NimbusSans-Regular.afm")) GTEST_SKIP() << "fonts-urw-base35 is not installed";
+  if (!std::filesystem::exists(dir / "NimbusSans-Regular.afm")) MISSING_ORACLE("fonts-urw-base35 is not installed");
   const char* const files[] = {"NimbusMonoPS-Regular", "NimbusMonoPS-Bold", "NimbusMonoPS-BoldItalic",
                                "NimbusMonoPS-Italic",  "NimbusSans-Regular", "NimbusSans-Bold",
                                "NimbusSans-BoldItalic", "NimbusSans-Italic",  "NimbusRoman-Regular",

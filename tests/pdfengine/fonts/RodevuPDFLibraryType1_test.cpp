@@ -14,18 +14,6 @@ std::string Segment(int Type, const std::string& Data, int64_t Length = -1) {
   return U8(0x80) + U8(static_cast<uint32_t>(Type)) + U8(n) + U8(n >> 8) + U8(n >> 16) + U8(n >> 24) + Data;
 }
 
-// Text encrypted as an eexec portion, four leading bytes included.
-std::string Eexec(const std::string& Plain) {
-  std::string out;
-  uint16_t r = 55665;
-  for (char p : std::string(4, 'x') + Plain) {
-    const uint8_t c = static_cast<uint8_t>(static_cast<uint8_t>(p) ^ (r >> 8));
-    r = static_cast<uint16_t>((c + r) * 52845u + 22719u);
-    out.push_back(static_cast<char>(c));
-  }
-  return out;
-}
-
 std::unique_ptr<TPDFType1Decoder> DecodedClearText(const std::string& Text) {
   auto d = std::make_unique<TPDFType1Decoder>();
   d->FClearTextPortion = Text;

@@ -6,8 +6,12 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
+
+#include "../../Oracles.h"
 
 namespace fs = std::filesystem;
 
@@ -31,6 +35,31 @@ std::pair<std::string, int> Shell(const std::string& Command) {
 std::string Quoted(const fs::path& P) { return "'" + P.string() + "'"; }
 
 bool HaveFontTools() { return Shell("/usr/bin/python3 -c 'import fontTools' 2>/dev/null").second == 0; }
+
+// The oracle script compares Type 1 and CFF programs with FreeType where it loads, and
+// without it would leave that comparison out unseen.
+bool HaveFreeType() {
+  return Shell("/usr/bin/python3 -c 'import ctypes; ctypes.CDLL(\"libfreetype.so.6\")' 2>/dev/null").second == 0;
+}
+
+// Each program's verdict line of the oracle script, counted by the PDF file it came
+// from (the script names a pulled-out program FILE-OBJECT.SUFFIX); lines that are not
+// "same" are failures.
+std::map<std::string, int> SamePrograms(const std::string& Out) {
+  std::map<std::string, int> same;
+  std::istringstream lines(Out);
+  for (std::string line; std::getline(lines, line);) {
+    const size_t tab = line.find('\t');
+    const std::string verdict = line.substr(0, tab);
+    if (verdict != "same") {
+      ADD_FAILURE() << line;
+      continue;
+    }
+    const std::string program = fs::path(line.substr(tab + 1)).filename().string();
+    ++same[program.substr(0, program.rfind('-'))];
+  }
+  return same;
+}
 
 TEST(PdfFontfile, LinesForEachKindOfProgram) {
   struct Case {
@@ -59,30 +88,50 @@ TEST(PdfFontfile, LinesForEachKindOfProgram) {
 
 // A bounded set of the system's fonts: each kind of program once or twice.
 TEST(PdfFontfile, AgreesWithFontToolsOnSystemFonts) {
-  if (!HaveFontTools()) GTEST_SKIP() << "python3-fonttools is not installed";
+  if (!HaveFontTools()) MISSING_ORACLE("python3-fonttools is not installed");
+  if (!HaveFreeType()) MISSING_ORACLE("FreeType (libfreetype6) is not installed");
   std::string paths;
   for (const char* f : {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf",
                         "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", "/usr/share/fonts/type1/urw-base35/C059-Roman.t1",
                         "/usr/share/fonts/type1/urw-base35/D050000L.t1", "/usr/share/fonts/type1/urw-base35/StandardSymbolsPS.t1",
-                        "/usr/share/fonts/opentype/urw-base35/NimbusSans-Bold.otf", "/usr/share/fonts/opentype/urw-base35/D050000L.otf"})
-    if (fs::exists(f)) paths += " " + Quoted(f);
+                        "/usr/share/fonts/opentype/urw-base35/NimbusSans-Bold.otf", "/usr/share/fonts/opentype/urw-base35/D050000L.otf"}) {
+    if (fs::exists(f))
+      paths += " " + Quoted(f);
+    else if (test_oracles::Required())
+      ADD_FAILURE() << f << " is missing (fonts-dejavu-core, fonts-ipafont-gothic, fonts-urw-base35)";
+  }
   for (const char* f : {"post2.ttf", "post3.ttf", "pair.ttc", "cmap0.ttf", "name.otf", "name.cff"})
     paths += " " + Quoted(kHere / "fixtures" / f);
   const auto [out, status] = Shell("/usr/bin/python3 " + Quoted(kHere / "fontfile_oracle.py") + " " + Quoted(kTool) + paths);
   EXPECT_EQ(status, 0) << out;
 }
 
-// The programs embedded in the corpus's PDF files, pulled out with qpdf: the first 24 in
-// file order, so that the run stays short.
+// The programs embedded in a fixed list of the corpus's PDF files, pulled out with qpdf,
+// with the number of programs each holds: every one reads as fontTools reads it. Between
+// them they hold TrueType, Type 1 (also multiple master) and CFF programs, simple and CID.
 TEST(PdfFontfile, AgreesWithFontToolsOnCorpusPrograms) {
-  const char* env = std::getenv("STAVRENE_CORPUS");
-  const fs::path corpus = fs::path(env ? env : STAVRENE_CORPUS) / "pdf-engine";
-  if (!fs::is_directory(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
-  if (!HaveFontTools() || Shell("qpdf --version >/dev/null 2>&1").second != 0) GTEST_SKIP() << "fontTools or qpdf missing";
+  const fs::path corpus = test_oracles::Corpus() / "pdf-engine";
+  if (!fs::is_directory(corpus)) MISSING_ORACLE("no corpus at " << corpus);
+  if (!HaveFontTools()) MISSING_ORACLE("python3-fonttools is not installed");
+  if (!HaveFreeType()) MISSING_ORACLE("FreeType (libfreetype6) is not installed");
+  if (!test_oracles::HaveCommand("qpdf")) MISSING_ORACLE("qpdf is not installed");
+  const std::map<std::string, int> programs = {
+      {"pdfjs_ArabicCIDTrueType.pdf", 8},    {"pdfjs_TrueType_without_cmap.pdf", 1}, {"pdfjs_bug1146106.pdf", 1},
+      {"pdfjs_bug1157493.pdf", 1},           {"pdfjs_copy_paste_ligatures.pdf", 2},  {"pdfjs_german-umlaut-r.pdf", 1},
+      {"pdfjs_issue11718_reduced.pdf", 1},   {"pdfjs_issue12399_reduced.pdf", 1},    {"pdfjs_issue14048.pdf", 1},
+      {"pdfjs_issue4684.pdf", 1},            {"pdfjs_issue4801.pdf", 1},             {"pdfjs_issue5202.pdf", 1},
+      {"pdfjs_issue5501.pdf", 1},            {"pdfjs_issue5686.pdf", 1},             {"pdfjs_issue6901.pdf", 1},
+      {"pdfjs_issue7101.pdf", 1},            {"pdfjs_issue845r.pdf", 1},             {"pdfjs_mmtype1.pdf", 1},
+      {"pdfjs_noembed-identity.pdf", 1},     {"pdfjs_noembed-jis7.pdf", 1},          {"pdfjs_text_clip_cff_cid.pdf", 1},
+      {"pdfjs_vertical.pdf", 1},             {"qpdf_digitally-signed.pdf", 1},       {"qpdf_form-filled-by-acrobat.pdf", 2},
+      {"qpdf_fuzz-16214.pdf", 1},            {"qpdf_need-appearances.pdf", 2},       {"qpdf_xref-with-short-size.pdf", 1},
+  };
+  std::string paths;
+  for (const auto& [file, count] : programs) paths += " " + Quoted(corpus / file);
   const auto [out, status] =
-      Shell("/usr/bin/python3 " + Quoted(kHere / "fontfile_oracle.py") + " --limit 24 " + Quoted(kTool) + " " + Quoted(corpus));
+      Shell("/usr/bin/python3 " + Quoted(kHere / "fontfile_oracle.py") + " " + Quoted(kTool) + paths);
   EXPECT_EQ(status, 0) << out;
-  EXPECT_NE(out.find("same\t"), std::string::npos);
+  EXPECT_EQ(SamePrograms(out), programs);
 }
 
 }  // namespace

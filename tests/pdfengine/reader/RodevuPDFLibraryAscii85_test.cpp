@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../../Oracles.h"
 #include "FilterEncoders.h"
 #include "FilterOracles.h"
 #include "pdfengine/reader/RodevuPDFLibraryLimits.h"
@@ -78,7 +79,7 @@ TEST(Decoders, EncodedDataRoundTrips) {
 
 // qpdf decodes the same streams of a generated file to the same bytes.
 TEST(Decoders, AgreeWithQpdfOnStreamsOfGeneratedFiles) {
-  if (!testing_support::HaveTool("qpdf")) GTEST_SKIP() << "qpdf not installed";
+  if (!testing_support::HaveTool("qpdf")) MISSING_ORACLE("qpdf is not installed");
   std::vector<std::pair<std::string, std::string>> streams;
   std::vector<std::string> ours;
   for (size_t n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 100, 4097, 30001}) {

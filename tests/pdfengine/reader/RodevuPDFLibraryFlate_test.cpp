@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include "../../Oracles.h"
 #include "FilterOracles.h"
 #include "pdfengine/reader/RodevuPDFLibraryLimits.h"
 
@@ -72,7 +73,7 @@ TEST(InflateStr, PresetDictionaryStreamsDecodeToNothing) {
 
 // Our output equals zlib-flate's up to the point of damage.
 TEST(InflateStr, AgreesWithZlibFlateOnDamagedStreams) {
-  if (!testing_support::HaveTool("zlib-flate")) GTEST_SKIP() << "zlib-flate (qpdf) not installed";
+  if (!testing_support::HaveTool("zlib-flate")) MISSING_ORACLE("zlib-flate (qpdf) is not installed");
   const std::string data = ContentLike(200000, 2);
   const std::string z = Deflate(data);
   std::vector<std::string> variants;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../../Oracles.h"
 #include "AllocationMeter.h"
 #include "QpdfOracle.h"
 #include "TestPdf.h"
@@ -135,7 +136,7 @@ void ExpectAgreesWithQpdf(const std::string& path, const std::set<int>& Skipped 
 class ReaderAgreesWithQpdf : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(ReaderAgreesWithQpdf, EntriesObjectsStreamsAndTrailer) {
-  if (!HaveTool("qpdf")) GTEST_SKIP() << "qpdf is not installed";
+  if (!HaveTool("qpdf")) MISSING_ORACLE("qpdf is not installed");
   ExpectAgreesWithQpdf(Fixture(GetParam()));
 }
 
@@ -850,10 +851,9 @@ TEST(ReaderHostile, DecodedObjectStreamsAreKeptWithinABudget) {
 // ---- Optional: the shared corpus of public sample files ----
 
 TEST(ReaderCorpus, NoCrashAndAgreementWhereQpdfReadsCleanly) {
-  const char* env = std::getenv("STAVRENE_CORPUS");
-  const std::filesystem::path corpus = env ? env : STAVRENE_CORPUS;
-  if (!std::filesystem::is_directory(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
-  if (!HaveTool("qpdf")) GTEST_SKIP() << "qpdf is not installed";
+  const std::filesystem::path corpus = test_oracles::Corpus();
+  if (!std::filesystem::is_directory(corpus)) MISSING_ORACLE("no corpus at " << corpus);
+  if (!HaveTool("qpdf")) MISSING_ORACLE("qpdf is not installed");
   int compared = 0;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(corpus)) {
     if (entry.path().extension() != ".pdf") continue;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../../Oracles.h"
 #include "../crypt/CryptFixtures.h"
 #include "FilterOracles.h"
 #include "QpdfOracle.h"
@@ -62,7 +63,7 @@ TEST(PdfProbe, VersionEntriesAndTrailer) {
 }
 
 TEST(PdfProbe, DecodedStreamDataAgreesWithQpdf) {
-  if (!HaveTool("qpdf")) GTEST_SKIP() << "qpdf is not installed";
+  if (!HaveTool("qpdf")) MISSING_ORACLE("qpdf is not installed");
   for (const char* name : {"base", "objstm", "linearized_objstm"}) {
     for (int n : {5, 6, 8, 13, 15, 16, 17}) {
       SCOPED_TRACE(std::string(name) + " " + std::to_string(n));
@@ -99,7 +100,7 @@ std::string FromBase64(const std::string& text) {
 // is the data qpdf gives for it with that password (its JSON form holds every stream but
 // the cross-reference stream, which it shows on its own).
 TEST(PdfProbe, DecryptedStreamsAgreeWithQpdf) {
-  if (!HaveTool("qpdf")) GTEST_SKIP() << "qpdf is not installed";
+  if (!HaveTool("qpdf")) MISSING_ORACLE("qpdf is not installed");
   int compared = 0;
   for (const CryptVariant& v : CryptVariants()) {
     const std::string file = CryptFixture(v.name);
@@ -149,10 +150,9 @@ TEST(PdfProbe, FailuresExitWithStatusTwoAndOneLine) {
 // Optional: on the shared cases that qpdf reads without a warning, the probe lists the
 // entries qpdf lists.
 TEST(PdfProbe, EntriesOfTheSharedCasesAgreeWithQpdf) {
-  const char* env = std::getenv("STAVRENE_CASES");
-  const std::filesystem::path folder = std::filesystem::path(env ? env : STAVRENE_CASES) / "reader";
-  if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "no cases at " << folder;
-  if (!HaveTool("qpdf")) GTEST_SKIP() << "qpdf is not installed";
+  const std::filesystem::path folder = test_oracles::Cases() / "reader";
+  if (!std::filesystem::is_directory(folder)) MISSING_ORACLE("no cases at " << folder);
+  if (!HaveTool("qpdf")) MISSING_ORACLE("qpdf is not installed");
   int compared = 0;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     if (entry.path().extension() != ".pdf") continue;

@@ -231,10 +231,24 @@ TEST(ColorSpaces, DeviceNCachesSingleTints) {
   two.GetColor({0.5, 0.5, 0.5}, false);
   EXPECT_EQ(two.ResultColor(), 0u);
   EXPECT_EQ(two.TransformRuns(), 0);
-  // After 1001 different tints the cache starts again, and stays correct.
-  for (int i = 0; i <= 1001; ++i) one.GetColor({i / 1001.0}, true);
-  one.GetColor({1}, false);
-  EXPECT_EQ(Key(one.ResultColor()), "#231F20");
+  // The cache holds 1001 tints (keys with three decimals, so whole numbers stay apart);
+  // the next new tint starts it again with that one alone.
+  TPDFDeviceNColorSpace three(&manager);
+  three.LoadFromArray(static_cast<TPDFArray*>(objects.Parse(
+                          "[/DeviceN [/Spot] /DeviceCMYK << /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] /C1 [0 0 0 1] >>]")),
+                      "CS2");
+  for (int i = 0; i <= 1000; ++i) three.GetColor({static_cast<double>(i)}, true);
+  EXPECT_EQ(three.TransformRuns(), 1001);
+  three.GetColor({0}, true);
+  EXPECT_EQ(three.TransformRuns(), 1001);
+  three.GetColor({1001}, true);
+  EXPECT_EQ(three.TransformRuns(), 1002);
+  three.GetColor({1001}, true);
+  EXPECT_EQ(three.TransformRuns(), 1002);
+  three.GetColor({0}, false);
+  EXPECT_EQ(three.TransformRuns(), 1003);
+  EXPECT_EQ(Key(three.ResultColor()), "#FFFFFF");
+  EXPECT_EQ(three.ResultName(), "0 0 0 0 ([Spot]) findcmykcustomcolor 0 setcustomcolor");
 }
 
 // ---- Indexed ----

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../../Oracles.h"
 #include "FunctionObjects.h"
 #include "pdfengine/text/RodevuPDFLibraryFunctions.h"
 
@@ -232,7 +233,7 @@ int CountInputs(const char* Inputs) {
 }
 
 TEST(PostScriptFunctions, AgreesWithGhostscript) {
-  if (!HaveGhostscript()) GTEST_SKIP() << "Ghostscript (gs) is not installed";
+  if (!HaveGhostscript()) MISSING_ORACLE("Ghostscript (gs) is not installed");
   const std::vector<OracleCase> cases(std::begin(kOracleCases), std::end(kOracleCases));
   const std::vector<std::vector<double>> expected = GhostscriptResults(cases);
   ASSERT_EQ(expected.size(), cases.size());

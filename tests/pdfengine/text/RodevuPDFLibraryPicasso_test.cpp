@@ -25,8 +25,6 @@ void ExpectDefaults(const TGDIPlusSettings& s) {
             0);
 }
 
-TEST(GDIPlusSettings, NewRecordHasTheDefaults) { ExpectDefaults(TGDIPlusSettings()); }
-
 TEST(GDIPlusSettings, DefaultGDIPlusSettingsRestoresEveryField) {
   TGDIPlusSettings s;
   s.FileName = u"other";

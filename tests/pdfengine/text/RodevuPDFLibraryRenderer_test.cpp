@@ -257,16 +257,16 @@ TEST(RendererNumbers, FlatMatricesAndHugeNumbersEndTheirStreamOrShowNothing) {
     const char* name;
     PageFile page;
     const char16_t* text;
-    bool error;
+    const char* error;  // ErrorDesc: the message and the position just after the failing operator
   } cases[] = {
       // Nothing divides by the text matrix: the flat run is a block at one point.
       {"a singular text matrix",
-       {"BT /F1 12 Tf 0 0 0 0 0 0 Tm (A) Tj 1 0 0 1 72 700 Tm (B) Tj ET"}, u"A|B", false},
+       {"BT /F1 12 Tf 0 0 0 0 0 0 Tm (A) Tj 1 0 0 1 72 700 Tm (B) Tj ET"}, u"A|B", ""},
       {"numbers beyond any integer",
        {"1e308 g -1e308 0 1e999 rg 1e308 0 0 1e308 k BT /F1 1e300 Tf 1e308 Tr 1e999 1e999 Td (A) Tj ET "
         "BT /F1 12 Tf 1 0 0 1 72 700 Tm 1e400 Tz (B) Tj 100 Tz "
         "1e308 Tc (C) Tj -1e308 Tc -1e308 Tw (D E) Tj ET"},
-       nullptr, false},
+       nullptr, ""},
       {"a Type 3 font that flattens its glyphs",
        {"BT /F1 12 Tf 72 700 Td (A) Tj /T3 12 Tf [(x) -100 (y)] TJ ET",
         "/Font << /F1 5 0 R /T3 6 0 R >>",
@@ -276,13 +276,13 @@ TEST(RendererNumbers, FlatMatricesAndHugeNumbersEndTheirStreamOrShowNothing) {
          "/CharProcs << /x 7 0 R /y 7 0 R >> /Encoding << /Differences [120 /x /y] >> /FirstChar 120 "
          "/LastChar 121 /Widths [500 500] >>",
          StreamBody("", "500 0 d0")}},
-       u"A", true},
+       u"A", "Rendering exception: Division by zero\r\nToken position 58"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const Rendered r = Render(c.page);
     if (c.text) EXPECT_EQ(r.All(), c.text);
-    EXPECT_EQ(!r.Error.empty(), c.error) << r.Error;
+    EXPECT_EQ(r.Error, c.error);
   }
 }
 
