@@ -86,7 +86,11 @@ class WindowDriverTest : public QObject {
   // reported by its password through either engine, not as a file without text.
   void aPasswordThatDoesNotOpenIsNamed() {
     QStringList engines = {QStringLiteral("Radev")};
-    if (QFile::exists(QStringLiteral(STAVRENE_BIN_DIR "/libpdfium.so"))) engines << QStringLiteral("PDFium");
+    if (QFile::exists(QStringLiteral(STAVRENE_BIN_DIR "/libpdfium.so"))) {
+      engines << QStringLiteral("PDFium");
+    } else if (test_oracles::Required()) {
+      QFAIL("PDFium is not beside the program (CI=true: every oracle must be there)");
+    }
     for (const QString& engine : engines) {
       for (const QString& password : {QStringLiteral("not-it"), QString()}) {
         const QString what = engine + QStringLiteral(" '") + password + u'\'';

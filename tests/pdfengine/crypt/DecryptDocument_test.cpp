@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "CryptFixtures.h"
+#include "../../Oracles.h"
 #include <sstream>
 
 #include "pdfengine/crypt/RodevuPDFLibrarySmartAccessInfo.h"
@@ -84,12 +85,9 @@ TEST(DecryptDocument, AReferencedCryptFilterOpensWithTheEmptyPassword) {
   ASSERT_NE(h, 0) << facade.LastErrorCode();
   const std::string ours = Words(ZEVUTF8Encode(facade.DAExtractPageText(h, facade.DAFindPage(h, 1), 8)));
   EXPECT_EQ(ours, "Statement of account 06/01 Opening balance 1,250.00 0602 Coffee");
-  if (HaveTool("qpdf")) {
-    EXPECT_EQ(std::system(("qpdf --check '" + path + "' >/dev/null 2>&1").c_str()), 0);
-  }
-  if (HaveTool("pdftotext")) {
-    EXPECT_EQ(Words(RunTool("pdftotext '" + path + "' -", "")), ours);
-  }
+  if (!HaveTool("qpdf") || !HaveTool("pdftotext")) MISSING_ORACLE("qpdf or pdftotext is not installed");
+  EXPECT_EQ(std::system(("qpdf --check '" + path + "' >/dev/null 2>&1").c_str()), 0);
+  EXPECT_EQ(Words(RunTool("pdftotext '" + path + "' -", "")), ours);
 }
 
 // The encryption dictionary is stored in the clear: reading it decrypts nothing.
