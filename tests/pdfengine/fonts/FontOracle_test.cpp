@@ -455,8 +455,28 @@ TEST(FontOracle, CorpusFonts) {
 
 TEST(FontOracle, GeneratedFixtures) {
   for (const char* name : {"rl_standard.pdf", "rl_truetype.pdf", "rl_cjk.pdf", "mt_type1.pdf", "mt_truetype.pdf",
-                           "mt_cjk.pdf", "gs_type1c.pdf", "cairo_cid.pdf", "hand_type3.pdf", "hand_truetype.pdf"}) {
+                           "mt_cjk.pdf", "gs_type1c.pdf", "cairo_cid.pdf", "hand_type3.pdf", "hand_truetype.pdf",
+                           "hand_type1.pdf"}) {
     CompareWithOracles(kFixtures / name, name);
+  }
+}
+
+// The page text the engine gives for fonts whose text comes from neither an Encoding nor
+// a ToUnicode program, as PDFium, mupdf and pdftotext give it.
+TEST(FontFixtures, TextWithoutEncodingOrToUnicode) {
+  const struct {
+    const char* File;
+    const char* Text;
+  } cases[] = {
+      // The program's own encoding, after a dictionary written before it.
+      {"hand_type1.pdf", "Statement Sea"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.File);
+    const auto [out, status] =
+        Shell(Quoted(fs::path(STAVRENE_BIN_DIR) / "pdf_pagetext") + " " + Quoted(kFixtures / c.File) + " --option 8");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out, std::string("page\t1\n") + c.Text + "\r\n");
   }
 }
 
