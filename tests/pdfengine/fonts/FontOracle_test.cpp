@@ -257,10 +257,9 @@ constexpr const char* kOwnText = "*";
 constexpr double kSame = NAN;
 constexpr double kWholeUnits = -1;
 
-const char* const kSymbolNames =
-    "Symbol without program: its glyphs are named U+ and their Unicode value, names the glyph list does not "
-    "read, so a code's text is the code itself, and the standard-font width of such a name is that of an "
-    "unknown glyph, 750";
+const char* const kSymbolWidths =
+    "Symbol without program: its glyphs are named U+ and their Unicode value, which gives a code its text but "
+    "is no name of the standard-font widths, so every glyph has the width of an unknown glyph, 750";
 const char* const kDingbatsEncoding =
     "ZapfDingbats without program and without Encoding: its codes take the names of StandardEncoding, so a "
     "code's text is that of the Latin glyph at the code, not the dingbat";
@@ -296,14 +295,17 @@ const Skipped kSkipped[] = {
 };
 
 const Difference kDifferences[] = {
-    {"rl_standard.pdf", "F5", 97, std::nullopt, "03B1", 631, kSymbolNames},
-    {"rl_standard.pdf", "F5", 98, std::nullopt, "03B2", 549, kSymbolNames},
-    {"rl_standard.pdf", "F5", 103, std::nullopt, "03B3", 411, kSymbolNames},
-    {"rl_standard.pdf", "F5", 32, std::nullopt, nullptr, 250, kSymbolNames},
-    {"rl_standard.pdf", "F5", 65, std::nullopt, "0391", 722, kSymbolNames},
-    {"rl_standard.pdf", "F5", 66, std::nullopt, "0392", 667, kSymbolNames},
-    {"rl_standard.pdf", "F5", 49, std::nullopt, nullptr, 500, kSymbolNames},
-    {"rl_standard.pdf", "F5", 50, std::nullopt, nullptr, 500, kSymbolNames},
+    {"rl_standard.pdf", "F5", 97, std::nullopt, nullptr, 631, kSymbolWidths},
+    {"rl_standard.pdf", "F5", 98, std::nullopt, nullptr, 549, kSymbolWidths},
+    {"rl_standard.pdf", "F5", 103, std::nullopt, nullptr, 411, kSymbolWidths},
+    {"rl_standard.pdf", "F5", 32, std::nullopt, nullptr, 250, kSymbolWidths},
+    {"rl_standard.pdf", "F5", 65, std::nullopt, nullptr, 722, kSymbolWidths},
+    {"rl_standard.pdf", "F5", 66, std::nullopt, nullptr, 667, kSymbolWidths},
+    {"rl_standard.pdf", "F5", 49, std::nullopt, nullptr, 500, kSymbolWidths},
+    {"rl_standard.pdf", "F5", 50, std::nullopt, nullptr, 500, kSymbolWidths},
+    {"hand_symbol.pdf", "F1", 97, std::nullopt, nullptr, 631, kSymbolWidths},
+    {"hand_symbol.pdf", "F1", 34, std::nullopt, nullptr, 713, kSymbolWidths},
+    {"hand_symbol.pdf", "F1", 180, std::nullopt, nullptr, 549, kSymbolWidths},
     {"rl_standard.pdf", "F6", 33, Oracle::PDFium, "2701", kSame, kDingbatsEncoding},
     {"rl_standard.pdf", "F6", 34, Oracle::PDFium, "2702", kSame, kDingbatsEncoding},
     {"rl_standard.pdf", "F6", 35, Oracle::PDFium, "2703", kSame, kDingbatsEncoding},
@@ -456,7 +458,7 @@ TEST(FontOracle, CorpusFonts) {
 TEST(FontOracle, GeneratedFixtures) {
   for (const char* name : {"rl_standard.pdf", "rl_truetype.pdf", "rl_cjk.pdf", "mt_type1.pdf", "mt_truetype.pdf",
                            "mt_cjk.pdf", "gs_type1c.pdf", "cairo_cid.pdf", "hand_type3.pdf", "hand_truetype.pdf",
-                           "hand_type1.pdf"}) {
+                           "hand_type1.pdf", "hand_symbol.pdf"}) {
     CompareWithOracles(kFixtures / name, name);
   }
 }
@@ -470,6 +472,8 @@ TEST(FontFixtures, TextWithoutEncodingOrToUnicode) {
   } cases[] = {
       // The program's own encoding, after a dictionary written before it.
       {"hand_type1.pdf", "Statement Sea"},
+      // Symbol's glyphs: alpha, the universal quantifier and the multiplication sign.
+      {"hand_symbol.pdf", "\u03b1\u2200\u00d7\u03b1"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.File);

@@ -334,6 +334,21 @@ TEST(FontAnalysisSimple, StandardFontsWithoutDescriptor) {
   }
 }
 
+// Symbol without ToUnicode: a code's text is the Unicode value of its Symbol glyph; its
+// width stays that of a name no standard width names.
+TEST(FontAnalysisSimple, SymbolCodesGiveTheirGlyphsText) {
+  const OneFont one("<</Subtype/Type1/BaseFont/Symbol>>");
+  const struct {
+    int32_t code;
+    std::u16string text;
+  } cases[] = {{0x61, u"\u03B1"}, {0x22, u"\u2200"}, {0xB4, u"\u00D7"}, {0x20, u" "}, {0x7F, u"\x7F"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    EXPECT_EQ(one.Fonts.GetWideMap(c.code), c.text);
+    EXPECT_EQ(one.Font().Widths[static_cast<size_t>(c.code)], 750);
+  }
+}
+
 TEST(FontAnalysisSimple, WidthsArrays) {
   const struct {
     const char* what;
