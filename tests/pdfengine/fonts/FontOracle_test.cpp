@@ -269,9 +269,6 @@ const char* const kEuroWidth =
 const char* const kWholeUnitWidths = "Widths with fractions: the record keeps the fraction, PDFium whole units";
 const char* const kType3Rounding =
     "A Type 3 width in glyph space of 1/100: mupdf keeps the advance in whole thousandths of an em";
-const char* const kNoDescriptor =
-    "A CIDFontType2 without FontDescriptor: without a descriptor the TrueType branch reads nothing, so no "
-    "character collection is chosen and a code's text is its CID; PDFium takes the Adobe-Japan1 text";
 const char* const kParentToUnicode =
     "A ToUnicode program that takes its entries from /Adobe-Korea1-UCS2 usecmap: that CMap is not one of the "
     "predefined ones, so the codes outside the program's own entries have no text; the readers know it";
@@ -321,12 +318,6 @@ const Difference kDifferences[] = {
     {"rl_standard.pdf", "F4", 128, Oracle::PDFium, nullptr, 722, kEuroWidth},
     {"rl_truetype.pdf", "F2+0", kEveryCode, Oracle::PDFium, nullptr, kWholeUnits, kWholeUnitWidths},
     {"hand_type3.pdf", "F2", 66, Oracle::Mupdf, nullptr, 59.9, kType3Rounding},
-    {"pdfjs_90ms_rksj_h_sample.pdf", "F1", 37882, Oracle::PDFium, "65E5", kSame, kNoDescriptor},
-    {"pdfjs_90ms_rksj_h_sample.pdf", "F1", 38523, Oracle::PDFium, "672C", kSame, kNoDescriptor},
-    {"pdfjs_90ms_rksj_h_sample.pdf", "F1", 36074, Oracle::PDFium, "8A9E", kSame, kNoDescriptor},
-    {"pdfjs_90ms_rksj_h_sample.pdf", "F1", 33637, Oracle::PDFium, "30C6", kSame, kNoDescriptor},
-    {"pdfjs_90ms_rksj_h_sample.pdf", "F1", 33624, Oracle::PDFium, "30B9", kSame, kNoDescriptor},
-    {"pdfjs_90ms_rksj_h_sample.pdf", "F1", 33639, Oracle::PDFium, "30C8", kSame, kNoDescriptor},
     {"pdfjs_issue5010.pdf", "F1", kEveryCode, std::nullopt, kOwnText, kSame, kParentToUnicode},
     {"pdfjs_issue11718_reduced.pdf", "C0_1", 0, std::nullopt, "00660066", kSame, kLigature},
     {"pdfjs_simpletype3font.pdf", "F0", 97, Oracle::Mupdf, "25A1", kSame, kType3Names},
@@ -458,7 +449,7 @@ TEST(FontOracle, CorpusFonts) {
 TEST(FontOracle, GeneratedFixtures) {
   for (const char* name : {"rl_standard.pdf", "rl_truetype.pdf", "rl_cjk.pdf", "mt_type1.pdf", "mt_truetype.pdf",
                            "mt_cjk.pdf", "gs_type1c.pdf", "cairo_cid.pdf", "hand_type3.pdf", "hand_truetype.pdf",
-                           "hand_type1.pdf", "hand_symbol.pdf"}) {
+                           "hand_type1.pdf", "hand_symbol.pdf", "hand_cid.pdf"}) {
     CompareWithOracles(kFixtures / name, name);
   }
 }
@@ -474,6 +465,9 @@ TEST(FontFixtures, TextWithoutEncodingOrToUnicode) {
       {"hand_type1.pdf", "Statement Sea"},
       // Symbol's glyphs: alpha, the universal quantifier and the multiplication sign.
       {"hand_symbol.pdf", "\u03b1\u2200\u00d7\u03b1"},
+      // An embedded CID program of Adobe-Japan1: the collection's text of CIDs 34, 35,
+      // 36, 841 and 843.
+      {"hand_cid.pdf", "ABC\uff5a\u3042"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.File);

@@ -525,6 +525,52 @@ TEST(FontAnalysisComposite, CharacterCollectionsOfFontsWithoutProgram) {
   }
 }
 
+// Without ToUnicode a CID font of a registered collection takes its collection's
+// CID-to-Unicode list whether it embeds a program or not, and whatever its descriptor;
+// a ToUnicode program or the Identity ordering leaves it without.
+TEST(FontAnalysisComposite, CollectionListWithoutToUnicode) {
+  const struct {
+    const char* what;
+    const char* type0;       // entries of the Type0 font besides its descendant
+    const char* descendant;  // entries of the CID font besides its subtype
+    bool list;               // whether the collection's list is taken
+  } cases[] = {
+      {"CFF program", "/Encoding/Identity-H", "/Subtype/CIDFontType0/FontDescriptor<</Flags 4/FontFile3 3 0 R>>", true},
+      {"CFF program and ToUnicode", "/Encoding/Identity-H/ToUnicode 4 0 R",
+       "/Subtype/CIDFontType0/FontDescriptor<</Flags 4/FontFile3 3 0 R>>", false},
+      {"ToUnicode named", "/Encoding/Identity-H/ToUnicode/Identity-H",
+       "/Subtype/CIDFontType0/FontDescriptor<</Flags 4/FontFile3 3 0 R>>", false},
+      {"TrueType program", "/Encoding/Identity-H",
+       "/Subtype/CIDFontType2/FontDescriptor<</Flags 4/FontFile2 3 0 R>>/CIDToGIDMap/Identity", true},
+      {"no descriptor", "/Encoding/90ms-RKSJ-H", "/Subtype/CIDFontType2", true},
+      // The registered collection is read from the system info, not from the CMap name.
+      {"embedded CMap of any name", "/Encoding 5 0 R", "/Subtype/CIDFontType0/FontDescriptor<</Flags 4>>", true},
+  };
+  const struct {
+    const char* name;
+    int32_t codePage;
+  } orderings[] = {{"Japan1", 932}, {"GB1", 936}, {"Identity", 0}};
+  for (const auto& [ordering, orderingCodePage] : orderings) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + " " + ordering);
+      FontObjects doc;
+      doc.Obj(1, "<</Subtype/Type0"s + c.type0 + "/DescendantFonts[2 0 R]>>");
+      doc.Obj(2, "<<"s + c.descendant + "/CIDSystemInfo<</Registry(Adobe)/Ordering(" + ordering +
+                     ")/Supplement 2>>>>");
+      doc.Stream(3, "<<>>", "\x01\x00\x04\x02"s);
+      doc.Stream(4, "<<>>", kToUnicode);
+      doc.Stream(5, "<</CMapName/Custom>>", "begincmap 1 begincidrange <0000> <FFFF> 0 endcidrange endcmap");
+      TPDFFontCollection fonts;
+      doc.Attach(fonts);
+      fonts.GetFontData(doc.Ref(1));
+      const TPDFFontCollectionData& font = *fonts.FoundFontData();
+      const int32_t codePage = c.list ? orderingCodePage : 0;
+      EXPECT_EQ(font.CIDToGIDMap, codePage ? LoadCPToUnicode(codePage) : nullptr);
+      EXPECT_FALSE(font.HasOwnCIDToGIDMap);
+    }
+  }
+}
+
 TEST(FontAnalysisComposite, SystemInfoVerticalMetricsAndCIDToGIDMap) {
   FontObjects doc;
   doc.Obj(1, "<</Subtype/Type0/Encoding/Identity-V/DescendantFonts[2 0 R]>>");
