@@ -226,7 +226,9 @@ void TFontAnalysis::ReadCIDToGIDMap() {
 namespace {
 
 // The font's proportional widths by CID (the W array its metrics publish); the other
-// CIDs take the default width.
+// CIDs take the default width. Keyed by CID, not by the codes of its CMap, because the
+// text-showing code looks a composite font's widths up by CID: so they agree with the
+// advances PDFium and mupdf give the font.
 struct TWidthRun {
   int32_t FirstCID;
   int32_t LastCID;

@@ -649,10 +649,24 @@ TEST(FontAnalysisComposite, HeiseiKakuGoWidthsAreBuiltIn) {
   EXPECT_EQ(font.CIDWidths->Width(0), 1000);
   EXPECT_EQ(font.CIDWidths->QGet(1), "Default");
   EXPECT_EQ(font.CIDWidths->Width(1), 0);
-  EXPECT_EQ(CIDWidth(font, 1), 277);  // the table, not the font's W
-  EXPECT_EQ(CIDWidth(font, 34), 727);
-  EXPECT_EQ(CIDWidth(font, 300), 500);
-  EXPECT_EQ(CIDWidth(font, 1000), 1000);
+  // The advances PDFium and mutool report for the characters of rl_cjk.pdf, a page of
+  // HeiseiKakuGo-W5 that reportlab makes (fixtures/pdf/generate); the table gives them
+  // by CID over the font's own W.
+  const struct {
+    int32_t cid;
+    const char* shown;
+    int32_t width;
+  } cases[] = {
+      {1, "space", 277},      {18, "1", 668},   {34, "A", 727},   {35, "B", 637},
+      {36, "C", 652},         {89, "x", 531},   {90, "y", 570},   {91, "z", 555},
+      {343, "U+FF71", 500},  // half-width katakana a
+      {843, "U+3042", 1000},  // hiragana a: the default width
+      {3284, "U+65E5", 1000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    EXPECT_EQ(CIDWidth(font, c.cid), c.width);
+  }
 }
 
 TEST(DecodeCIDWidths, FormsOfTheWArray) {
