@@ -43,10 +43,13 @@ struct Difference {
 const char* const kOverprint =
     "Overprinted duplicates: the statement reader's settings keep overlap removal off (duplicates are dropped "
     "only among overlapping runs), so a fake-bold copy drawn 0.3 pt to the right stays; PDFium drops it";
-const char* const kSymbolFonts =
-    "Substitute standard fonts: Symbol without program names its glyphs by Unicode value, which the glyph "
-    "list does not read, and ZapfDingbats without Encoding takes StandardEncoding's Latin names (see the font "
-    "analysis's comparison)";
+const char* const kSymbolWidths =
+    "Symbol without program: its glyphs, named by their Unicode value, are no names of the standard-font widths "
+    "and take the width of an unknown glyph, 750, so the characters after the first on its line stand elsewhere "
+    "(see the font analysis's comparison)";
+const char* const kDingbatsEncoding =
+    "ZapfDingbats without program and without Encoding takes StandardEncoding's Latin names, so its codes give "
+    "Latin characters, not the dingbats (see the font analysis's comparison)";
 const char* const kEuroWidth =
     "Euro in a standard font: its width is the standard metrics' one; PDFium measures it in the font it draws "
     "with, so the characters after it on the line stand elsewhere";
@@ -62,8 +65,9 @@ const char* const kLigatures =
 
 const Difference kDifferences[] = {
     {"fake_bold.pdf", kAny, kOverprint},
-    {"rl_standard.pdf", "\u03b1\u03b2\u03b3\u0391\u0392\u2701\u2702\u2703\u2776\u2777\u2022abgAB!\"#\u00b6\u00b7123",
-     kSymbolFonts},
+    {"rl_standard.pdf", "\u03b2\u03b3\u0391\u0392123", kSymbolWidths},
+    {"rl_standard.pdf", "\u2701\u2702\u2703\u2776\u2777\u2022!\"#\u00b6", kDingbatsEncoding},
+    {"hand_symbol.pdf", "\u03b1\u2200\u00d7", kSymbolWidths},
     {"rl_standard.pdf", "\u00df0", kEuroWidth},
     {"groff_statement.pdf", "i", kLigatures},
     {"monopoly_example_statement.pdf", "4A", kLigatures},

@@ -54,6 +54,7 @@ TPDFFontCollectionData* TFontAnalysis::Run(TPDFObject* RefOrDict) {
     if (SubType == "Type0" && ParentDict) return nullptr;
     if (IsCIDFont(SubType)) CIDPreliminaries();
     if (!Dispatch()) return nullptr;
+    if (IsCIDFont(SubType)) CollectionUnicodeList();
   }
   Tail();
 

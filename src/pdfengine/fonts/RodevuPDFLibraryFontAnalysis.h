@@ -90,6 +90,19 @@ class TFontAnalysis {
   void CIDPreliminaries();
   std::string GetCIDSystemInfo(TPDFObject* Value) const;
   int32_t GetCharset(const std::string& CMapName);
+  // The code page of the font's CID-to-Unicode list and the system charset of its
+  // registered character collection (Adobe-Japan1, -GB1, -Korea1, -CNS1); 0 and 0 for
+  // any other collection.
+  struct TCollection {
+    int32_t CodePage = 0;
+    int32_t Charset = 0;
+  };
+  TCollection RegisteredCollection() const;
+  // A CID font of a registered collection without ToUnicode program takes its
+  // collection's CID-to-Unicode list when the branches chose none (a font with an
+  // embedded program, or one without descriptor): the list is then the only source of
+  // its text, as PDFium and mupdf read it. A font of the Identity ordering has no list.
+  void CollectionUnicodeList();
   void CIDFontWithoutProgram(bool TrueType);
   void AdobeIdentity(bool TrueType);
   void CIDWidthsAndMetrics();

@@ -1,6 +1,6 @@
 // The branches of a font's analysis for composite fonts: the descendant, the CID
-// font's system info and encoding CMap, the character collection of a CJK font without
-// program, its widths, vertical metrics and CIDToGIDMap.
+// font's system info and encoding CMap, the character collection of a CJK font and its
+// CID-to-Unicode list, its widths, vertical metrics and CIDToGIDMap.
 #include <algorithm>
 #include <zlib.h>
 
@@ -98,12 +98,26 @@ int32_t TFontAnalysis::GetCharset(const std::string& CMapName) {
   if (Contains(CMapName, "KSC") || Contains(CMapName, "UniKS")) return collection(949, 129);
   if (Contains(CMapName, "B5") || Contains(CMapName, "CNS")) return collection(950, 136);
   if (ZEVStartsWith(CMapName, "Identity-")) {
-    if (ZEVStartsWith(CIDSystemInfo, "Adobe-Japan1-")) return collection(932, 128);
-    if (ZEVStartsWith(CIDSystemInfo, "Adobe-GB1-")) return collection(936, 134);
-    if (ZEVStartsWith(CIDSystemInfo, "Adobe-Korea1-")) return collection(949, 129);
-    if (ZEVStartsWith(CIDSystemInfo, "Adobe-CNS1-")) return collection(950, 136);
+    const TCollection registered = RegisteredCollection();
+    if (registered.CodePage) return collection(registered.CodePage, registered.Charset);
   }
   return 0;
+}
+
+TFontAnalysis::TCollection TFontAnalysis::RegisteredCollection() const {
+  if (ZEVStartsWith(CIDSystemInfo, "Adobe-Japan1-")) return {932, 128};
+  if (ZEVStartsWith(CIDSystemInfo, "Adobe-GB1-")) return {936, 134};
+  if (ZEVStartsWith(CIDSystemInfo, "Adobe-Korea1-")) return {949, 129};
+  if (ZEVStartsWith(CIDSystemInfo, "Adobe-CNS1-")) return {950, 136};
+  return {};
+}
+
+void TFontAnalysis::CollectionUnicodeList() {
+  if (CIDToGIDMap) return;
+  TPDFDictionary* owner = ParentDict ? ParentDict : FontDict;
+  TPDFObject* toUnicode = Resolve(owner->FindValueByKeyName("ToUnicode", false));
+  if (ToStream(toUnicode) || ToName(toUnicode)) return;
+  if (const int32_t codePage = RegisteredCollection().CodePage) CIDToGIDMap = LoadCPToUnicode(codePage);
 }
 
 void TFontAnalysis::UseFontFor(int32_t Charset, const std::string& FaceName) {
@@ -212,7 +226,9 @@ void TFontAnalysis::ReadCIDToGIDMap() {
 namespace {
 
 // The font's proportional widths by CID (the W array its metrics publish); the other
-// CIDs take the default width.
+// CIDs take the default width. Keyed by CID, not by the codes of its CMap, because the
+// text-showing code looks a composite font's widths up by CID: so they agree with the
+// advances PDFium and mupdf give the font.
 struct TWidthRun {
   int32_t FirstCID;
   int32_t LastCID;

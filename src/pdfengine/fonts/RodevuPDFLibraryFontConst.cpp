@@ -68,6 +68,19 @@ bool IsCDigitsName(std::string_view Name) {
          std::all_of(Name.begin() + 1, Name.end(), [](char c) { return ZEVIsDigit(c); });
 }
 
+// "U+" followed by four to six hexadecimal digits, the names GetUnicodeNames gives the
+// Symbol font's glyphs: the value when it fits 16 bits, else -1.
+int32_t UnicodeNameValue(std::string_view Name) {
+  if (Name.size() < 6 || Name.size() > 8 || Name.substr(0, 2) != "U+") return -1;
+  int32_t value = 0;
+  for (const char c : Name.substr(2)) {
+    const int digit = ZEVHexDigitValue(c);
+    if (digit < 0) return -1;
+    value = value * 16 + digit;
+  }
+  return value <= 0xFFFF ? value : -1;
+}
+
 // Standard, MacRoman, WinAnsi and PDFDoc: the column of each Latin vector.
 int LatinColumn(TPDFEncodingVector Vector) {
   switch (Vector) {
@@ -199,6 +212,9 @@ uint16_t GetGlyphUnicode(std::string_view GlyphName) {
   // analysis of the font.
   if (IsCDigitsName(GlyphName))
     return static_cast<uint16_t>(static_cast<uint32_t>(ZEVStrToInt(std::string(GlyphName.substr(1)))) & 0xFFFF);
+  // The Symbol font's glyphs carry their Unicode value in their names; without reading
+  // it, a Symbol font without ToUnicode would give its codes ("a" for alpha) as text.
+  if (const int32_t unicode = UnicodeNameValue(GlyphName); unicode >= 0) return static_cast<uint16_t>(unicode);
   return LookUpGlyphTable(GlyphName);
 }
 

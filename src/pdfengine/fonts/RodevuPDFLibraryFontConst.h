@@ -63,7 +63,8 @@ void GetWinAnsiDisplay(const TPDFCharsetNames& Names, TPDFCharsetNames& Display)
 void GetAFMWidths(int32_t FontIndex, const TPDFCharsetNames& Names, TPDFCharsetWidths& Widths);
 
 // The Unicode value of a glyph name from the glyph list, 0 when none; "C" followed by
-// decimal digits is that number (low 16 bits).
+// decimal digits is that number (low 16 bits), and "U+" followed by four to six
+// hexadecimal digits (the names of GetUnicodeNames) is that value when it fits 16 bits.
 uint16_t GetGlyphUnicode(std::string_view GlyphName);
 // The Latin name, else the Symbol name, of a Unicode value; GlyphName unchanged when
 // there is none.

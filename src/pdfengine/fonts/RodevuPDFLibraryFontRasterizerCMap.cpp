@@ -114,6 +114,7 @@ void ReadRangeEntries(std::string_view Text, TPDFCMap& Ranges) {
       const int64_t last = std::min<int64_t>(hi, int64_t{lo} + 0xFFFF);
       for (int64_t k = lo; k <= last; ++k) {
         values = PopHexCodes(Text);
+        // Codes past a short array's end keep their own text, as PDFium, mupdf and pdftotext read it.
         if (values[0] == kNoValue && Text.empty()) break;
         if (k <= 0xFFFF && values[0] < 0xFFFF)
           Ranges.push_back({static_cast<uint16_t>(k), static_cast<uint16_t>(k), std::move(values)});

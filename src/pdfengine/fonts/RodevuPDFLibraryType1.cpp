@@ -58,6 +58,13 @@ class TTokenReader {
     }
     if (c == '-' || c == '.' || ZEVIsDigit(c)) return Number();
     if (c == '(') return String();
+    // A dictionary's brackets are tokens of their own: read as a hexadecimal string,
+    // "<<" would swallow the text up to the first ">" and leave a lone ">" that ends
+    // the tokens, so that the Encoding after such a dictionary was never read.
+    if ((c == '<' || c == '>') && FPos + 1 < FText.size() && FText[FPos + 1] == c) {
+      FPos += 2;
+      return std::string(2, c);
+    }
     if (c == '<' && FText.size() - FPos > 2) {
       const size_t close = FText.find('>', FPos + 1);
       const size_t end = close == std::string::npos ? FText.size() : close;

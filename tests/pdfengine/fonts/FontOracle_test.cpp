@@ -258,10 +258,9 @@ constexpr const char* kOwnText = "*";
 constexpr double kSame = NAN;
 constexpr double kWholeUnits = -1;
 
-const char* const kSymbolNames =
-    "Symbol without program: its glyphs are named U+ and their Unicode value, names the glyph list does not "
-    "read, so a code's text is the code itself, and the standard-font width of such a name is that of an "
-    "unknown glyph, 750";
+const char* const kSymbolWidths =
+    "Symbol without program: its glyphs are named U+ and their Unicode value, which gives a code its text but "
+    "is no name of the standard-font widths, so every glyph has the width of an unknown glyph, 750";
 const char* const kDingbatsEncoding =
     "ZapfDingbats without program and without Encoding: its codes take the names of StandardEncoding, so a "
     "code's text is that of the Latin glyph at the code, not the dingbat";
@@ -271,9 +270,6 @@ const char* const kEuroWidth =
 const char* const kWholeUnitWidths = "Widths with fractions: the record keeps the fraction, PDFium whole units";
 const char* const kType3Rounding =
     "A Type 3 width in glyph space of 1/100: mupdf keeps the advance in whole thousandths of an em";
-const char* const kNoDescriptor =
-    "A CIDFontType2 without FontDescriptor: without a descriptor the TrueType branch reads nothing, so no "
-    "character collection is chosen and a code's text is its CID; PDFium takes the Adobe-Japan1 text";
 const char* const kParentToUnicode =
     "A ToUnicode program that takes its entries from /Adobe-Korea1-UCS2 usecmap: that CMap is not one of the "
     "predefined ones, so the codes outside the program's own entries have no text; the readers know it";
@@ -297,14 +293,17 @@ const Skipped kSkipped[] = {
 };
 
 const Difference kDifferences[] = {
-    {"rl_standard.pdf", "F5", 97, std::nullopt, "03B1", 631, kSymbolNames},
-    {"rl_standard.pdf", "F5", 98, std::nullopt, "03B2", 549, kSymbolNames},
-    {"rl_standard.pdf", "F5", 103, std::nullopt, "03B3", 411, kSymbolNames},
-    {"rl_standard.pdf", "F5", 32, std::nullopt, nullptr, 250, kSymbolNames},
-    {"rl_standard.pdf", "F5", 65, std::nullopt, "0391", 722, kSymbolNames},
-    {"rl_standard.pdf", "F5", 66, std::nullopt, "0392", 667, kSymbolNames},
-    {"rl_standard.pdf", "F5", 49, std::nullopt, nullptr, 500, kSymbolNames},
-    {"rl_standard.pdf", "F5", 50, std::nullopt, nullptr, 500, kSymbolNames},
+    {"rl_standard.pdf", "F5", 97, std::nullopt, nullptr, 631, kSymbolWidths},
+    {"rl_standard.pdf", "F5", 98, std::nullopt, nullptr, 549, kSymbolWidths},
+    {"rl_standard.pdf", "F5", 103, std::nullopt, nullptr, 411, kSymbolWidths},
+    {"rl_standard.pdf", "F5", 32, std::nullopt, nullptr, 250, kSymbolWidths},
+    {"rl_standard.pdf", "F5", 65, std::nullopt, nullptr, 722, kSymbolWidths},
+    {"rl_standard.pdf", "F5", 66, std::nullopt, nullptr, 667, kSymbolWidths},
+    {"rl_standard.pdf", "F5", 49, std::nullopt, nullptr, 500, kSymbolWidths},
+    {"rl_standard.pdf", "F5", 50, std::nullopt, nullptr, 500, kSymbolWidths},
+    {"hand_symbol.pdf", "F1", 97, std::nullopt, nullptr, 631, kSymbolWidths},
+    {"hand_symbol.pdf", "F1", 34, std::nullopt, nullptr, 713, kSymbolWidths},
+    {"hand_symbol.pdf", "F1", 180, std::nullopt, nullptr, 549, kSymbolWidths},
     {"rl_standard.pdf", "F6", 33, Oracle::PDFium, "2701", kSame, kDingbatsEncoding},
     {"rl_standard.pdf", "F6", 34, Oracle::PDFium, "2702", kSame, kDingbatsEncoding},
     {"rl_standard.pdf", "F6", 35, Oracle::PDFium, "2703", kSame, kDingbatsEncoding},
@@ -320,12 +319,6 @@ const Difference kDifferences[] = {
     {"rl_standard.pdf", "F4", 128, Oracle::PDFium, nullptr, 722, kEuroWidth},
     {"rl_truetype.pdf", "F2+0", kEveryCode, Oracle::PDFium, nullptr, kWholeUnits, kWholeUnitWidths},
     {"hand_type3.pdf", "F2", 66, Oracle::Mupdf, nullptr, 59.9, kType3Rounding},
-    {"pdfjs_90ms_rksj_h_sample.pdf", "F1", 37882, Oracle::PDFium, "65E5", kSame, kNoDescriptor},
-    {"pdfjs_90ms_rksj_h_sample.pdf", "F1", 38523, Oracle::PDFium, "672C", kSame, kNoDescriptor},
-    {"pdfjs_90ms_rksj_h_sample.pdf", "F1", 36074, Oracle::PDFium, "8A9E", kSame, kNoDescriptor},
-    {"pdfjs_90ms_rksj_h_sample.pdf", "F1", 33637, Oracle::PDFium, "30C6", kSame, kNoDescriptor},
-    {"pdfjs_90ms_rksj_h_sample.pdf", "F1", 33624, Oracle::PDFium, "30B9", kSame, kNoDescriptor},
-    {"pdfjs_90ms_rksj_h_sample.pdf", "F1", 33639, Oracle::PDFium, "30C8", kSame, kNoDescriptor},
     {"pdfjs_issue5010.pdf", "F1", kEveryCode, std::nullopt, kOwnText, kSame, kParentToUnicode},
     {"pdfjs_issue11718_reduced.pdf", "C0_1", 0, std::nullopt, "00660066", kSame, kLigature},
     {"pdfjs_simpletype3font.pdf", "F0", 97, Oracle::Mupdf, "25A1", kSame, kType3Names},
@@ -458,8 +451,33 @@ TEST(FontOracle, CorpusFonts) {
 
 TEST(FontOracle, GeneratedFixtures) {
   for (const char* name : {"rl_standard.pdf", "rl_truetype.pdf", "rl_cjk.pdf", "mt_type1.pdf", "mt_truetype.pdf",
-                           "mt_cjk.pdf", "gs_type1c.pdf", "cairo_cid.pdf", "hand_type3.pdf", "hand_truetype.pdf"}) {
+                           "mt_cjk.pdf", "gs_type1c.pdf", "cairo_cid.pdf", "hand_type3.pdf", "hand_truetype.pdf",
+                           "hand_type1.pdf", "hand_symbol.pdf", "hand_cid.pdf"}) {
     CompareWithOracles(kFixtures / name, name);
+  }
+}
+
+// The page text the engine gives for fonts whose text comes from neither an Encoding nor
+// a ToUnicode program, as PDFium, mupdf and pdftotext give it.
+TEST(FontFixtures, TextWithoutEncodingOrToUnicode) {
+  const struct {
+    const char* File;
+    const char* Text;
+  } cases[] = {
+      // The program's own encoding, after a dictionary written before it.
+      {"hand_type1.pdf", "Statement Sea"},
+      // Symbol's glyphs: alpha, the universal quantifier and the multiplication sign.
+      {"hand_symbol.pdf", "\u03b1\u2200\u00d7\u03b1"},
+      // An embedded CID program of Adobe-Japan1: the collection's text of CIDs 34, 35,
+      // 36, 841 and 843.
+      {"hand_cid.pdf", "ABC\uff5a\u3042"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.File);
+    const auto [out, status] =
+        Shell(Quoted(fs::path(STAVRENE_BIN_DIR) / "pdf_pagetext") + " " + Quoted(kFixtures / c.File) + " --option 8");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out, std::string("page\t1\n") + c.Text + "\r\n");
   }
 }
 

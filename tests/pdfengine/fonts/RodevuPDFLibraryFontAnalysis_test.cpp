@@ -362,6 +362,21 @@ TEST(FontAnalysisSimple, StandardFontsWithoutDescriptor) {
   }
 }
 
+// Symbol without ToUnicode: a code's text is the Unicode value of its Symbol glyph; its
+// width stays that of a name no standard width names.
+TEST(FontAnalysisSimple, SymbolCodesGiveTheirGlyphsText) {
+  const OneFont one("<</Subtype/Type1/BaseFont/Symbol>>");
+  const struct {
+    int32_t code;
+    std::u16string text;
+  } cases[] = {{0x61, u"\u03B1"}, {0x22, u"\u2200"}, {0xB4, u"\u00D7"}, {0x20, u" "}, {0x7F, u"\x7F"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    EXPECT_EQ(one.Fonts.GetWideMap(c.code), c.text);
+    EXPECT_EQ(one.Font().Widths[static_cast<size_t>(c.code)], 750);
+  }
+}
+
 TEST(FontAnalysisSimple, WidthsArrays) {
   const struct {
     const char* what;
@@ -602,8 +617,8 @@ TEST(FontAnalysisComposite, CharacterCollectionsOfFontsWithoutProgram) {
 }
 
 // Without InstallFonts (a collection outside the document reader) the CIDFontType0
-// branch still chooses a system face and takes its character collection's list, while
-// the CIDFontType2 branch stops before both.
+// branch still chooses a system face, while the CIDFontType2 branch stops before it; both
+// take their character collection's list, as every CID font without ToUnicode does.
 TEST(FontAnalysisComposite, CharacterCollectionsWithoutInstallFonts) {
   const struct {
     const char* subtype;
@@ -614,7 +629,7 @@ TEST(FontAnalysisComposite, CharacterCollectionsWithoutInstallFonts) {
   } cases[] = {
       {"CIDFontType0", "Japan1", true, true, false},
       {"CIDFontType0", "Identity", false, true, true},
-      {"CIDFontType2", "Japan1", false, false, false},
+      {"CIDFontType2", "Japan1", true, false, false},
       {"CIDFontType2", "Identity", false, false, false},
   };
   for (const auto& c : cases) {
@@ -655,6 +670,52 @@ TEST(FontAnalysisComposite, AToUnicodeNameMapsEveryCodeToItself) {
   }
   EXPECT_TRUE(font.DisplayCS2.empty());
   EXPECT_EQ(fonts.GetWideMap(0x4E2D), u"\u4E2D");
+}
+
+// Without ToUnicode a CID font of a registered collection takes its collection's
+// CID-to-Unicode list whether it embeds a program or not, and whatever its descriptor;
+// a ToUnicode program or the Identity ordering leaves it without.
+TEST(FontAnalysisComposite, CollectionListWithoutToUnicode) {
+  const struct {
+    const char* what;
+    const char* type0;       // entries of the Type0 font besides its descendant
+    const char* descendant;  // entries of the CID font besides its subtype
+    bool list;               // whether the collection's list is taken
+  } cases[] = {
+      {"CFF program", "/Encoding/Identity-H", "/Subtype/CIDFontType0/FontDescriptor<</Flags 4/FontFile3 3 0 R>>", true},
+      {"CFF program and ToUnicode", "/Encoding/Identity-H/ToUnicode 4 0 R",
+       "/Subtype/CIDFontType0/FontDescriptor<</Flags 4/FontFile3 3 0 R>>", false},
+      {"ToUnicode named", "/Encoding/Identity-H/ToUnicode/Identity-H",
+       "/Subtype/CIDFontType0/FontDescriptor<</Flags 4/FontFile3 3 0 R>>", false},
+      {"TrueType program", "/Encoding/Identity-H",
+       "/Subtype/CIDFontType2/FontDescriptor<</Flags 4/FontFile2 3 0 R>>/CIDToGIDMap/Identity", true},
+      {"no descriptor", "/Encoding/90ms-RKSJ-H", "/Subtype/CIDFontType2", true},
+      // The registered collection is read from the system info, not from the CMap name.
+      {"embedded CMap of any name", "/Encoding 5 0 R", "/Subtype/CIDFontType0/FontDescriptor<</Flags 4>>", true},
+  };
+  const struct {
+    const char* name;
+    int32_t codePage;
+  } orderings[] = {{"Japan1", 932}, {"GB1", 936}, {"Identity", 0}};
+  for (const auto& [ordering, orderingCodePage] : orderings) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + " " + ordering);
+      FontObjects doc;
+      doc.Obj(1, "<</Subtype/Type0"s + c.type0 + "/DescendantFonts[2 0 R]>>");
+      doc.Obj(2, "<<"s + c.descendant + "/CIDSystemInfo<</Registry(Adobe)/Ordering(" + ordering +
+                     ")/Supplement 2>>>>");
+      doc.Stream(3, "<<>>", "\x01\x00\x04\x02"s);
+      doc.Stream(4, "<<>>", kToUnicode);
+      doc.Stream(5, "<</CMapName/Custom>>", "begincmap 1 begincidrange <0000> <FFFF> 0 endcidrange endcmap");
+      TPDFFontCollection fonts;
+      doc.Attach(fonts);
+      fonts.GetFontData(doc.Ref(1));
+      const TPDFFontCollectionData& font = *fonts.FoundFontData();
+      const int32_t codePage = c.list ? orderingCodePage : 0;
+      EXPECT_EQ(font.CIDToGIDMap, codePage ? LoadCPToUnicode(codePage) : nullptr);
+      EXPECT_FALSE(font.HasOwnCIDToGIDMap);
+    }
+  }
 }
 
 TEST(FontAnalysisComposite, SystemInfoVerticalMetricsAndCIDToGIDMap) {
@@ -735,10 +796,24 @@ TEST(FontAnalysisComposite, HeiseiKakuGoWidthsAreBuiltIn) {
   EXPECT_EQ(font.CIDWidths->Width(0), 1000);
   EXPECT_EQ(font.CIDWidths->QGet(1), "Default");
   EXPECT_EQ(font.CIDWidths->Width(1), 0);
-  EXPECT_EQ(CIDWidth(font, 1), 277);  // the table, not the font's W
-  EXPECT_EQ(CIDWidth(font, 34), 727);
-  EXPECT_EQ(CIDWidth(font, 300), 500);
-  EXPECT_EQ(CIDWidth(font, 1000), 1000);
+  // The advances PDFium and mutool report for the characters of rl_cjk.pdf, a page of
+  // HeiseiKakuGo-W5 that reportlab makes (fixtures/pdf/generate); the table gives them
+  // by CID over the font's own W.
+  const struct {
+    int32_t cid;
+    const char* shown;
+    int32_t width;
+  } cases[] = {
+      {1, "space", 277},      {18, "1", 668},   {34, "A", 727},   {35, "B", 637},
+      {36, "C", 652},         {89, "x", 531},   {90, "y", 570},   {91, "z", 555},
+      {343, "U+FF71", 500},  // half-width katakana a
+      {843, "U+3042", 1000},  // hiragana a: the default width
+      {3284, "U+65E5", 1000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    EXPECT_EQ(CIDWidth(font, c.cid), c.width);
+  }
 }
 
 TEST(DecodeCIDWidths, FormsOfTheWArray) {

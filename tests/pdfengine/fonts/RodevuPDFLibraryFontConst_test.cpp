@@ -78,7 +78,11 @@ TEST(GetGlyphUnicode, TableAndCDigitsNames) {
       {"dalethatafpatah", 0x05D3},  // several values: the first is kept
       {"C65", 65}, {"C0065", 65}, {"C65601", 65601 & 0xFFFF}, {"C6a", 0},
       {"C", 0x0043},  // a name of the list, read from the table like any other
-      {"", 0}, {".notdef", 0}, {"U+03B1", 0}, {"uni0041", 0}, {"Space", 0}, {"spac", 0},
+      // The Symbol font's names of GetUnicodeNames: "U+" and four to six hexadecimal
+      // digits, a value of 16 bits.
+      {"U+03B1", 0x03B1}, {"U+0020", 0x0020}, {"U+00F8E5", 0xF8E5}, {"U+1F600", 0}, {"U+03B", 0}, {"U+03BG", 0},
+      {"U+0000041", 0}, {"u+03B1", 0},
+      {"", 0}, {".notdef", 0}, {"uni0041", 0}, {"Space", 0}, {"spac", 0},
       {"spaces", 0}, {"~tilde", 0}, {"\x80"s, 0}, {"Cdot", 0x010A},
   };
   for (const auto& [name, value] : cases) {
@@ -117,7 +121,7 @@ TEST(GetUnicodeNames, SymbolGlyphsAsUnicodeNames) {
   EXPECT_EQ(names[0x61], "U+03B1");
   EXPECT_EQ(names[0x20], "U+0020");
   EXPECT_EQ(names[0x7F], "");
-  EXPECT_EQ(GetGlyphUnicode(names[0x61]), 0);
+  EXPECT_EQ(GetGlyphUnicode(names[0x61]), 0x03B1);
   GetUnicodeNames(peWinAnsi, names);
   EXPECT_EQ(names[0x41], "");
 }

@@ -132,6 +132,10 @@ TEST(ProcessCMap, ToUnicodeRanges) {
       {"bfrange", codespace4 + "1 beginbfrange\n<20> <22> <0041>\nendbfrange\n", false, {{0x20, 0x22, {0x41}}}},
       {"array destination", codespace4 + "1 beginbfrange\n<10> <11> [<0041> <00420043>]\nendbfrange\n", false,
        {{0x10, 0x10, {0x41}}, {0x11, 0x11, {0x42, 0x43}}}},
+      // The codes past the array's end get no entry: they keep the text of their glyph
+      // names, which PDFium, mupdf and pdftotext give them too.
+      {"an array shorter than its range", codespace4 + "1 beginbfrange\n<10> <13> [<0041>]\nendbfrange\n", false,
+       {{0x10, 0x10, {0x41}}}},
       {"no codespace section", "1 beginbfchar\n<41> <0061>\nendbfchar\n", false, {}},
       {"bfchar ends at endcmap", codespace4 + "1 beginbfchar\n<41> <0061>\nendcmap", false, {{0x41, 0x41, {0x61}}}},
       {"bfchar without any end", codespace4 + "1 beginbfchar\n<41> <0061>\n", false, {}},

@@ -92,6 +92,11 @@ TEST(Type1Decoder, BuiltInEncodingAndMatrix) {
       // A number sets the code, names do not advance it: code 32 ends as exclam.
       {"one code two names", head + "/Encoding 256 array\ndup 32 /space /exclam put\nreadonly def\ncurrentdict end\n",
        {{32, "exclam"}, {33, "exclam"}}},
+      // A dictionary before the encoding, its brackets on lines of their own.
+      {"dictionary first", head + "/GlyphNames2HostCode <<\n>> def\n/Encoding 256 array\n"
+                                  "0 1 255 {1 index exch /.notdef put} for\ndup 1 /uni0053 put\nreadonly def\n"
+                                  "currentdict end\ncurrentfile eexec\n",
+       {{1, "uni0053"}, {65, "A"}}},
       // A code outside 0..255 stores nothing.
       {"code out of range", head + "/Encoding 256 array\ndup 300 /Alpha put\ndup -1 /Beta put\nreadonly def\nend\n",
        {{44, "comma"}}},
@@ -182,13 +187,15 @@ TEST(Type1Decoder, TokenizerFindsTheProgramsNames) {
   TPDFType1Decoder d;
   std::vector<std::string> tokens;
   d.Tokenize("/Private 5 dict dup begin /-| {string currentfile exch readstring pop} executeonly def "
-             "/|- {noaccess def} def /| {noaccess put} def (a (nested) \\) string) <0A0B> % comment\n[1.5.3]",
+             "/|- {noaccess def} def /| {noaccess put} def (a (nested) \\) string) <0A0B> % comment\n[1.5.3] "
+             "<</a<0C>>>",
              tokens);
   EXPECT_EQ(d.FRD, "-|");
   EXPECT_EQ(d.FND, "|-");
   EXPECT_EQ(d.FNP, "|");
-  const std::vector<std::string> tail(tokens.end() - 6, tokens.end());
-  EXPECT_EQ(tail, (std::vector<std::string>{"(a (nested) \\) string)", "0A0B", "[", "1.5", ".3", "]"}));
+  const std::vector<std::string> tail(tokens.end() - 10, tokens.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{"(a (nested) \\) string)", "0A0B", "[", "1.5", ".3", "]", "<<", "/a",
+                                            "0C", ">>"}));
   d.Tokenize("", tokens);
   EXPECT_TRUE(tokens.empty());
   EXPECT_EQ(d.FRD, "");

@@ -83,6 +83,11 @@ TEST(PdfFontfile, LinesForEachKindOfProgram) {
   const auto [tiny, status] = Shell(Quoted(kTool) + " " + Quoted(kHere / "fixtures/tiny.pfb"));
   EXPECT_EQ(status, 0);
   EXPECT_NE(tiny.find("65\tA\n66\tB\n67\tC\n"), std::string::npos);  // C from the standard encoding
+  // A dictionary written before the encoding (its "<<" and ">>" on lines of their own)
+  // leaves the encoding readable.
+  const auto [hostcode, hostcodeStatus] = Shell(Quoted(kTool) + " " + Quoted(kHere / "fixtures/hostcode.pfb"));
+  EXPECT_EQ(hostcodeStatus, 0);
+  EXPECT_EQ(hostcode.rfind("1\tuni0053\n2\tuni0054\n32\tspace\n", 0), 0u) << hostcode;
   EXPECT_EQ(Shell(Quoted(kTool) + " " + Quoted(kHere / "FontPrograms.h") + " 2>/dev/null").second, 1);
 }
 
@@ -100,7 +105,7 @@ TEST(PdfFontfile, AgreesWithFontToolsOnSystemFonts) {
     else if (test_oracles::Required())
       ADD_FAILURE() << f << " is missing (fonts-dejavu-core, fonts-ipafont-gothic, fonts-urw-base35)";
   }
-  for (const char* f : {"post2.ttf", "post3.ttf", "pair.ttc", "cmap0.ttf", "name.otf", "name.cff"})
+  for (const char* f : {"post2.ttf", "post3.ttf", "pair.ttc", "cmap0.ttf", "name.otf", "name.cff", "hostcode.pfb"})
     paths += " " + Quoted(kHere / "fixtures" / f);
   const auto [out, status] = Shell("/usr/bin/python3 " + Quoted(kHere / "fontfile_oracle.py") + " " + Quoted(kTool) + paths);
   EXPECT_EQ(status, 0) << out;
