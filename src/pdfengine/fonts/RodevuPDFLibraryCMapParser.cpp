@@ -137,6 +137,9 @@ void TRodevuPDFLibraryCMapParser::ReadArrayDestination() {
     for (int64_t code = start; code <= last; ++code) {
       token = NextToken();
       if (token.empty()) return;
+      // An array shorter than its range maps the codes it has; the rest keep their
+      // glyphs' text instead of the closing bracket ending the whole CMap.
+      if (token == "]") return;
       const std::string hex = "<" + ZEVIntToHex(static_cast<int32_t>(code), 4) + ">";
       AddBFRange(hex, hex, token);
     }

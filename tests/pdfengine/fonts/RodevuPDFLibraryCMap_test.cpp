@@ -53,6 +53,11 @@ TEST(ParseCMap, SectionsAndLookups) {
       {"array element", array, 0x11, {0x42, 0x43}},
       {"array, last element", array, 0x12, {0x44}},
       {"entry after the array", array, 0x21, {0x62}},
+      {"array shorter than its range", InCMap("1 beginbfrange <10> <12> [<0041> <0042>] endbfrange"), 0x11, {0x42}},
+      {"...maps no code past its elements", InCMap("1 beginbfrange <10> <12> [<0041> <0042>] endbfrange"), 0x12,
+       {}},
+      {"...and the sections after it are read",
+       InCMap("1 beginbfrange <10> <12> [<0041>] endbfrange 1 beginbfchar <20> <0043> endbfchar"), 0x20, {0x43}},
       {"entry before begincmap is not read", "1 beginbfchar <0001> <0041> endbfchar " + InCMap(""), 1, {}},
       {"entry after endcmap is not read", InCMap("") + "1 beginbfchar <0001> <0041> endbfchar", 1, {}},
       {"entries beyond the count", InCMap("2 beginbfchar <01> <0041> <02> <0042> <03> <0043> endbfchar"), 3, {}},
@@ -113,7 +118,6 @@ TEST(ParseCMap, ConversionErrorsEndTheParse) {
   const std::vector<std::string> programs = {
       InCMap("1 beginbfchar <20> /space endbfchar"),
       InCMap("1 begincidchar <20> /x endcidchar"),
-      InCMap("1 beginbfrange <10> <12> [<0041> <0042>] endbfrange"),  // "]" read as an element
       InCMap("1 beginbfchar % comments are tokens\n<07> <0041> endbfchar"),
       InCMap("1 beginbfchar <07> <00"),  // a "<" without ">" is a token of its own
   };

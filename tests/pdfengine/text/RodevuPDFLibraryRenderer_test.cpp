@@ -181,6 +181,25 @@ TEST(RendererCompositeFonts, APredefinedCMapsCIDsTakeTheirTextFromTheCollection)
   EXPECT_EQ(Render(page).All(), u"\u4E2D\u6587A");
 }
 
+// ---- ToUnicode ----
+
+// A ToUnicode range whose destination array is shorter than the range: its elements map
+// their codes and the codes past them keep their glyphs' text, as the rest of the page
+// keeps its own.
+TEST(RendererToUnicode, AShortRangeArrayMapsItsElementsAndKeepsTheRest) {
+  const std::string cmap =
+      "/CIDInit /ProcSet findresource begin 12 dict begin begincmap 1 begincodespacerange <00> <FF> "
+      "endcodespacerange 1 beginbfrange <41> <44> [<0058>] endbfrange endcmap end end";
+  PageFile page{.Content = "BT /F2 12 Tf 72 700 Td (ABCDE) Tj ET BT /F1 12 Tf 72 600 Td (after) Tj ET",
+                .Objects = {"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding "
+                            "/ToUnicode 7 0 R >>",
+                            StreamBody("", cmap)},
+                .Fonts = "/F2 6 0 R"};
+  const Rendered r = Render(page);
+  EXPECT_EQ(r.All(), u"XBCDE|after");
+  EXPECT_EQ(r.Error, "");
+}
+
 // ---- Inline images ----
 
 // Text before and after an inline image whose data holds "EI" and an opening
