@@ -15,12 +15,13 @@
 
 namespace pdfengine::testing_support {
 
-// zlib's format at the strongest level.
-inline std::string Deflate(const std::string& data) {
+// zlib's format, at the strongest level unless another is given (0 stores the bytes as
+// they are).
+inline std::string Deflate(const std::string& data, int level = 9) {
   uLongf size = compressBound(static_cast<uLong>(data.size()));
   std::string out(size, '\0');
   compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
-            static_cast<uLong>(data.size()), 9);
+            static_cast<uLong>(data.size()), level);
   out.resize(size);
   return out;
 }

@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <zlib.h>
-
 #include <string>
 #include <vector>
 
@@ -211,14 +209,7 @@ std::string AroundImage(const std::string& Image) {
 
 // Stored blocks keep the bytes as they are, so a false "EI" in the pixels stands in the
 // compressed data too.
-std::string Stored(const std::string& Pixels) {
-  uLongf size = compressBound(static_cast<uLong>(Pixels.size()));
-  std::string data(size, '\0');
-  compress2(reinterpret_cast<Bytef*>(data.data()), &size, reinterpret_cast<const Bytef*>(Pixels.data()),
-            static_cast<uLong>(Pixels.size()), 0);
-  data.resize(size);
-  return data;
-}
+std::string Stored(const std::string& Pixels) { return testing_support::Deflate(Pixels, 0); }
 
 TEST(RendererInlineImages, FlateDataHoldingEIEndsAtItsRealEnd) {
   // Where the false "EI" stands decides whether the inflater's output buffer fills
