@@ -425,14 +425,32 @@ double TRevuzIZODocument::GetPageHeight(TPDFIndRef* PageRef) {
   return box ? TPDFRectangle(box).GetHeight() : 0;
 }
 
+struct TRevuzIZODocument::TPageContent {
+  struct TDecoded {
+    int32_t ObjNum = 0;
+    int32_t GenNum = 0;
+    std::string Bytes;
+  };
+  std::unordered_map<const TPDFIndRef*, TPDFObject*> Objects;
+  std::unordered_map<const TPDFStream*, TDecoded> Decoded;
+};
+
 std::string TRevuzIZODocument::GetPageContents(TPDFIndRef* PageRef, TPDFStructure* Structure) {
+  return ReadPageContents(PageRef, Structure, nullptr);
+}
+
+std::string TRevuzIZODocument::ReadPageContents(TPDFIndRef* PageRef, TPDFStructure* Structure,
+                                                TPageContent* Content) {
   TPDFStructure* s = Structure ? Structure : FLocalStructure.get();
   TPDFDictionary* page = PageDictFromRef(PageRef);
   if (!page) return {};
   TPDFObject* contents = page->FindValueByKeyName("Contents", false);
   TPDFObject* resolved = contents;
   // Replacement objects count: those of a file decrypted in advance are the decrypted ones.
-  if (TPDFIndRef* ref = ToIndRef(contents)) resolved = GetObject(ref->ObjNum, s);
+  if (TPDFIndRef* ref = ToIndRef(contents)) {
+    resolved = GetObject(ref->ObjNum, s);
+    if (Content) Content->Objects.emplace(ref, resolved);
+  }
   if (!resolved) return {};
   std::vector<TPDFIndRef*> streams;
   if (TPDFIndRef* ref = ToIndRef(resolved)) {
@@ -450,10 +468,15 @@ std::string TRevuzIZODocument::GetPageContents(TPDFIndRef* PageRef, TPDFStructur
   std::string result;
   for (TPDFIndRef* ref : streams) {
     if (result.size() >= limit) break;
-    TPDFStream* stream = ToStream(GetObject(ref->ObjNum, s));
+    // The stream /Contents names was parsed into the structure just now.
+    TPDFStream* stream = ref == contents ? ToStream(resolved) : ToStream(GetObject(ref->ObjNum, s));
     if (!stream) continue;
-    const std::string data = GetDecodedStreamBytes(stream, ref);
+    std::string data = GetDecodedStreamBytes(stream, ref);
     result.append(data, 0, std::min(data.size(), limit - result.size()));
+    if (Content) {
+      Content->Objects.emplace(ref, stream);
+      Content->Decoded.emplace(stream, TPageContent::TDecoded{ref->ObjNum, ref->GenNum, std::move(data)});
+    }
   }
   return result;
 }
@@ -462,11 +485,24 @@ bool TRevuzIZODocument::RenderPage(TPDFIndRef* PageRef, const TZEVExtractionOpti
                                    const std::function<void(TPDFTextFunnel&)>& Configure,
                                    const std::function<void(TPDFTextFunnel&)>& Output) {
   TPDFStructure temp;
+  TPageContent content;
   TPDFDictionary* page = PageDictFromRef(PageRef);
-  if (!page || GetPageContents(PageRef, &temp).empty()) return false;
+  if (!page || ReadPageContents(PageRef, &temp, &content).empty()) return false;
 
-  const TPDFFindObjectEvent lookup = [this](TPDFIndRef* Ref) { return DirectFindObject(Ref); };
-  const TPDFStreamBytesEvent streamBytes = [this](TPDFStream* Stream, TPDFIndRef* Ref) {
+  // The references that named the page's content give what the check above parsed, and
+  // its streams the bytes it decoded (once: a stream named again decodes again).
+  const TPDFFindObjectEvent lookup = [this, &content](TPDFIndRef* Ref) {
+    const auto own = content.Objects.find(Ref);
+    return own != content.Objects.end() ? own->second : DirectFindObject(Ref);
+  };
+  const TPDFStreamBytesEvent streamBytes = [this, &content](TPDFStream* Stream, TPDFIndRef* Ref) {
+    const auto decoded = content.Decoded.find(Stream);
+    if (decoded != content.Decoded.end() && Ref && decoded->second.ObjNum == Ref->ObjNum &&
+        decoded->second.GenNum == Ref->GenNum) {
+      std::string bytes = std::move(decoded->second.Bytes);
+      content.Decoded.erase(decoded);
+      return bytes;
+    }
     return GetDecodedStreamBytes(Stream, Ref);
   };
   // The fonts' records are the document's: made at a font's first use on any page and
@@ -486,6 +522,7 @@ bool TRevuzIZODocument::RenderPage(TPDFIndRef* PageRef, const TZEVExtractionOpti
   renderer.FPageDict = page;
 
   TPDFTextFunnel& funnel = *renderer.Funnel();
+  if (FSpareFunnel) FSpareFunnel->MoveStorageTo(funnel);
   funnel.SetPageWidth(GetPageWidth(PageRef));
   funnel.SetPageHeight(GetPageHeight(PageRef));
   const TZEVExtractionOptions& o = ExtractOptions;
@@ -511,6 +548,8 @@ bool TRevuzIZODocument::RenderPage(TPDFIndRef* PageRef, const TZEVExtractionOpti
 
   renderer.Render();
   Output(funnel);
+  if (!FSpareFunnel) FSpareFunnel = std::make_unique<TPDFTextFunnel>();
+  funnel.MoveStorageTo(*FSpareFunnel);
   return true;
 }
 

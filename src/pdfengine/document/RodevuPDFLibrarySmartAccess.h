@@ -195,9 +195,17 @@ class TRevuzIZODocument {
   // Resolves references to the document's objects, parsed into Structure (the cached
   // ones for nullptr).
   TPDFFindObjectEvent LookupIn(TPDFStructure* Structure);
+  // What GetPageContents read for a page that is then rendered: the objects it parsed,
+  // by the reference object that named them, and each stream's decoded bytes.
+  struct TPageContent;
+  // GetPageContents, recording into Content (when given) what it read.
+  std::string ReadPageContents(TPDFIndRef* PageRef, TPDFStructure* Structure, TPageContent* Content);
   // The renderer run of GetPageTextList and ExtractPageText: the page rendered into a
   // funnel set up from the options and then by Configure, Output called on the funnel
   // afterwards. False (nothing called) for a page without dictionary or content.
+  // The renderer reads the page's content streams as the check for content read them,
+  // from the page's temporary structure: kept in the reader's cache they would stay
+  // with the document for every page read.
   bool RenderPage(TPDFIndRef* PageRef, const TZEVExtractionOptions& ExtractOptions,
                   const std::function<void(TPDFTextFunnel&)>& Configure,
                   const std::function<void(TPDFTextFunnel&)>& Output);
@@ -207,6 +215,8 @@ class TRevuzIZODocument {
 
   std::unordered_map<int32_t, int32_t> FNewObjIndex;
   std::unordered_set<const TPDFIndRef*> FHandedOutPages;
+  // The storage of the funnel that rendered the last page, for the next page's funnel.
+  std::unique_ptr<TPDFTextFunnel> FSpareFunnel;
   // ReachablePageCount, once it was needed; -1 before.
   int32_t FReachablePages = -1;
 };

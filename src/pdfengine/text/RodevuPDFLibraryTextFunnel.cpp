@@ -11,6 +11,8 @@ namespace pdfengine {
 
 // One run on its way through AddText: its text and offsets relative to its first
 // character, in the run's own units, after the cuts made so far.
+// The funnel keeps one and refills it for every run, so that its text and offsets keep
+// their capacity.
 struct TPDFTextFunnel::TRun {
   std::u16string S;
   std::vector<double> DX;
@@ -21,7 +23,7 @@ struct TPDFTextFunnel::TRun {
   double Height = 0;
   const std::string* Font = nullptr;
   const TPDFTextColor* Color = nullptr;
-  std::string MatDump;
+  const std::string* MatDump = nullptr;
   bool SlightlyRotated = false;
 };
 
@@ -78,20 +80,84 @@ void Cut(std::u16string& S, std::vector<double>& DX, double& X, double& Width, s
   const double base = DX[A];
   X = X + base;
   Width = B + 1 < DX.size() ? DX[B + 1] - base : Width - base;
-  S = S.substr(A, B - A + 1);
-  std::vector<double> kept(DX.begin() + static_cast<std::ptrdiff_t>(A),
-                           DX.begin() + static_cast<std::ptrdiff_t>(B) + 1);
-  for (double& offset : kept) offset = offset - base;
-  DX = std::move(kept);
+  S.erase(B + 1);
+  S.erase(0, A);
+  DX.erase(DX.begin() + static_cast<std::ptrdiff_t>(B) + 1, DX.end());
+  DX.erase(DX.begin(), DX.begin() + static_cast<std::ptrdiff_t>(A));
+  for (double& offset : DX) offset = offset - base;
+}
+
+// Blocks kept emptied for later pages, and the text units and offsets one of them may
+// keep room for. A statement page holds a few hundred blocks of a line or less; a page
+// far beyond that (a drawing of single characters) frees what it needed above these
+// when it is cleared, so memory stays bounded by a typical page, not the largest one.
+constexpr size_t kKeptBlocks = 4096;
+constexpr size_t kKeptBlockUnits = 1024;
+
+// Empties a container and frees its room when that is beyond Limit.
+template <typename T>
+void EmptyWithin(T& Container, size_t Limit) {
+  if (Container.capacity() > Limit)
+    T().swap(Container);
+  else
+    Container.clear();
 }
 
 }  // namespace
 
+TPDFTextFunnel::TPDFTextFunnel() : FRun(std::make_unique<TRun>()) {}
+
+TPDFTextFunnel::~TPDFTextFunnel() = default;
+
 void TPDFTextFunnel::Clear() {
+  for (TPDFTextFunnelBlock& block : FTextBlocks) {
+    if (FKeptBlocks.size() >= kKeptBlocks) break;
+    FKeptBlocks.push_back(std::move(block));
+  }
   FTextBlocks.clear();
-  FEnds.clear();
+  FEnds->Set.clear();
   FSList.clear();
   FImages.clear();
+}
+
+void TPDFTextFunnel::MoveStorageTo(TPDFTextFunnel& Into) {
+  Clear();
+  if (&Into == this) return;
+  Into.Clear();
+  std::swap(FTextBlocks, Into.FTextBlocks);
+  std::swap(FKeptBlocks, Into.FKeptBlocks);
+  std::swap(FEnds, Into.FEnds);
+  std::swap(FRun, Into.FRun);
+  std::swap(FOffsets, Into.FOffsets);
+  std::swap(FSList, Into.FSList);
+  std::swap(FImages, Into.FImages);
+}
+
+TPDFTextFunnelBlock& TPDFTextFunnel::NewBlock() {
+  if (FKeptBlocks.empty()) return FTextBlocks.emplace_back();
+  TPDFTextFunnelBlock& block = FTextBlocks.emplace_back(std::move(FKeptBlocks.back()));
+  FKeptBlocks.pop_back();
+  // Every field back to its initial value, the containers' room kept.
+  std::u16string text = std::move(block.Text);
+  std::vector<double> offsets = std::move(block.DXoffsets);
+  std::string font = std::move(block.FontName);
+  std::string matrix = std::move(block.MatDump);
+  std::string color = std::move(block.Color);
+  std::vector<double> components = std::move(block.ColorArray);
+  block = TPDFTextFunnelBlock();
+  EmptyWithin(text, kKeptBlockUnits);
+  EmptyWithin(offsets, kKeptBlockUnits);
+  font.clear();
+  matrix.clear();
+  color.clear();
+  components.clear();
+  block.Text = std::move(text);
+  block.DXoffsets = std::move(offsets);
+  block.FontName = std::move(font);
+  block.MatDump = std::move(matrix);
+  block.Color = std::move(color);
+  block.ColorArray = std::move(components);
+  return block;
 }
 
 void TPDFTextFunnel::SetArea(double Left, double Top, double Width, double Height) {
@@ -157,14 +223,15 @@ bool TPDFTextFunnel::PassesFilters(const TPDFXForm& Mat, TRun& Run) const {
 bool TPDFTextFunnel::Compatible(const TPDFTextFunnelBlock& Block, const TRun& Run) const {
   return (FIgnoreFont || Block.FontName == *Run.Font) &&
          (FIgnoreColor || Block.Color == Run.Color->HexColor) &&
-         (FIgnoreBlocks || Block.MatDump == Run.MatDump);
+         (FIgnoreBlocks || Block.MatDump == *Run.MatDump);
 }
 
 void TPDFTextFunnel::AddText(const TPDFXForm& Mat, const std::u16string& AText,
                              const TPDFTextColor& Color, const std::string& Font,
                              double TextSize, double X, double Y, double Width, double Height,
                              const std::vector<double>& ADXoffsets) {
-  TRun run;
+  TRun& run = *FRun;
+  run.S.clear();
   for (char16_t unit : AText)
     if (unit != 0) run.S.push_back(unit);
   if (run.S.empty()) return;
@@ -184,6 +251,8 @@ void TPDFTextFunnel::AddText(const TPDFXForm& Mat, const std::u16string& AText,
   run.Height = Height;
   run.Font = &Font;
   run.Color = &Color;
+  run.MatDump = nullptr;
+  run.SlightlyRotated = false;
   if (!PassesFilters(Mat, run)) return;
   // Runs of one text object mostly share their linear part: its key is made once.
   if (FMatrixKey.empty() || !SameBits(FKeyedMatrix.eM11, Mat.eM11) || !SameBits(FKeyedMatrix.eM12, Mat.eM12) ||
@@ -191,7 +260,7 @@ void TPDFTextFunnel::AddText(const TPDFXForm& Mat, const std::u16string& AText,
     FKeyedMatrix = Mat;
     FMatrixKey = MatrixKey(Mat);
   }
-  run.MatDump = FMatrixKey;
+  run.MatDump = &FMatrixKey;
   Merge(Mat, run);
   FMatch = true;
 }
@@ -244,7 +313,8 @@ void TPDFTextFunnel::FindBlock(const TRun& Run, const TPDFDoublePoint& Start, in
   if (std::isnan(high)) high = std::numeric_limits<double>::infinity();
   size_t first = FTextBlocks.size(), second = FTextBlocks.size();
   bool secondClose = false;
-  for (auto it = FEnds.lower_bound({low, 0}); it != FEnds.end() && it->first <= high; ++it) {
+  const auto& ends = FEnds->Set;
+  for (auto it = ends.lower_bound({low, 0}); it != ends.end() && it->first <= high; ++it) {
     const size_t i = it->second;
     if (i > first) continue;  // cannot come before the continuation already found
     bool close = false;
@@ -270,9 +340,9 @@ void TPDFTextFunnel::IndexEnd(size_t Block, bool Add) {
   const double y = FTextBlocks[Block].P2.Y;
   if (std::isnan(y)) return;  // qualifies for no run
   if (Add)
-    FEnds.emplace(y, Block);
+    FEnds->Set.emplace(y, Block);
   else
-    FEnds.erase({y, Block});
+    FEnds->Set.erase({y, Block});
 }
 
 void TPDFTextFunnel::Merge(const TPDFXForm& Mat, const TRun& Run) {
@@ -288,25 +358,29 @@ void TPDFTextFunnel::Merge(const TPDFXForm& Mat, const TRun& Run) {
   const TPDFDoublePoint c4 = Transform(Mat, Run.X, Run.Y + Run.Height);
   const bool quarterTurn = IsQuarterTurn(Mat);
   const size_t m = Run.S.size();
-  std::vector<double> offsets(m, c1.X);
+  std::vector<double>& offsets = FOffsets;
+  offsets.assign(m, c1.X);
   if (!quarterTurn)
     for (size_t k = 0; k < m; ++k) offsets[k] = c1.X + Run.DX[k] * Mat.eM11;
 
-  // Appending: the text with one offset per unit; the block then ends where the run does.
-  auto append = [&](TPDFTextFunnelBlock& block, const std::u16string& text,
-                    const std::vector<double>& textOffsets) {
-    block.Text += text;
-    block.DXoffsets.insert(block.DXoffsets.end(), textOffsets.begin(), textOffsets.end());
-    IndexEnd(found, false);
+  // Appending: the text with one offset per unit (a space first when Spaced, at the
+  // block's old end; the run's first offset replaced by Lead when given); the block
+  // then ends where the run does.
+  auto append = [&](TPDFTextFunnelBlock& block, bool spaced, const double* lead) {
+    if (spaced) {
+      block.Text.push_back(u' ');
+      block.DXoffsets.push_back(block.P2.X);
+    }
+    block.Text.append(Run.S);
+    const size_t first = block.DXoffsets.size();
+    block.DXoffsets.insert(block.DXoffsets.end(), offsets.begin(), offsets.end());
+    if (lead) block.DXoffsets[first] = *lead;
+    // The index holds the block by the height of its end: unchanged on the same baseline.
+    const bool moved = !(block.P2.Y == c2.Y);
+    if (moved) IndexEnd(found, false);
     block.P2 = c2;
     block.P3 = c3;
-    IndexEnd(found, true);
-  };
-  // The first character's offset replaced by Lead (the rest as computed).
-  auto withLead = [&](double lead) {
-    std::vector<double> result = offsets;
-    result[0] = lead;
-    return result;
+    if (moved) IndexEnd(found, true);
   };
 
   bool newBlock = true;
@@ -314,16 +388,11 @@ void TPDFTextFunnel::Merge(const TPDFXForm& Mat, const TRun& Run) {
     TPDFTextFunnelBlock& block = FTextBlocks[found];
     if (!FSplitWords) {
       newBlock = false;
-      if (close) {
-        append(block, Run.S, offsets);
-      } else {
-        std::vector<double> spaced{block.P2.X};
-        spaced.insert(spaced.end(), offsets.begin(), offsets.end());
-        append(block, u" " + Run.S, spaced);
-      }
+      append(block, !close, nullptr);
     } else if (close) {
       newBlock = false;
-      append(block, Run.S, withLead(block.P2.X));
+      const double lead = block.P2.X;
+      append(block, false, &lead);
     }
   } else if (pass == 1) {
     TPDFTextFunnelBlock& block = FTextBlocks[found];
@@ -333,24 +402,27 @@ void TPDFTextFunnel::Merge(const TPDFXForm& Mat, const TRun& Run) {
                            (c1.X >= block.P1.X && c3.X <= block.P3.X && c1.Y == block.P1.Y);
     if (!overprint) {
       newBlock = false;
-      append(block, Run.S, withLead(quarterTurn ? c1.Y : c1.X));
+      const double lead = quarterTurn ? c1.Y : c1.X;
+      append(block, false, &lead);
     }
   }
 
   if (newBlock) {
-    TPDFTextFunnelBlock block;
+    TPDFTextFunnelBlock& block = NewBlock();
     block.P1 = c1;
     block.P2 = c2;
     block.P3 = c3;
     block.P4 = c4;
-    block.Text = Run.S;
-    block.DXoffsets = quarterTurn ? std::vector<double>(m, c1.Y) : offsets;
-    block.FontName = *Run.Font;
-    block.MatDump = Run.MatDump;
-    block.Color = Run.Color->HexColor;
+    block.Text.assign(Run.S);
+    if (quarterTurn)
+      block.DXoffsets.assign(m, c1.Y);
+    else
+      block.DXoffsets.assign(offsets.begin(), offsets.end());
+    block.FontName.assign(*Run.Font);
+    block.MatDump.assign(*Run.MatDump);
+    block.Color.assign(Run.Color->HexColor);
     block.TextSize = Run.TextSize;
-    block.ColorArray = Run.Color->Color;
-    FTextBlocks.push_back(std::move(block));
+    block.ColorArray.assign(Run.Color->Color.begin(), Run.Color->Color.end());
     IndexEnd(FTextBlocks.size() - 1, true);
   }
   // Pointers into the blocks may have moved.
@@ -403,20 +475,20 @@ std::unique_ptr<TPDFTextList> TPDFTextFunnel::GetTextList(TPDFTextList* Spare) {
   if (Spare) Spare->MoveStorageTo(*list);
   list->Reserve(FSList.size());
   for (const TPDFTextFunnelBlock* block : FSList) {
-    TPDFTextListItem item;
+    // Filled in place: an item kept from an earlier list reuses its room.
+    TPDFTextListItem& item = list->NewItem();
     item.Bounds = {block->P1.X, block->P1.Y, block->P2.X, block->P2.Y,
                    block->P3.X, block->P3.Y, block->P4.X, block->P4.Y};
-    item.Text = block->Text;
-    item.FontName = block->FontName;
+    item.Text.assign(block->Text);
+    item.FontName.assign(block->FontName);
     item.FontSize = block->TextSize;
-    item.Color.HexColor = block->Color;
-    item.Color.Color = block->ColorArray;
+    item.Color.HexColor.assign(block->Color);
+    item.Color.Color.assign(block->ColorArray.begin(), block->ColorArray.end());
     const std::vector<double>& offsets = block->DXoffsets;
     item.Widths.resize(offsets.size());
     for (size_t j = 0; j + 1 < offsets.size(); ++j)
       item.Widths[j] = (offsets[j + 1] - offsets[j]) * FScale;
     if (!offsets.empty()) item.Widths.back() = (block->P3.X - offsets.back()) * FScale;
-    list->AddText(std::move(item));
   }
   return list;
 }

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
 #include <set>
 #include <string>
 #include <utility>
@@ -81,12 +82,20 @@ struct TPDFIntPair {
 
 class TPDFTextFunnel {
  public:
-  TPDFTextFunnel() = default;
+  TPDFTextFunnel();
+  ~TPDFTextFunnel();
   TPDFTextFunnel(const TPDFTextFunnel&) = delete;
   TPDFTextFunnel& operator=(const TPDFTextFunnel&) = delete;
 
-  // Empties the blocks and images; options, the match flag and the area stay.
+  // Empties the blocks and images; options, the match flag and the area stay. The
+  // blocks' storage is kept for the next page (within kKeptBlocks blocks).
   void Clear();
+  // Hands the funnel's storage (blocks, their text and offsets, the index and lists
+  // around them) to Into and leaves both without blocks or images; options stay with
+  // each. A reader going page by page makes a funnel per page: freed with it, the
+  // storage would be given back to the system after every page and faulted in again at
+  // the next one.
+  void MoveStorageTo(TPDFTextFunnel& Into);
   // Restricts the funnel to an area of the page (points, y upward, Top its upper
   // edge). Nothing clears the area again.
   void SetArea(double Left, double Top, double Width, double Height);
@@ -251,10 +260,24 @@ class TPDFTextFunnel {
                  bool& Close) const;
   void IndexEnd(size_t Block, bool Add);
   void Merge(const TPDFXForm& Mat, const TRun& Run);
+  // A new block at the end of FTextBlocks in its initial state, made from a kept one
+  // where there is one (its text and arrays keep their capacity).
+  TPDFTextFunnelBlock& NewBlock();
+
+  // Every block by the height of its end (P2.Y), where the next run is looked for. Its
+  // nodes come from a pool of its own, kept with the funnel's storage.
+  struct TEnds {
+    std::pmr::unsynchronized_pool_resource Pool;
+    std::pmr::set<std::pair<double, size_t>> Set{&Pool};
+  };
 
   std::vector<TPDFTextFunnelBlock> FTextBlocks;
-  // Every block by the height of its end (P2.Y), where the next run is looked for.
-  std::set<std::pair<double, size_t>> FEnds;
+  // Blocks of earlier pages, emptied, whose text and arrays the next blocks reuse.
+  std::vector<TPDFTextFunnelBlock> FKeptBlocks;
+  std::unique_ptr<TEnds> FEnds = std::make_unique<TEnds>();
+  // The run being added and its page offsets: reused from run to run.
+  std::unique_ptr<TRun> FRun;
+  std::vector<double> FOffsets;
   mutable uint64_t FBlocksExamined = 0;
   std::vector<PPDFTextFunnelBlock> FSList;
   std::vector<TPDFTextFunnelImage> FImages;

@@ -20,20 +20,63 @@ std::u16string Number(double Value, int32_t Decimals) {
 
 std::u16string Integer(int64_t Value) { return ZEVAnsiToNative(ZEVInt64ToStr(Value)); }
 
+// Items kept emptied for later lists, and the text units and widths one of them may keep
+// room for: a statement page has a few hundred blocks of a line or less, and a page
+// beyond that frees the rest when its list is released.
+constexpr size_t kKeptItems = 4096;
+constexpr size_t kKeptItemUnits = 1024;
+
+// Empties a container and frees its room when that is beyond Limit.
+template <typename T>
+void EmptyWithin(T& Container, size_t Limit) {
+  if (Container.capacity() > Limit)
+    T().swap(Container);
+  else
+    Container.clear();
+}
+
 }  // namespace
 
-void TPDFTextList::AddText(const TPDFTextListItem& Item) { FTexts.push_back(Item); }
+void TPDFTextList::AddText(const TPDFTextListItem& Item) { NewItem() = Item; }
 
 void TPDFTextList::AddText(TPDFTextListItem&& Item) { FTexts.push_back(std::move(Item)); }
 
-void TPDFTextList::MoveStorageTo(TPDFTextList& Into) {
-  if (&Into == this) {
-    FTexts.clear();
-    return;
+TPDFTextListItem& TPDFTextList::NewItem() {
+  if (FKept.empty()) return FTexts.emplace_back();
+  TPDFTextListItem& item = FTexts.emplace_back(std::move(FKept.back()));
+  FKept.pop_back();
+  // Every field back to its initial value, the containers' room kept.
+  std::u16string text = std::move(item.Text);
+  TPDFTextColor color = std::move(item.Color);
+  std::string font = std::move(item.FontName);
+  std::vector<double> widths = std::move(item.Widths);
+  item = TPDFTextListItem();
+  EmptyWithin(text, kKeptItemUnits);
+  EmptyWithin(widths, kKeptItemUnits);
+  color.HexColor.clear();
+  color.Color.clear();
+  font.clear();
+  item.Text = std::move(text);
+  item.Color = std::move(color);
+  item.FontName = std::move(font);
+  item.Widths = std::move(widths);
+  return item;
+}
+
+void TPDFTextList::KeepItems() {
+  for (TPDFTextListItem& item : FTexts) {
+    if (FKept.size() >= kKeptItems) break;
+    FKept.push_back(std::move(item));
   }
-  Into.FTexts = std::move(FTexts);
-  Into.FTexts.clear();
   FTexts.clear();
+}
+
+void TPDFTextList::MoveStorageTo(TPDFTextList& Into) {
+  KeepItems();
+  if (&Into == this) return;
+  Into.KeepItems();
+  std::swap(FTexts, Into.FTexts);
+  std::swap(FKept, Into.FKept);
 }
 
 int32_t TPDFTextList::TextCount() const {
