@@ -94,13 +94,10 @@ void Cut(std::u16string& S, std::vector<double>& DX, double& X, double& Width, s
 constexpr size_t kKeptBlocks = 4096;
 constexpr size_t kKeptBlockUnits = 1024;
 
-// Empties a container and frees its room when that is beyond Limit.
+// Frees a container's room when that is beyond Limit.
 template <typename T>
-void EmptyWithin(T& Container, size_t Limit) {
-  if (Container.capacity() > Limit)
-    T().swap(Container);
-  else
-    Container.clear();
+void ShrinkBeyond(T& Container, size_t Limit) {
+  if (Container.capacity() > Limit) T().swap(Container);
 }
 
 }  // namespace
@@ -110,11 +107,14 @@ TPDFTextFunnel::TPDFTextFunnel() : FRun(std::make_unique<TRun>()) {}
 TPDFTextFunnel::~TPDFTextFunnel() = default;
 
 void TPDFTextFunnel::Clear() {
-  for (TPDFTextFunnelBlock& block : FTextBlocks) {
-    if (FKeptBlocks.size() >= kKeptBlocks) break;
-    FKeptBlocks.push_back(std::move(block));
+  // The blocks stay for the next page, but no more of them and no more room in each
+  // than a typical page needs.
+  for (TPDFTextFunnelBlock& block : LiveBlocks()) {
+    ShrinkBeyond(block.Text, kKeptBlockUnits);
+    ShrinkBeyond(block.DXoffsets, kKeptBlockUnits);
   }
-  FTextBlocks.clear();
+  if (FTextBlocks.size() > kKeptBlocks) FTextBlocks.resize(kKeptBlocks);
+  FBlockCount = 0;
   FEnds->Set.clear();
   FSList.clear();
   FImages.clear();
@@ -125,7 +125,6 @@ void TPDFTextFunnel::MoveStorageTo(TPDFTextFunnel& Into) {
   if (&Into == this) return;
   Into.Clear();
   std::swap(FTextBlocks, Into.FTextBlocks);
-  std::swap(FKeptBlocks, Into.FKeptBlocks);
   std::swap(FEnds, Into.FEnds);
   std::swap(FRun, Into.FRun);
   std::swap(FOffsets, Into.FOffsets);
@@ -134,29 +133,24 @@ void TPDFTextFunnel::MoveStorageTo(TPDFTextFunnel& Into) {
 }
 
 TPDFTextFunnelBlock& TPDFTextFunnel::NewBlock() {
-  if (FKeptBlocks.empty()) return FTextBlocks.emplace_back();
-  TPDFTextFunnelBlock& block = FTextBlocks.emplace_back(std::move(FKeptBlocks.back()));
-  FKeptBlocks.pop_back();
-  // Every field back to its initial value, the containers' room kept.
-  std::u16string text = std::move(block.Text);
-  std::vector<double> offsets = std::move(block.DXoffsets);
-  std::string font = std::move(block.FontName);
-  std::string matrix = std::move(block.MatDump);
-  std::string color = std::move(block.Color);
-  std::vector<double> components = std::move(block.ColorArray);
-  block = TPDFTextFunnelBlock();
-  EmptyWithin(text, kKeptBlockUnits);
-  EmptyWithin(offsets, kKeptBlockUnits);
-  font.clear();
-  matrix.clear();
-  color.clear();
-  components.clear();
-  block.Text = std::move(text);
-  block.DXoffsets = std::move(offsets);
-  block.FontName = std::move(font);
-  block.MatDump = std::move(matrix);
-  block.Color = std::move(color);
-  block.ColorArray = std::move(components);
+  if (FBlockCount == FTextBlocks.size()) {
+    ++FBlockCount;
+    return FTextBlocks.emplace_back();
+  }
+  // A kept block: every field back to its initial value, the containers' room kept.
+  TPDFTextFunnelBlock& block = FTextBlocks[FBlockCount++];
+  block.P1 = block.P2 = block.P3 = block.P4 = TPDFDoublePoint();
+  block.Text.clear();
+  block.DXoffsets.clear();
+  block.FontName.clear();
+  block.MatDump.clear();
+  block.Color.clear();
+  block.TextSize = 0;
+  block.Left = block.Top = block.Right = block.Bottom = block.Width = block.Height = 0;
+  block.LeftLine = block.RightLine = block.UpLine = block.DownLine = 0;
+  block.Used = false;
+  block.HCentre = block.VCentre = 0;
+  block.ColorArray.clear();
   return block;
 }
 
@@ -207,7 +201,7 @@ bool TPDFTextFunnel::PassesFilters(const TPDFXForm& Mat, TRun& Run) const {
     if (AllOf(Run.S, u' ')) return false;
     const TPDFDoublePoint centre =
         Transform(Mat, Run.X + Run.Width / 2, Run.Y + Run.Height / 2);
-    for (const TPDFTextFunnelBlock& block : FTextBlocks) {
+    for (const TPDFTextFunnelBlock& block : Blocks()) {
       const double left = block.P1.X;
       double right = block.P3.X;
       if (Run.SlightlyRotated) right = right - 0.1 * (block.P3.X - block.P1.X);
@@ -296,10 +290,10 @@ int TPDFTextFunnel::Qualifies(const TPDFTextFunnelBlock& Block, const TRun& Run,
 void TPDFTextFunnel::FindBlock(const TRun& Run, const TPDFDoublePoint& Start, int& Pass,
                                size_t& Found, bool& Close) const {
   Pass = 0;
-  if (!FMatch || FTextBlocks.empty()) return;
+  if (!FMatch || FBlockCount == 0) return;
   const double gap = FWordGap / 0.7 * Run.TextSize;
   if (FSpecialMatch) {
-    Found = FTextBlocks.size() - 1;
+    Found = FBlockCount - 1;
     Pass = Qualifies(FTextBlocks[Found], Run, Start, gap, Close);
     return;
   }
@@ -311,7 +305,7 @@ void TPDFTextFunnel::FindBlock(const TRun& Run, const TPDFDoublePoint& Start, in
   double low = Start.Y - reach, high = Start.Y + reach;
   if (std::isnan(low)) low = -std::numeric_limits<double>::infinity();
   if (std::isnan(high)) high = std::numeric_limits<double>::infinity();
-  size_t first = FTextBlocks.size(), second = FTextBlocks.size();
+  size_t first = FBlockCount, second = FBlockCount;
   bool secondClose = false;
   const auto& ends = FEnds->Set;
   for (auto it = ends.lower_bound({low, 0}); it != ends.end() && it->first <= high; ++it) {
@@ -326,10 +320,10 @@ void TPDFTextFunnel::FindBlock(const TRun& Run, const TPDFDoublePoint& Start, in
       secondClose = close;
     }
   }
-  if (first < FTextBlocks.size()) {
+  if (first < FBlockCount) {
     Pass = 1;
     Found = first;
-  } else if (second < FTextBlocks.size()) {
+  } else if (second < FBlockCount) {
     Pass = 2;
     Found = second;
     Close = secondClose;
@@ -423,14 +417,14 @@ void TPDFTextFunnel::Merge(const TPDFXForm& Mat, const TRun& Run) {
     block.Color.assign(Run.Color->HexColor);
     block.TextSize = Run.TextSize;
     block.ColorArray.assign(Run.Color->Color.begin(), Run.Color->Color.end());
-    IndexEnd(FTextBlocks.size() - 1, true);
+    IndexEnd(FBlockCount - 1, true);
   }
   // Pointers into the blocks may have moved.
   FSList.clear();
 }
 
 void TPDFTextFunnel::UpdateSList() {
-  for (TPDFTextFunnelBlock& block : FTextBlocks) {
+  for (TPDFTextFunnelBlock& block : LiveBlocks()) {
     block.Left = RoundToInt32(block.P1.X);
     block.Top = RoundToInt32(FPageHeight - block.P3.Y);
     block.Right = RoundToInt32(block.P3.X);
@@ -445,8 +439,8 @@ void TPDFTextFunnel::UpdateSList() {
     block.HCentre = ClampToInt32(block.Left + ZEVRound(static_cast<double>(block.Width) / 2));
   }
   FSList.clear();
-  FSList.reserve(FTextBlocks.size());
-  for (TPDFTextFunnelBlock& block : FTextBlocks) FSList.push_back(&block);
+  FSList.reserve(FBlockCount);
+  for (TPDFTextFunnelBlock& block : LiveBlocks()) FSList.push_back(&block);
 }
 
 int TPDFTextFunnel::SortByTopThenLeft(const TPDFTextFunnelBlock* A, const TPDFTextFunnelBlock* B) {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <memory_resource>
 #include <set>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -125,7 +126,7 @@ class TPDFTextFunnel {
   static int SortByLeftThenTop(const TPDFTextFunnelBlock* A, const TPDFTextFunnelBlock* B);
 
   // The blocks in creation order and, after UpdateSList, in output order.
-  const std::vector<TPDFTextFunnelBlock>& Blocks() const { return FTextBlocks; }
+  std::span<const TPDFTextFunnelBlock> Blocks() const { return {FTextBlocks.data(), FBlockCount}; }
   const std::vector<PPDFTextFunnelBlock>& SList() const { return FSList; }
   // Blocks weighed as a place for a run since the funnel was made: the cost of grouping.
   uint64_t BlocksExamined() const { return FBlocksExamined; }
@@ -238,7 +239,7 @@ class TPDFTextFunnel {
                        bool Partial) const;
 
   // ---- Blocks and images by index (from 0) ----
-  int32_t BlockCount() const { return static_cast<int32_t>(FTextBlocks.size()); }
+  int32_t BlockCount() const { return static_cast<int32_t>(FBlockCount); }
   // Entry I of SList (after UpdateSList or an output); nullptr outside it.
   PPDFTextFunnelBlock TextBlock(int32_t I) const;
   // A copy of block Index in creation order; an empty block outside the blocks.
@@ -260,9 +261,11 @@ class TPDFTextFunnel {
                  bool& Close) const;
   void IndexEnd(size_t Block, bool Add);
   void Merge(const TPDFXForm& Mat, const TRun& Run);
-  // A new block at the end of FTextBlocks in its initial state, made from a kept one
-  // where there is one (its text and arrays keep their capacity).
+  // A new block after the others in its initial state: a kept one where there is one
+  // (its text and arrays keep their room).
   TPDFTextFunnelBlock& NewBlock();
+  // The blocks of the page, in creation order.
+  std::span<TPDFTextFunnelBlock> LiveBlocks() { return {FTextBlocks.data(), FBlockCount}; }
 
   // Every block by the height of its end (P2.Y), where the next run is looked for. Its
   // nodes come from a pool of its own, kept with the funnel's storage.
@@ -271,9 +274,10 @@ class TPDFTextFunnel {
     std::pmr::set<std::pair<double, size_t>> Set{&Pool};
   };
 
+  // The page's blocks are the first FBlockCount; those after them are kept from earlier
+  // pages, their text and arrays reused by the next blocks made.
   std::vector<TPDFTextFunnelBlock> FTextBlocks;
-  // Blocks of earlier pages, emptied, whose text and arrays the next blocks reuse.
-  std::vector<TPDFTextFunnelBlock> FKeptBlocks;
+  size_t FBlockCount = 0;
   std::unique_ptr<TEnds> FEnds = std::make_unique<TEnds>();
   // The run being added and its page offsets: reused from run to run.
   std::unique_ptr<TRun> FRun;

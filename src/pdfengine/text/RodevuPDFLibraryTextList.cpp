@@ -26,49 +26,42 @@ std::u16string Integer(int64_t Value) { return ZEVAnsiToNative(ZEVInt64ToStr(Val
 constexpr size_t kKeptItems = 4096;
 constexpr size_t kKeptItemUnits = 1024;
 
-// Empties a container and frees its room when that is beyond Limit.
+// Frees a container's room when that is beyond Limit.
 template <typename T>
-void EmptyWithin(T& Container, size_t Limit) {
-  if (Container.capacity() > Limit)
-    T().swap(Container);
-  else
-    Container.clear();
+void ShrinkBeyond(T& Container, size_t Limit) {
+  if (Container.capacity() > Limit) T().swap(Container);
 }
 
 }  // namespace
 
 void TPDFTextList::AddText(const TPDFTextListItem& Item) { NewItem() = Item; }
 
-void TPDFTextList::AddText(TPDFTextListItem&& Item) { FTexts.push_back(std::move(Item)); }
+void TPDFTextList::AddText(TPDFTextListItem&& Item) { NewItem() = std::move(Item); }
 
 TPDFTextListItem& TPDFTextList::NewItem() {
-  if (FKept.empty()) return FTexts.emplace_back();
-  TPDFTextListItem& item = FTexts.emplace_back(std::move(FKept.back()));
-  FKept.pop_back();
-  // Every field back to its initial value, the containers' room kept.
-  std::u16string text = std::move(item.Text);
-  TPDFTextColor color = std::move(item.Color);
-  std::string font = std::move(item.FontName);
-  std::vector<double> widths = std::move(item.Widths);
-  item = TPDFTextListItem();
-  EmptyWithin(text, kKeptItemUnits);
-  EmptyWithin(widths, kKeptItemUnits);
-  color.HexColor.clear();
-  color.Color.clear();
-  font.clear();
-  item.Text = std::move(text);
-  item.Color = std::move(color);
-  item.FontName = std::move(font);
-  item.Widths = std::move(widths);
+  if (FCount == FTexts.size()) {
+    ++FCount;
+    return FTexts.emplace_back();
+  }
+  // A kept item: every field back to its initial value, the containers' room kept.
+  TPDFTextListItem& item = FTexts[FCount++];
+  item.Bounds = {};
+  item.Text.clear();
+  item.Color.HexColor.clear();
+  item.Color.Color.clear();
+  item.FontName.clear();
+  item.FontSize = 0;
+  item.Widths.clear();
   return item;
 }
 
 void TPDFTextList::KeepItems() {
-  for (TPDFTextListItem& item : FTexts) {
-    if (FKept.size() >= kKeptItems) break;
-    FKept.push_back(std::move(item));
+  for (size_t i = 0; i < FCount; ++i) {
+    ShrinkBeyond(FTexts[i].Text, kKeptItemUnits);
+    ShrinkBeyond(FTexts[i].Widths, kKeptItemUnits);
   }
-  FTexts.clear();
+  if (FTexts.size() > kKeptItems) FTexts.resize(kKeptItems);
+  FCount = 0;
 }
 
 void TPDFTextList::MoveStorageTo(TPDFTextList& Into) {
@@ -76,17 +69,16 @@ void TPDFTextList::MoveStorageTo(TPDFTextList& Into) {
   if (&Into == this) return;
   Into.KeepItems();
   std::swap(FTexts, Into.FTexts);
-  std::swap(FKept, Into.FKept);
 }
 
 int32_t TPDFTextList::TextCount() const {
   // A page cannot realistically hold more blocks, but the count must not wrap.
   constexpr size_t kMax = static_cast<size_t>(std::numeric_limits<int32_t>::max());
-  return static_cast<int32_t>(FTexts.size() < kMax ? FTexts.size() : kMax);
+  return static_cast<int32_t>(FCount < kMax ? FCount : kMax);
 }
 
 const TPDFTextListItem* TPDFTextList::Item(int32_t TextIndex) const {
-  return InRange(TextIndex, FTexts.size()) ? &FTexts[static_cast<size_t>(TextIndex) - 1] : nullptr;
+  return InRange(TextIndex, FCount) ? &FTexts[static_cast<size_t>(TextIndex) - 1] : nullptr;
 }
 
 std::u16string TPDFTextList::TextString(int32_t TextIndex) const {

@@ -59,12 +59,13 @@ class TPDFTextList {
  private:
   const TPDFTextListItem* Item(int32_t TextIndex) const;
 
-  // Moves the items into FKept (as far as it takes them) and empties the list.
+  // Empties the list, keeping its items (within a bound) for NewItem.
   void KeepItems();
 
+  // The list's items are the first FCount; those after them are kept from lists
+  // released before, for NewItem to fill again.
   std::vector<TPDFTextListItem> FTexts;
-  // Items of lists released before, emptied, for NewItem.
-  std::vector<TPDFTextListItem> FKept;
+  size_t FCount = 0;
 };
 
 }  // namespace pdfengine
