@@ -274,11 +274,17 @@ TPDFArray* TRevuzIZODocument::ResolvedArray(TPDFObject* Value, TPDFStructure* St
 
 TPDFIndRef* TRevuzIZODocument::GetNextPageRef(int32_t Page, TPDFIndRef* PrevRef) {
   if (PrevRef) {
-    TPDFDictionary* previous = ToDictionary(GetObject(PrevRef->ObjNum, nullptr));
+    TPDFDictionary* previous = PageDictFromRef(PrevRef);
     TPDFIndRef* parentRef = previous ? ToIndRef(previous->FindValueByKeyName("Parent", false)) : nullptr;
     TPDFDictionary* parent = parentRef ? ToDictionary(GetObject(parentRef->ObjNum, nullptr)) : nullptr;
     TPDFArray* kids = parent ? ResolvedArray(parent->FindValueByKeyName("Kids", false), nullptr) : nullptr;
-    const int32_t at = kids ? kids->ItemIndexMatch(PrevRef) : -1;
+    // The first kid written as PrevRef is ("N G R"): a reference with its numbers. They
+    // are compared as numbers, not as text made for every kid before it.
+    int32_t at = -1;
+    for (int32_t i = 0; kids && i < kids->GetCount() && at < 0; ++i) {
+      const TPDFIndRef* kid = ToIndRef(kids->GetItem(i));
+      if (kid && kid->ObjNum == PrevRef->ObjNum && kid->GenNum == PrevRef->GenNum) at = i;
+    }
     if (at >= 0 && at < kids->GetCount() - 1) {
       TPDFIndRef* next = ToIndRef(kids->GetItem(at + 1));
       if (next && IsPage(next)) return HandOut(next);
@@ -387,12 +393,38 @@ TPDFIndRef* TRevuzIZODocument::FindPageRef(int32_t Page) {
 }
 
 bool TRevuzIZODocument::IsPage(TPDFIndRef* Ref) {
-  TPDFDictionary* dict = Ref ? ToDictionary(GetObject(Ref->ObjNum, nullptr)) : nullptr;
+  TPDFDictionary* dict = Ref ? ToDictionary(PageObject(Ref->ObjNum)) : nullptr;
   return dict && (dict->DictType() == "Page" || Has(dict, "Contents"));
 }
 
 TPDFDictionary* TRevuzIZODocument::PageDictFromRef(TPDFIndRef* Ref) {
-  return Ref ? ToDictionary(GetObject(Ref->ObjNum, nullptr)) : nullptr;
+  return Ref ? ToDictionary(PageObject(Ref->ObjNum)) : nullptr;
+}
+
+TPDFObject* TRevuzIZODocument::PageObject(int32_t ObjectNumber) {
+  if (ReplacementIndex(ObjectNumber) >= 0) return GetObject(ObjectNumber, nullptr);
+  if (FPageStructure && FPageObjNum == ObjectNumber) return FPageObject;
+  LetPageObjectGo();
+  FPageStructure = std::make_unique<TPDFStructure>();
+  FPageObjNum = ObjectNumber;
+  FPageObject = GetObject(ObjectNumber, FPageStructure.get());
+  return FPageObject;
+}
+
+void TRevuzIZODocument::LetPageObjectGo() {
+  if (!FPageStructure) return;
+  // The font collection knows a font given as a dictionary in a page's own resources by
+  // the dictionary's address, for the document's life: such a page's objects stay.
+  const TPDFDictionary* page = ToDictionary(FPageObject);
+  const TPDFDictionary* resources = page ? ToDictionary(page->FindValueByKeyName("Resources", false)) : nullptr;
+  const TPDFDictionary* fonts = resources ? ToDictionary(resources->FindValueByKeyName("Font", false)) : nullptr;
+  const bool directFont =
+      fonts && std::any_of(fonts->Entries.begin(), fonts->Entries.end(),
+                           [](const TPDFEntry& Entry) { return ToDictionary(Entry.Value) != nullptr; });
+  if (directFont) FKeptPageStructures.push_back(std::move(FPageStructure));
+  FPageStructure.reset();
+  FPageObjNum = 0;
+  FPageObject = nullptr;
 }
 
 TPDFObject* TRevuzIZODocument::GetPageInheritedValue(TPDFIndRef* PageRef, std::string_view Name) {

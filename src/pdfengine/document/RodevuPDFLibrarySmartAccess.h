@@ -192,6 +192,12 @@ class TRevuzIZODocument {
   // A new reference in the local structure to the object Ref names, recorded as handed out.
   TPDFIndRef* HandOut(const TPDFIndRef* Ref);
   TPDFArray* ResolvedArray(TPDFObject* Value, TPDFStructure* Structure);
+  // The object of a page's number, as IsPage and PageDictFromRef read it: a replacement
+  // object as it is, else the object parsed into FPageStructure, valid until another
+  // number is asked for.
+  TPDFObject* PageObject(int32_t ObjectNumber);
+  // Frees the page object last parsed, unless something outside the page holds on to it.
+  void LetPageObjectGo();
   // Resolves references to the document's objects, parsed into Structure (the cached
   // ones for nullptr).
   TPDFFindObjectEvent LookupIn(TPDFStructure* Structure);
@@ -217,6 +223,14 @@ class TRevuzIZODocument {
   std::unordered_set<const TPDFIndRef*> FHandedOutPages;
   // The storage of the funnel that rendered the last page, for the next page's funnel.
   std::unique_ptr<TPDFTextFunnel> FSpareFunnel;
+  // The page object asked for last (its number, the object, nullptr for none), parsed
+  // into a structure of its own. Kept in the reader's cache, every page's dictionary
+  // would stay with the document; this one goes when another page is asked for.
+  std::unique_ptr<TPDFStructure> FPageStructure;
+  int32_t FPageObjNum = 0;
+  TPDFObject* FPageObject = nullptr;
+  // Structures of pages that could not go (see LetPageObjectGo).
+  std::vector<std::unique_ptr<TPDFStructure>> FKeptPageStructures;
   // ReachablePageCount, once it was needed; -1 before.
   int32_t FReachablePages = -1;
 };
