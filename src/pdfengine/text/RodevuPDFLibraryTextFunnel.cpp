@@ -102,6 +102,31 @@ void ShrinkBeyond(T& Container, size_t Limit) {
 
 }  // namespace
 
+TPDFTextFunnel::TNodeStore::~TNodeStore() {
+  for (void* node : FFree) ::operator delete(node);
+}
+
+void* TPDFTextFunnel::TNodeStore::Take(size_t Size) {
+  if (Size != FSize || FFree.empty()) return ::operator new(Size);
+  void* node = FFree.back();
+  FFree.pop_back();
+  return node;
+}
+
+void TPDFTextFunnel::TNodeStore::Give(void* Node, size_t Size) noexcept {
+  if (FSize == 0) FSize = Size;
+  if (Size == FSize && FFree.size() < FLimit) {
+    try {
+      FFree.push_back(Node);
+      return;
+    } catch (...) {
+    }
+  }
+  ::operator delete(Node);
+}
+
+TPDFTextFunnel::TEnds::TEnds() : Nodes(kKeptBlocks), Set(TNodeAllocator<std::pair<double, size_t>>(&Nodes)) {}
+
 TPDFTextFunnel::TPDFTextFunnel() : FRun(std::make_unique<TRun>()) {}
 
 TPDFTextFunnel::~TPDFTextFunnel() = default;

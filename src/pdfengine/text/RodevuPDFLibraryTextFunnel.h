@@ -11,7 +11,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <memory_resource>
 #include <set>
 #include <span>
 #include <string>
@@ -267,11 +266,39 @@ class TPDFTextFunnel {
   // The blocks of the page, in creation order.
   std::span<TPDFTextFunnelBlock> LiveBlocks() { return {FTextBlocks.data(), FBlockCount}; }
 
+  // Nodes the index of block ends let go, for its next ones: one size of node, at most
+  // Limit of them kept, the rest freed.
+  class TNodeStore {
+   public:
+    explicit TNodeStore(size_t Limit) : FLimit(Limit) {}
+    ~TNodeStore();
+    TNodeStore(const TNodeStore&) = delete;
+    TNodeStore& operator=(const TNodeStore&) = delete;
+    void* Take(size_t Size);
+    void Give(void* Node, size_t Size) noexcept;
+
+   private:
+    std::vector<void*> FFree;
+    size_t FSize = 0;
+    size_t FLimit;
+  };
+  template <typename T>
+  struct TNodeAllocator {
+    using value_type = T;
+    TNodeStore* Store;
+    explicit TNodeAllocator(TNodeStore* AStore) : Store(AStore) {}
+    template <typename U>
+    TNodeAllocator(const TNodeAllocator<U>& Other) : Store(Other.Store) {}
+    T* allocate(size_t Count) { return static_cast<T*>(Store->Take(Count * sizeof(T))); }
+    void deallocate(T* Node, size_t Count) noexcept { Store->Give(Node, Count * sizeof(T)); }
+    bool operator==(const TNodeAllocator& Other) const { return Store == Other.Store; }
+  };
   // Every block by the height of its end (P2.Y), where the next run is looked for. Its
-  // nodes come from a pool of its own, kept with the funnel's storage.
+  // nodes are kept with the funnel's storage.
   struct TEnds {
-    std::pmr::unsynchronized_pool_resource Pool;
-    std::pmr::set<std::pair<double, size_t>> Set{&Pool};
+    TEnds();
+    TNodeStore Nodes;
+    std::set<std::pair<double, size_t>, std::less<>, TNodeAllocator<std::pair<double, size_t>>> Set;
   };
 
   // The page's blocks are the first FBlockCount; those after them are kept from earlier
