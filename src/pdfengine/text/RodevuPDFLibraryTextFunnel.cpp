@@ -70,7 +70,18 @@ int32_t ClampToInt32(int64_t Value) {
 
 // Coordinates come from the page's matrices and may be anything; a value beyond the
 // 32-bit range saturates, NaN gives 0.
-int32_t RoundToInt32(double Value) { return ClampToInt32(ZEVRound(Value)); }
+// ZEVRound of a double: to the nearest integer, ties to even. Page coordinates are
+// doubles far inside 2^52, where a floor and the fraction it leaves (exact) decide,
+// without the long double the general routine takes.
+int64_t RoundHalfEven(double Value) {
+  if (!(std::fabs(Value) < 0x1p52)) return ZEVRound(Value);
+  double whole = std::floor(Value);
+  const double fraction = Value - whole;
+  if (fraction > 0.5 || (fraction == 0.5 && static_cast<int64_t>(whole) % 2 != 0)) whole += 1.0;
+  return static_cast<int64_t>(whole);
+}
+
+int32_t RoundToInt32(double Value) { return ClampToInt32(RoundHalfEven(Value)); }
 
 int Compare(int32_t A, int32_t B) { return A < B ? -1 : (A > B ? 1 : 0); }
 
@@ -250,9 +261,8 @@ void TPDFTextFunnel::AddText(const TPDFXForm& Mat, const std::u16string& AText,
                              double TextSize, double X, double Y, double Width, double Height,
                              const std::vector<double>& ADXoffsets) {
   TRun& run = *FRun;
-  run.S.clear();
-  for (char16_t unit : AText)
-    if (unit != 0) run.S.push_back(unit);
+  run.S.assign(AText);
+  if (run.S.find(u'\0') != std::u16string::npos) std::erase(run.S, u'\0');
   if (run.S.empty()) return;
   // Offsets are taken by position, also where a dropped U+0000 shifted the text.
   run.DX.resize(run.S.size());
@@ -460,8 +470,8 @@ void TPDFTextFunnel::UpdateSList() {
     block.RightLine = -1;
     block.UpLine = -1;
     block.DownLine = -1;
-    block.VCentre = ClampToInt32(block.Top + ZEVRound(static_cast<double>(block.Height) / 2));
-    block.HCentre = ClampToInt32(block.Left + ZEVRound(static_cast<double>(block.Width) / 2));
+    block.VCentre = ClampToInt32(block.Top + RoundHalfEven(static_cast<double>(block.Height) / 2));
+    block.HCentre = ClampToInt32(block.Left + RoundHalfEven(static_cast<double>(block.Width) / 2));
   }
   FSList.clear();
   FSList.reserve(FBlockCount);

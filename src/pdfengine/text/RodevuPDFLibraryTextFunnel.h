@@ -293,12 +293,18 @@ class TPDFTextFunnel {
     void deallocate(T* Node, size_t Count) noexcept { Store->Give(Node, Count * sizeof(T)); }
     bool operator==(const TNodeAllocator& Other) const { return Store == Other.Store; }
   };
+  // Heights first, then block positions (no height is NaN).
+  struct TEndOrder {
+    bool operator()(const std::pair<double, size_t>& A, const std::pair<double, size_t>& B) const {
+      return A.first < B.first || (!(B.first < A.first) && A.second < B.second);
+    }
+  };
   // Every block by the height of its end (P2.Y), where the next run is looked for. Its
   // nodes are kept with the funnel's storage.
   struct TEnds {
     TEnds();
     TNodeStore Nodes;
-    std::set<std::pair<double, size_t>, std::less<>, TNodeAllocator<std::pair<double, size_t>>> Set;
+    std::set<std::pair<double, size_t>, TEndOrder, TNodeAllocator<std::pair<double, size_t>>> Set;
   };
 
   // The page's blocks are the first FBlockCount; those after them are kept from earlier
