@@ -98,10 +98,11 @@ void Cut(std::u16string& S, std::vector<double>& DX, double& X, double& Width, s
   for (double& offset : DX) offset = offset - base;
 }
 
-// Blocks kept emptied for later pages, and the text units and offsets one of them may
-// keep room for. A statement page holds a few hundred blocks of a line or less; a page
-// far beyond that (a drawing of single characters) frees what it needed above these
-// when it is cleared, so memory stays bounded by a typical page, not the largest one.
+// Blocks kept emptied for later pages, and the text units, offsets or key bytes one of
+// them may keep room for. A statement page holds a few hundred blocks of a line or
+// less; a page far beyond that (a drawing of single characters) frees what it needed
+// above these when it is cleared, so memory stays bounded by a typical page, not the
+// largest one.
 constexpr size_t kKeptBlocks = 4096;
 constexpr size_t kKeptBlockUnits = 1024;
 
@@ -148,11 +149,17 @@ void TPDFTextFunnel::Clear() {
   for (TPDFTextFunnelBlock& block : LiveBlocks()) {
     ShrinkBeyond(block.Text, kKeptBlockUnits);
     ShrinkBeyond(block.DXoffsets, kKeptBlockUnits);
+    ShrinkBeyond(block.FontName, kKeptBlockUnits);
+    ShrinkBeyond(block.MatDump, kKeptBlockUnits);
   }
   if (FTextBlocks.size() > kKeptBlocks) FTextBlocks.resize(kKeptBlocks);
   FBlockCount = 0;
   FEnds->Set.clear();
   FSList.clear();
+  ShrinkBeyond(FSList, kKeptBlocks);
+  ShrinkBeyond(FRun->S, kKeptBlockUnits);
+  ShrinkBeyond(FRun->DX, kKeptBlockUnits);
+  ShrinkBeyond(FOffsets, kKeptBlockUnits);
   FImages.clear();
 }
 

@@ -20,9 +20,9 @@ std::u16string Number(double Value, int32_t Decimals) {
 
 std::u16string Integer(int64_t Value) { return ZEVAnsiToNative(ZEVInt64ToStr(Value)); }
 
-// Items kept emptied for later lists, and the text units and widths one of them may keep
-// room for: a statement page has a few hundred blocks of a line or less, and a page
-// beyond that frees the rest when its list is released.
+// Items kept emptied for later lists, and the text units, widths or font name bytes one
+// of them may keep room for: a statement page has a few hundred blocks of a line or
+// less, and a page beyond that frees the rest when its list is released.
 constexpr size_t kKeptItems = 4096;
 constexpr size_t kKeptItemUnits = 1024;
 
@@ -59,6 +59,7 @@ void TPDFTextList::KeepItems() {
   for (size_t i = 0; i < FCount; ++i) {
     ShrinkBeyond(FTexts[i].Text, kKeptItemUnits);
     ShrinkBeyond(FTexts[i].Widths, kKeptItemUnits);
+    ShrinkBeyond(FTexts[i].FontName, kKeptItemUnits);
   }
   if (FTexts.size() > kKeptItems) FTexts.resize(kKeptItems);
   FCount = 0;
