@@ -278,8 +278,8 @@ TPDFIndRef* TRevuzIZODocument::GetNextPageRef(int32_t Page, TPDFIndRef* PrevRef)
     TPDFIndRef* parentRef = previous ? ToIndRef(previous->FindValueByKeyName("Parent", false)) : nullptr;
     TPDFDictionary* parent = parentRef ? ToDictionary(GetObject(parentRef->ObjNum, nullptr)) : nullptr;
     TPDFArray* kids = parent ? ResolvedArray(parent->FindValueByKeyName("Kids", false), nullptr) : nullptr;
-    // The first kid written as PrevRef is ("N G R"): a reference with its numbers. They
-    // are compared as numbers, not as text made for every kid before it.
+    // The first kid whose text is PrevRef's ("N G R"), which only a reference with the
+    // same two numbers has: compared as numbers, not by writing out every kid before it.
     int32_t at = -1;
     for (int32_t i = 0; kids && i < kids->GetCount() && at < 0; ++i) {
       const TPDFIndRef* kid = ToIndRef(kids->GetItem(i));
@@ -404,6 +404,7 @@ TPDFDictionary* TRevuzIZODocument::PageDictFromRef(TPDFIndRef* Ref) {
 TPDFObject* TRevuzIZODocument::PageObject(int32_t ObjectNumber) {
   if (ReplacementIndex(ObjectNumber) >= 0) return GetObject(ObjectNumber, nullptr);
   if (FPageStructure && FPageObjNum == ObjectNumber) return FPageObject;
+  if (const auto kept = FKeptPages.find(ObjectNumber); kept != FKeptPages.end()) return kept->second.Object;
   LetPageObjectGo();
   FPageStructure = std::make_unique<TPDFStructure>();
   FPageObjNum = ObjectNumber;
@@ -421,7 +422,7 @@ void TRevuzIZODocument::LetPageObjectGo() {
   const bool directFont =
       fonts && std::any_of(fonts->Entries.begin(), fonts->Entries.end(),
                            [](const TPDFEntry& Entry) { return ToDictionary(Entry.Value) != nullptr; });
-  if (directFont) FKeptPageStructures.push_back(std::move(FPageStructure));
+  if (directFont) FKeptPages[FPageObjNum] = {std::move(FPageStructure), FPageObject};
   FPageStructure.reset();
   FPageObjNum = 0;
   FPageObject = nullptr;

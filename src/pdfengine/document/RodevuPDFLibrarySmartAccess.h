@@ -229,8 +229,13 @@ class TRevuzIZODocument {
   std::unique_ptr<TPDFStructure> FPageStructure;
   int32_t FPageObjNum = 0;
   TPDFObject* FPageObject = nullptr;
-  // Structures of pages that could not go (see LetPageObjectGo).
-  std::vector<std::unique_ptr<TPDFStructure>> FKeptPageStructures;
+  // Page objects that could not go (see LetPageObjectGo), by number: asked for again,
+  // they are the same objects.
+  struct TKeptPage {
+    std::unique_ptr<TPDFStructure> Structure;
+    TPDFObject* Object = nullptr;
+  };
+  std::unordered_map<int32_t, TKeptPage> FKeptPages;
   // ReachablePageCount, once it was needed; -1 before.
   int32_t FReachablePages = -1;
 };
