@@ -10,9 +10,8 @@
 namespace pdfengine {
 
 // One run on its way through AddText: its text and offsets relative to its first
-// character, in the run's own units, after the cuts made so far.
-// The funnel keeps one and refills it for every run, so that its text and offsets keep
-// their capacity.
+// character, in the run's own units, after the cuts made so far. The funnel keeps one
+// and fills it again for every run, so that its text and offsets keep their room.
 struct TPDFTextFunnel::TRun {
   std::u16string S;
   std::vector<double> DX;
@@ -177,8 +176,9 @@ void TPDFTextFunnel::MoveStorageTo(TPDFTextFunnel& Into) {
 
 TPDFTextFunnelBlock& TPDFTextFunnel::NewBlock() {
   if (FBlockCount == FTextBlocks.size()) {
+    TPDFTextFunnelBlock& block = FTextBlocks.emplace_back();
     ++FBlockCount;
-    return FTextBlocks.emplace_back();
+    return block;
   }
   // A kept block: every field back to its initial value, the containers' room kept.
   TPDFTextFunnelBlock& block = FTextBlocks[FBlockCount++];

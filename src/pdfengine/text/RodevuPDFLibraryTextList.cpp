@@ -40,8 +40,9 @@ void TPDFTextList::AddText(TPDFTextListItem&& Item) { NewItem() = std::move(Item
 
 TPDFTextListItem& TPDFTextList::NewItem() {
   if (FCount == FTexts.size()) {
+    TPDFTextListItem& item = FTexts.emplace_back();
     ++FCount;
-    return FTexts.emplace_back();
+    return item;
   }
   // A kept item: every field back to its initial value, the containers' room kept.
   TPDFTextListItem& item = FTexts[FCount++];
