@@ -158,7 +158,6 @@ void TPDFTextFunnel::Clear() {
   ShrinkBeyond(FSList, kKeptBlocks);
   ShrinkBeyond(FRun->S, kKeptBlockUnits);
   ShrinkBeyond(FRun->DX, kKeptBlockUnits);
-  ShrinkBeyond(FOffsets, kKeptBlockUnits);
   FImages.clear();
 }
 
@@ -169,7 +168,6 @@ void TPDFTextFunnel::MoveStorageTo(TPDFTextFunnel& Into) {
   std::swap(FTextBlocks, Into.FTextBlocks);
   std::swap(FEnds, Into.FEnds);
   std::swap(FRun, Into.FRun);
-  std::swap(FOffsets, Into.FOffsets);
   std::swap(FSList, Into.FSList);
   std::swap(FImages, Into.FImages);
 }
@@ -271,15 +269,14 @@ void TPDFTextFunnel::AddText(const TPDFXForm& Mat, const std::u16string& AText,
   run.S.assign(AText);
   if (run.S.find(u'\0') != std::u16string::npos) std::erase(run.S, u'\0');
   if (run.S.empty()) return;
-  // Offsets are taken by position, also where a dropped U+0000 shifted the text.
+  // Offsets are taken by position, also where a dropped U+0000 shifted the text; those
+  // missing are the last one given (or 0 without any).
   run.DX.resize(run.S.size());
   const double first = ADXoffsets.empty() ? 0 : ADXoffsets.front();
-  for (size_t i = 0; i < run.DX.size(); ++i) {
-    const double offset = i < ADXoffsets.size() ? ADXoffsets[i]
-                          : ADXoffsets.empty()  ? 0
-                                                : ADXoffsets.back();
-    run.DX[i] = offset - first;
-  }
+  const size_t given = std::min(run.DX.size(), ADXoffsets.size());
+  for (size_t i = 0; i < given; ++i) run.DX[i] = ADXoffsets[i] - first;
+  const double missing = (ADXoffsets.empty() ? 0 : ADXoffsets.back()) - first;
+  for (size_t i = given; i < run.DX.size(); ++i) run.DX[i] = missing;
   run.TextSize = TextSize;
   run.X = X;
   run.Y = Y;
@@ -308,13 +305,12 @@ int TPDFTextFunnel::Qualifies(const TPDFTextFunnelBlock& Block, const TRun& Run,
                               const TPDFDoublePoint& Start, double Gap, bool& Close) const {
   ++FBlocksExamined;
   if (!Compatible(Block, Run)) return 0;
-  double d;
-  if (Block.P2.Y == Start.Y)
-    d = Block.P1.X < Start.X && Start.X < Block.P2.X ? 0 : std::fabs(Start.X - Block.P2.X);
-  else
-    d = Distance(Block.P2, Start);
+  const bool level = Block.P2.Y == Start.Y;
+  const double distance = Distance(Block.P2, Start);
+  double d = distance;
+  if (level) d = Block.P1.X < Start.X && Start.X < Block.P2.X ? 0 : std::fabs(Start.X - Block.P2.X);
   if (d < Run.TextSize / 10) return 1;
-  d = Distance(Block.P2, Start);
+  d = distance;
   if (std::fabs(Block.P2.Y - Start.Y) < 2.0 && d < Gap) {
     Close = d < 0.15 * Gap;
     return 2;
@@ -394,10 +390,13 @@ void TPDFTextFunnel::Merge(const TPDFXForm& Mat, const TRun& Run) {
   const TPDFDoublePoint c4 = Transform(Mat, Run.X, Run.Y + Run.Height);
   const bool quarterTurn = IsQuarterTurn(Mat);
   const size_t m = Run.S.size();
-  std::vector<double>& offsets = FOffsets;
-  offsets.assign(m, c1.X);
-  if (!quarterTurn)
-    for (size_t k = 0; k < m; ++k) offsets[k] = c1.X + Run.DX[k] * Mat.eM11;
+  // The page offsets of the run's characters, added at the end of Into.
+  auto addOffsets = [&](std::vector<double>& Into) {
+    const size_t first = Into.size();
+    Into.resize(first + m, c1.X);
+    if (!quarterTurn)
+      for (size_t k = 0; k < m; ++k) Into[first + k] = c1.X + Run.DX[k] * Mat.eM11;
+  };
 
   // Appending: the text with one offset per unit (a space first when Spaced, at the
   // block's old end; the run's first offset replaced by Lead when given); the block
@@ -409,7 +408,7 @@ void TPDFTextFunnel::Merge(const TPDFXForm& Mat, const TRun& Run) {
     }
     block.Text.append(Run.S);
     const size_t first = block.DXoffsets.size();
-    block.DXoffsets.insert(block.DXoffsets.end(), offsets.begin(), offsets.end());
+    addOffsets(block.DXoffsets);
     if (lead) block.DXoffsets[first] = *lead;
     // The index holds the block by the height of its end: unchanged on the same baseline.
     const bool moved = !(block.P2.Y == c2.Y);
@@ -453,7 +452,7 @@ void TPDFTextFunnel::Merge(const TPDFXForm& Mat, const TRun& Run) {
     if (quarterTurn)
       block.DXoffsets.assign(m, c1.Y);
     else
-      block.DXoffsets.assign(offsets.begin(), offsets.end());
+      addOffsets(block.DXoffsets);
     block.FontName.assign(*Run.Font);
     block.MatDump.assign(*Run.MatDump);
     block.Color.assign(Run.Color->HexColor);

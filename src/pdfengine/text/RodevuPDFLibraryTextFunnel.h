@@ -312,9 +312,8 @@ class TPDFTextFunnel {
   std::vector<TPDFTextFunnelBlock> FTextBlocks;
   size_t FBlockCount = 0;
   std::unique_ptr<TEnds> FEnds = std::make_unique<TEnds>();
-  // The run being added and its page offsets: reused from run to run.
+  // The run being added: reused from run to run.
   std::unique_ptr<TRun> FRun;
-  std::vector<double> FOffsets;
   mutable uint64_t FBlocksExamined = 0;
   std::vector<PPDFTextFunnelBlock> FSList;
   std::vector<TPDFTextFunnelImage> FImages;
