@@ -1,17 +1,19 @@
 // Page text through the built-in engine against PDFium, in one process run: every page's
 // text blocks (text, corners and character widths read back) through the engine's facade,
 // and PDFium's pass over the same file (load the document, every page, every character
-// with its box). Two files: a generated 500-page statement in standard fonts (Helvetica,
-// Flate-compressed content), and a 12-page statement in an embedded subset TrueType font
-// (tests/pdfengine/text/fixtures/pages/rl_embedded.pdf).
+// with its box). Three files: generated statements of 500 and 2,000 pages in standard
+// fonts (Helvetica, Flate-compressed content), and a 12-page statement in an embedded
+// subset TrueType font (tests/pdfengine/text/fixtures/pages/rl_embedded.pdf).
 //
 // Printed per file, as CPU times of the middle pass (BenchSupport.h): our pages/s,
 // PDFium's pages/s and their ratio (speed_vs_pdfium, above 1 when ours is faster); and,
 // from one fresh process per measurement, the peak resident memory of each engine's pass
-// over the 500-page statement beside the file's size.
+// over the 500- and the 2,000-page statement beside the files' sizes, with how much the
+// peak grew from the one to the other (growth_2000_vs_500: a pass whose memory stays
+// bounded per page grows only by what the larger file itself holds).
 //
 //   page_text_bench [benchmark flags]
-//   page_text_bench --write FILE            (writes the 500-page statement)
+//   page_text_bench --write FILE [PAGES]    (writes the statement, 500 pages unless given)
 //   page_text_bench --run radev|pdfium FILE (one pass, then the peak memory in KiB)
 #include <benchmark/benchmark.h>
 
@@ -32,6 +34,7 @@
 namespace {
 
 constexpr int kPages = 500;
+constexpr int kLongPages = 2000;
 constexpr int kRowsPerPage = 55;
 
 std::string Cell(const char* font, double x, double y, const std::string& text) {
@@ -60,18 +63,18 @@ std::string PageContent(int page, int& row, long& balance) {
 }
 
 // Catalog 1, page tree 2, fonts 3 and 4, then per page a page object and its content.
-std::string MakeStatement() {
+std::string MakeStatement(int Pages) {
   bench::TPdfWriter writer;
   const auto object = [&](int n, const std::string& body) { writer.Object(n, body); };
   object(1, "<< /Type /Catalog /Pages 2 0 R >>");
   std::string kids;
-  for (int p = 0; p < kPages; ++p) kids += std::to_string(5 + 2 * p) + " 0 R ";
-  object(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(kPages) + " /MediaBox [0 0 612 792] >>");
+  for (int p = 0; p < Pages; ++p) kids += std::to_string(5 + 2 * p) + " 0 R ";
+  object(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(Pages) + " /MediaBox [0 0 612 792] >>");
   object(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
   object(4, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold /Encoding /WinAnsiEncoding >>");
   int row = 0;
   long balance = 231540;
-  for (int p = 0; p < kPages; ++p) {
+  for (int p = 0; p < Pages; ++p) {
     const int page = 5 + 2 * p;
     object(page, "<< /Type /Page /Parent 2 0 R /Contents " + std::to_string(page + 1) +
                      " 0 R /Resources << /Font << /F1 3 0 R /F2 4 0 R >> >> >>");
@@ -83,7 +86,13 @@ std::string MakeStatement() {
 }
 
 const std::string& Statement() {
-  static const bench::TTempFile file("page_text_500.pdf", MakeStatement());
+  static const bench::TTempFile file("page_text_500.pdf", MakeStatement(kPages));
+  static const std::string path = file.path().string();
+  return path;
+}
+
+const std::string& LongStatement() {
+  static const bench::TTempFile file("page_text_2000.pdf", MakeStatement(kLongPages));
   static const std::string path = file.path().string();
   return path;
 }
@@ -142,27 +151,46 @@ void Compare(benchmark::State& state, const std::string& file) {
 void BM_Standard500(benchmark::State& state) { Compare(state, Statement()); }
 BENCHMARK(BM_Standard500)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
+void BM_Standard2000(benchmark::State& state) { Compare(state, LongStatement()); }
+BENCHMARK(BM_Standard2000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
 void BM_EmbeddedSubset(benchmark::State& state) { Compare(state, kEmbedded); }
 BENCHMARK(BM_EmbeddedSubset)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
+double FileMB(const std::string& file) {
+  return static_cast<double>(std::filesystem::file_size(file)) / (1024.0 * 1024.0);
+}
+
 void BM_PeakMemory(benchmark::State& state) {
-  double ours = 0, theirs = 0;
+  double ours = 0, theirs = 0, oursLong = 0, theirsLong = 0;
   for (auto _ : state) {
     ours = bench::PeakMB("radev", Statement());
     theirs = bench::PeakMB("pdfium", Statement());
+    oursLong = bench::PeakMB("radev", LongStatement());
+    theirsLong = bench::PeakMB("pdfium", LongStatement());
   }
-  if (ours < 0 || theirs < 0) state.SkipWithError("a measuring process failed");
+  if (ours <= 0 || theirs <= 0 || oursLong <= 0 || theirsLong <= 0) {
+    state.SkipWithError("a measuring process failed");
+    return;
+  }
   state.counters["radev_MB"] = ours;
   state.counters["pdfium_MB"] = theirs;
-  state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(Statement())) / (1024.0 * 1024.0);
+  state.counters["file_MB"] = FileMB(Statement());
+  state.counters["radev_MB_2000"] = oursLong;
+  state.counters["pdfium_MB_2000"] = theirsLong;
+  state.counters["file_MB_2000"] = FileMB(LongStatement());
+  state.counters["radev_growth_2000_vs_500"] = oursLong / ours;
+  state.counters["pdfium_growth_2000_vs_500"] = theirsLong / theirs;
 }
 BENCHMARK(BM_PeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::strcmp(argv[1], "--write") == 0) {
-    std::ofstream(argv[2], std::ios::binary) << MakeStatement();
+  if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--write") == 0) {
+    const int pages = argc == 4 ? std::atoi(argv[3]) : kPages;
+    if (pages < 1) return 1;
+    std::ofstream(argv[2], std::ios::binary) << MakeStatement(pages);
     return 0;
   }
   if (argc == 4 && std::strcmp(argv[1], "--run") == 0) {

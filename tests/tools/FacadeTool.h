@@ -21,6 +21,10 @@ inline int Fail(const char* tool, const std::string& message) {
   return 2;
 }
 
+// Writes one page's output to stdout as soon as it is made: a long document's output is
+// never held whole.
+inline void Write(const std::string& Text) { std::fwrite(Text.data(), 1, Text.size(), stdout); }
+
 // Reads FILE and --password PW; every other argument goes to Other with its index
 // (which Other advances past the values it takes), and false from Other, a second file
 // or no file at all is a usage error.

@@ -58,11 +58,9 @@ int main(int argc, char** argv) {
   int32_t h = 0;
   const std::unique_ptr<TRodevuPDFLibrary> facade = facade_tool::Open(tool, file, password, h);
   if (h == 0) return 2;
-  std::string out;
   facade_tool::ForEachPage(*facade, h, [&](int32_t n, int32_t page) {
-    out += "page\t" + std::to_string(n) + "\n" + rtl::ToUtf8(facade->DAExtractPageText(h, page, option));
+    facade_tool::Write("page\t" + std::to_string(n) + "\n" + rtl::ToUtf8(facade->DAExtractPageText(h, page, option)));
   });
   facade->DACloseFile(h);
-  std::fwrite(out.data(), 1, out.size(), stdout);
   return 0;
 }

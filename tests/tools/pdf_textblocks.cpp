@@ -106,15 +106,15 @@ int PdfiumChars(const std::string& file, const std::string& password) {
   std::string out;
   for (int n = 1; n <= pdf.PageCount(); ++n) {
     pdf.SetPageNumber(n);
-    out += "page\t" + std::to_string(n) + "\t" + Number(pdf.PageWidth()) + "\t" + Number(pdf.PageHeight()) + "\n";
+    out = "page\t" + std::to_string(n) + "\t" + Number(pdf.PageWidth()) + "\t" + Number(pdf.PageHeight()) + "\n";
     const int count = pdf.CharacterCount();
     for (int i = 0; i < count; ++i) {
       double x = 0, y = 0;
       if (pdf.IsGenerated(i) || !pdf.GetCharacterOrigin(i, x, y)) continue;
       out += Number(x) + "\t" + Number(y) + "\t" + std::to_string(pdf.GetCodePoint(i)) + "\n";
     }
+    facade_tool::Write(out);
   }
-  std::fwrite(out.data(), 1, out.size(), stdout);
   return 0;
 }
 
@@ -138,14 +138,13 @@ int main(int argc, char** argv) {
   int32_t h = 0;
   const std::unique_ptr<TRodevuPDFLibrary> facade = facade_tool::Open(tool, file, password, h);
   if (h == 0) return 2;
-  std::string out;
   facade_tool::ForEachPage(*facade, h, [&](int32_t n, int32_t page) {
-    out += "page\t" + std::to_string(n) + "\t" + Number(facade->DAGetPageWidth(h, page)) + "\t" +
-           Number(facade->DAGetPageHeight(h, page)) + "\n";
+    std::string out = "page\t" + std::to_string(n) + "\t" + Number(facade->DAGetPageWidth(h, page)) + "\t" +
+                      Number(facade->DAGetPageHeight(h, page)) + "\n";
     const int32_t list = facade->DAExtractPageTextBlocks(h, page, pdfengine::ptTextBlocks);
     out += chars ? Chars(*facade, list) : Blocks(*facade, list);
     facade->DAReleaseTextBlocks(list);
+    facade_tool::Write(out);
   });
-  std::fwrite(out.data(), 1, out.size(), stdout);
   return 0;
 }

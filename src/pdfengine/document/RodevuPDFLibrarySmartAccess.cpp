@@ -274,11 +274,17 @@ TPDFArray* TRevuzIZODocument::ResolvedArray(TPDFObject* Value, TPDFStructure* St
 
 TPDFIndRef* TRevuzIZODocument::GetNextPageRef(int32_t Page, TPDFIndRef* PrevRef) {
   if (PrevRef) {
-    TPDFDictionary* previous = ToDictionary(GetObject(PrevRef->ObjNum, nullptr));
+    TPDFDictionary* previous = PageDictFromRef(PrevRef);
     TPDFIndRef* parentRef = previous ? ToIndRef(previous->FindValueByKeyName("Parent", false)) : nullptr;
     TPDFDictionary* parent = parentRef ? ToDictionary(GetObject(parentRef->ObjNum, nullptr)) : nullptr;
     TPDFArray* kids = parent ? ResolvedArray(parent->FindValueByKeyName("Kids", false), nullptr) : nullptr;
-    const int32_t at = kids ? kids->ItemIndexMatch(PrevRef) : -1;
+    // The first kid whose text is PrevRef's ("N G R"), which only a reference with the
+    // same two numbers has: compared as numbers, not by writing out every kid before it.
+    int32_t at = -1;
+    for (int32_t i = 0; kids && i < kids->GetCount() && at < 0; ++i) {
+      const TPDFIndRef* kid = ToIndRef(kids->GetItem(i));
+      if (kid && kid->ObjNum == PrevRef->ObjNum && kid->GenNum == PrevRef->GenNum) at = i;
+    }
     if (at >= 0 && at < kids->GetCount() - 1) {
       TPDFIndRef* next = ToIndRef(kids->GetItem(at + 1));
       if (next && IsPage(next)) return HandOut(next);
@@ -387,12 +393,39 @@ TPDFIndRef* TRevuzIZODocument::FindPageRef(int32_t Page) {
 }
 
 bool TRevuzIZODocument::IsPage(TPDFIndRef* Ref) {
-  TPDFDictionary* dict = Ref ? ToDictionary(GetObject(Ref->ObjNum, nullptr)) : nullptr;
+  TPDFDictionary* dict = Ref ? ToDictionary(PageObject(Ref->ObjNum)) : nullptr;
   return dict && (dict->DictType() == "Page" || Has(dict, "Contents"));
 }
 
 TPDFDictionary* TRevuzIZODocument::PageDictFromRef(TPDFIndRef* Ref) {
-  return Ref ? ToDictionary(GetObject(Ref->ObjNum, nullptr)) : nullptr;
+  return Ref ? ToDictionary(PageObject(Ref->ObjNum)) : nullptr;
+}
+
+TPDFObject* TRevuzIZODocument::PageObject(int32_t ObjectNumber) {
+  if (ReplacementIndex(ObjectNumber) >= 0) return GetObject(ObjectNumber, nullptr);
+  if (FPageStructure && FPageObjNum == ObjectNumber) return FPageObject;
+  if (const auto kept = FKeptPages.find(ObjectNumber); kept != FKeptPages.end()) return kept->second.Object;
+  LetPageObjectGo();
+  FPageStructure = std::make_unique<TPDFStructure>();
+  FPageObjNum = ObjectNumber;
+  FPageObject = GetObject(ObjectNumber, FPageStructure.get());
+  return FPageObject;
+}
+
+void TRevuzIZODocument::LetPageObjectGo() {
+  if (!FPageStructure) return;
+  // The font collection knows a font given as a dictionary in a page's own resources by
+  // the dictionary's address, for the document's life: such a page's objects stay.
+  const TPDFDictionary* page = ToDictionary(FPageObject);
+  const TPDFDictionary* resources = page ? ToDictionary(page->FindValueByKeyName("Resources", false)) : nullptr;
+  const TPDFDictionary* fonts = resources ? ToDictionary(resources->FindValueByKeyName("Font", false)) : nullptr;
+  const bool directFont =
+      fonts && std::any_of(fonts->Entries.begin(), fonts->Entries.end(),
+                           [](const TPDFEntry& Entry) { return ToDictionary(Entry.Value) != nullptr; });
+  if (directFont) FKeptPages[FPageObjNum] = {std::move(FPageStructure), FPageObject};
+  FPageStructure.reset();
+  FPageObjNum = 0;
+  FPageObject = nullptr;
 }
 
 TPDFObject* TRevuzIZODocument::GetPageInheritedValue(TPDFIndRef* PageRef, std::string_view Name) {
@@ -425,14 +458,32 @@ double TRevuzIZODocument::GetPageHeight(TPDFIndRef* PageRef) {
   return box ? TPDFRectangle(box).GetHeight() : 0;
 }
 
+struct TRevuzIZODocument::TPageContent {
+  struct TDecoded {
+    int32_t ObjNum = 0;
+    int32_t GenNum = 0;
+    std::string Bytes;
+  };
+  std::unordered_map<const TPDFIndRef*, TPDFObject*> Objects;
+  std::unordered_map<const TPDFStream*, TDecoded> Decoded;
+};
+
 std::string TRevuzIZODocument::GetPageContents(TPDFIndRef* PageRef, TPDFStructure* Structure) {
+  return ReadPageContents(PageRef, Structure, nullptr);
+}
+
+std::string TRevuzIZODocument::ReadPageContents(TPDFIndRef* PageRef, TPDFStructure* Structure,
+                                                TPageContent* Content) {
   TPDFStructure* s = Structure ? Structure : FLocalStructure.get();
   TPDFDictionary* page = PageDictFromRef(PageRef);
   if (!page) return {};
   TPDFObject* contents = page->FindValueByKeyName("Contents", false);
   TPDFObject* resolved = contents;
   // Replacement objects count: those of a file decrypted in advance are the decrypted ones.
-  if (TPDFIndRef* ref = ToIndRef(contents)) resolved = GetObject(ref->ObjNum, s);
+  if (TPDFIndRef* ref = ToIndRef(contents)) {
+    resolved = GetObject(ref->ObjNum, s);
+    if (Content) Content->Objects.emplace(ref, resolved);
+  }
   if (!resolved) return {};
   std::vector<TPDFIndRef*> streams;
   if (TPDFIndRef* ref = ToIndRef(resolved)) {
@@ -450,10 +501,15 @@ std::string TRevuzIZODocument::GetPageContents(TPDFIndRef* PageRef, TPDFStructur
   std::string result;
   for (TPDFIndRef* ref : streams) {
     if (result.size() >= limit) break;
-    TPDFStream* stream = ToStream(GetObject(ref->ObjNum, s));
+    // The stream /Contents names was parsed into the structure just now.
+    TPDFStream* stream = ref == contents ? ToStream(resolved) : ToStream(GetObject(ref->ObjNum, s));
     if (!stream) continue;
-    const std::string data = GetDecodedStreamBytes(stream, ref);
+    std::string data = GetDecodedStreamBytes(stream, ref);
     result.append(data, 0, std::min(data.size(), limit - result.size()));
+    if (Content) {
+      Content->Objects.emplace(ref, stream);
+      Content->Decoded.emplace(stream, TPageContent::TDecoded{ref->ObjNum, ref->GenNum, std::move(data)});
+    }
   }
   return result;
 }
@@ -462,11 +518,24 @@ bool TRevuzIZODocument::RenderPage(TPDFIndRef* PageRef, const TZEVExtractionOpti
                                    const std::function<void(TPDFTextFunnel&)>& Configure,
                                    const std::function<void(TPDFTextFunnel&)>& Output) {
   TPDFStructure temp;
+  TPageContent content;
   TPDFDictionary* page = PageDictFromRef(PageRef);
-  if (!page || GetPageContents(PageRef, &temp).empty()) return false;
+  if (!page || ReadPageContents(PageRef, &temp, &content).empty()) return false;
 
-  const TPDFFindObjectEvent lookup = [this](TPDFIndRef* Ref) { return DirectFindObject(Ref); };
-  const TPDFStreamBytesEvent streamBytes = [this](TPDFStream* Stream, TPDFIndRef* Ref) {
+  // The references that named the page's content give what the check above parsed, and
+  // its streams the bytes it decoded (once: a stream named again decodes again).
+  const TPDFFindObjectEvent lookup = [this, &content](TPDFIndRef* Ref) {
+    const auto own = content.Objects.find(Ref);
+    return own != content.Objects.end() ? own->second : DirectFindObject(Ref);
+  };
+  const TPDFStreamBytesEvent streamBytes = [this, &content](TPDFStream* Stream, TPDFIndRef* Ref) {
+    const auto decoded = content.Decoded.find(Stream);
+    if (decoded != content.Decoded.end() && Ref && decoded->second.ObjNum == Ref->ObjNum &&
+        decoded->second.GenNum == Ref->GenNum) {
+      std::string bytes = std::move(decoded->second.Bytes);
+      content.Decoded.erase(decoded);
+      return bytes;
+    }
     return GetDecodedStreamBytes(Stream, Ref);
   };
   // The fonts' records are the document's: made at a font's first use on any page and
@@ -486,6 +555,7 @@ bool TRevuzIZODocument::RenderPage(TPDFIndRef* PageRef, const TZEVExtractionOpti
   renderer.FPageDict = page;
 
   TPDFTextFunnel& funnel = *renderer.Funnel();
+  if (FSpareFunnel) FSpareFunnel->MoveStorageTo(funnel);
   funnel.SetPageWidth(GetPageWidth(PageRef));
   funnel.SetPageHeight(GetPageHeight(PageRef));
   const TZEVExtractionOptions& o = ExtractOptions;
@@ -511,6 +581,8 @@ bool TRevuzIZODocument::RenderPage(TPDFIndRef* PageRef, const TZEVExtractionOpti
 
   renderer.Render();
   Output(funnel);
+  if (!FSpareFunnel) FSpareFunnel = std::make_unique<TPDFTextFunnel>();
+  funnel.MoveStorageTo(*FSpareFunnel);
   return true;
 }
 

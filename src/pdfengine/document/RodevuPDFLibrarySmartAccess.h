@@ -192,12 +192,26 @@ class TRevuzIZODocument {
   // A new reference in the local structure to the object Ref names, recorded as handed out.
   TPDFIndRef* HandOut(const TPDFIndRef* Ref);
   TPDFArray* ResolvedArray(TPDFObject* Value, TPDFStructure* Structure);
+  // The object of a page's number, as IsPage and PageDictFromRef read it: a replacement
+  // object as it is, else the object parsed into FPageStructure, valid until another
+  // number is asked for.
+  TPDFObject* PageObject(int32_t ObjectNumber);
+  // Frees the page object last parsed, unless something outside the page holds on to it.
+  void LetPageObjectGo();
   // Resolves references to the document's objects, parsed into Structure (the cached
   // ones for nullptr).
   TPDFFindObjectEvent LookupIn(TPDFStructure* Structure);
+  // What GetPageContents read for a page that is then rendered: the objects it parsed,
+  // by the reference object that named them, and each stream's decoded bytes.
+  struct TPageContent;
+  // GetPageContents, recording into Content (when given) what it read.
+  std::string ReadPageContents(TPDFIndRef* PageRef, TPDFStructure* Structure, TPageContent* Content);
   // The renderer run of GetPageTextList and ExtractPageText: the page rendered into a
   // funnel set up from the options and then by Configure, Output called on the funnel
   // afterwards. False (nothing called) for a page without dictionary or content.
+  // The renderer reads the page's content streams as the check for content read them,
+  // from the page's temporary structure: kept in the reader's cache they would stay
+  // with the document for every page read.
   bool RenderPage(TPDFIndRef* PageRef, const TZEVExtractionOptions& ExtractOptions,
                   const std::function<void(TPDFTextFunnel&)>& Configure,
                   const std::function<void(TPDFTextFunnel&)>& Output);
@@ -207,6 +221,21 @@ class TRevuzIZODocument {
 
   std::unordered_map<int32_t, int32_t> FNewObjIndex;
   std::unordered_set<const TPDFIndRef*> FHandedOutPages;
+  // The storage of the funnel that rendered the last page, for the next page's funnel.
+  std::unique_ptr<TPDFTextFunnel> FSpareFunnel;
+  // The page object asked for last (its number, the object, nullptr for none), parsed
+  // into a structure of its own. Kept in the reader's cache, every page's dictionary
+  // would stay with the document; this one goes when another page is asked for.
+  std::unique_ptr<TPDFStructure> FPageStructure;
+  int32_t FPageObjNum = 0;
+  TPDFObject* FPageObject = nullptr;
+  // Page objects that could not go (see LetPageObjectGo), by number: asked for again,
+  // they are the same objects.
+  struct TKeptPage {
+    std::unique_ptr<TPDFStructure> Structure;
+    TPDFObject* Object = nullptr;
+  };
+  std::unordered_map<int32_t, TKeptPage> FKeptPages;
   // ReachablePageCount, once it was needed; -1 before.
   int32_t FReachablePages = -1;
 };

@@ -94,7 +94,12 @@ bool TRevuzIZOReader::ReadObjectStreamHeader(std::string_view Data, TObjectStrea
 
 TRevuzIZOReader::TRevuzIZOReader(TZEVStream& InputStream) : FStream(&InputStream) {
   InputStream.SetPosition(0);
-  FData = InputStream.ReadString(InputStream.GetSize());
+  const int64_t size = std::max<int64_t>(InputStream.GetSize(), 0);
+  // One byte more, a zero after the data, as a string would have it.
+  FBytes = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(size) + 1);
+  const int64_t got = size > 0 ? std::clamp<int64_t>(InputStream.Read(FBytes.get(), size), 0, size) : 0;
+  FBytes[static_cast<size_t>(got)] = 0;
+  FData = std::string_view(FBytes.get(), static_cast<size_t>(got));
   AnalyseFile();
 }
 

@@ -193,7 +193,11 @@ class TRevuzIZOReader {
   // The newest trailer, then every reported one, newest first; empty without a trailer.
   std::vector<TPDFDictionary*> SearchedTrailers() const;
 
-  std::string FData;
+  // The file's bytes, read straight into storage that nothing filled before (a string
+  // of the file's size would be zeroed first, a pass over the whole file for nothing),
+  // followed by a zero byte.
+  std::unique_ptr<char[]> FBytes;
+  std::string_view FData;
   // Objects by number and by the offset they were parsed at (nullptr: none there).
   std::unordered_map<int32_t, TPDFObject*> FObjectCache;
   std::unordered_map<int64_t, TPDFObject*> FObjectsAtOffset;

@@ -190,6 +190,11 @@ void TPDFRenderer::ExtractText(TPDFContentRun& Run) {
       // engine's 8-bit code page (Windows-1252).
       bytes = ZEVWideToCodePage(ZEVDecodeTextString(bytes));
     }
+    // Room for a unit and an offset per byte shown (a code gives one or a few), grown
+    // as a vector grows, so that the run is not copied again at every doubling.
+    const size_t wanted = show.Run.size() + bytes.size();
+    if (show.Run.capacity() < wanted) show.Run.reserve(std::max(wanted, 2 * show.Run.capacity()));
+    if (show.Offsets.capacity() < wanted) show.Offsets.reserve(std::max(wanted, 2 * show.Offsets.capacity()));
 
     if (font->IsComposite) {
       FFontCol->GetCodeList(bytes, codes);

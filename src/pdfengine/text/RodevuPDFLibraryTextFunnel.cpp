@@ -10,7 +10,8 @@
 namespace pdfengine {
 
 // One run on its way through AddText: its text and offsets relative to its first
-// character, in the run's own units, after the cuts made so far.
+// character, in the run's own units, after the cuts made so far. The funnel keeps one
+// and fills it again for every run, so that its text and offsets keep their room.
 struct TPDFTextFunnel::TRun {
   std::u16string S;
   std::vector<double> DX;
@@ -21,7 +22,7 @@ struct TPDFTextFunnel::TRun {
   double Height = 0;
   const std::string* Font = nullptr;
   const TPDFTextColor* Color = nullptr;
-  std::string MatDump;
+  const std::string* MatDump = nullptr;
   bool SlightlyRotated = false;
 };
 
@@ -68,7 +69,18 @@ int32_t ClampToInt32(int64_t Value) {
 
 // Coordinates come from the page's matrices and may be anything; a value beyond the
 // 32-bit range saturates, NaN gives 0.
-int32_t RoundToInt32(double Value) { return ClampToInt32(ZEVRound(Value)); }
+// ZEVRound of a double: to the nearest integer, ties to even. Page coordinates are
+// doubles far inside 2^52, where a floor and the fraction it leaves (exact) decide,
+// without the long double the general routine takes.
+int64_t RoundHalfEven(double Value) {
+  if (!(std::fabs(Value) < 0x1p52)) return ZEVRound(Value);
+  double whole = std::floor(Value);
+  const double fraction = Value - whole;
+  if (fraction > 0.5 || (fraction == 0.5 && static_cast<int64_t>(whole) % 2 != 0)) whole += 1.0;
+  return static_cast<int64_t>(whole);
+}
+
+int32_t RoundToInt32(double Value) { return ClampToInt32(RoundHalfEven(Value)); }
 
 int Compare(int32_t A, int32_t B) { return A < B ? -1 : (A > B ? 1 : 0); }
 
@@ -78,20 +90,109 @@ void Cut(std::u16string& S, std::vector<double>& DX, double& X, double& Width, s
   const double base = DX[A];
   X = X + base;
   Width = B + 1 < DX.size() ? DX[B + 1] - base : Width - base;
-  S = S.substr(A, B - A + 1);
-  std::vector<double> kept(DX.begin() + static_cast<std::ptrdiff_t>(A),
-                           DX.begin() + static_cast<std::ptrdiff_t>(B) + 1);
-  for (double& offset : kept) offset = offset - base;
-  DX = std::move(kept);
+  S.erase(B + 1);
+  S.erase(0, A);
+  DX.erase(DX.begin() + static_cast<std::ptrdiff_t>(B) + 1, DX.end());
+  DX.erase(DX.begin(), DX.begin() + static_cast<std::ptrdiff_t>(A));
+  for (double& offset : DX) offset = offset - base;
+}
+
+// Blocks kept emptied for later pages, and the text units, offsets or key bytes one of
+// them may keep room for. A statement page holds a few hundred blocks of a line or
+// less; a page far beyond that (a drawing of single characters) frees what it needed
+// above these when it is cleared, so memory stays bounded by a typical page, not the
+// largest one.
+constexpr size_t kKeptBlocks = 4096;
+constexpr size_t kKeptBlockUnits = 1024;
+
+// Frees a container's room when that is beyond Limit.
+template <typename T>
+void ShrinkBeyond(T& Container, size_t Limit) {
+  if (Container.capacity() > Limit) T().swap(Container);
 }
 
 }  // namespace
 
+TPDFTextFunnel::TNodeStore::~TNodeStore() {
+  for (void* node : FFree) ::operator delete(node);
+}
+
+void* TPDFTextFunnel::TNodeStore::Take(size_t Size) {
+  if (Size != FSize || FFree.empty()) return ::operator new(Size);
+  void* node = FFree.back();
+  FFree.pop_back();
+  return node;
+}
+
+void TPDFTextFunnel::TNodeStore::Give(void* Node, size_t Size) noexcept {
+  if (FSize == 0) FSize = Size;
+  if (Size == FSize && FFree.size() < FLimit) {
+    try {
+      FFree.push_back(Node);
+      return;
+    } catch (...) {
+    }
+  }
+  ::operator delete(Node);
+}
+
+TPDFTextFunnel::TEnds::TEnds() : Nodes(kKeptBlocks), Set(TNodeAllocator<std::pair<double, size_t>>(&Nodes)) {}
+
+TPDFTextFunnel::TPDFTextFunnel() : FRun(std::make_unique<TRun>()) {}
+
+TPDFTextFunnel::~TPDFTextFunnel() = default;
+
 void TPDFTextFunnel::Clear() {
-  FTextBlocks.clear();
-  FEnds.clear();
+  // The blocks stay for the next page, but no more of them and no more room in each
+  // than a typical page needs.
+  for (TPDFTextFunnelBlock& block : LiveBlocks()) {
+    ShrinkBeyond(block.Text, kKeptBlockUnits);
+    ShrinkBeyond(block.DXoffsets, kKeptBlockUnits);
+    ShrinkBeyond(block.FontName, kKeptBlockUnits);
+    ShrinkBeyond(block.MatDump, kKeptBlockUnits);
+  }
+  if (FTextBlocks.size() > kKeptBlocks) FTextBlocks.resize(kKeptBlocks);
+  FBlockCount = 0;
+  FEnds->Set.clear();
   FSList.clear();
+  ShrinkBeyond(FSList, kKeptBlocks);
+  ShrinkBeyond(FRun->S, kKeptBlockUnits);
+  ShrinkBeyond(FRun->DX, kKeptBlockUnits);
   FImages.clear();
+}
+
+void TPDFTextFunnel::MoveStorageTo(TPDFTextFunnel& Into) {
+  Clear();
+  if (&Into == this) return;
+  Into.Clear();
+  std::swap(FTextBlocks, Into.FTextBlocks);
+  std::swap(FEnds, Into.FEnds);
+  std::swap(FRun, Into.FRun);
+  std::swap(FSList, Into.FSList);
+  std::swap(FImages, Into.FImages);
+}
+
+TPDFTextFunnelBlock& TPDFTextFunnel::NewBlock() {
+  if (FBlockCount == FTextBlocks.size()) {
+    TPDFTextFunnelBlock& block = FTextBlocks.emplace_back();
+    ++FBlockCount;
+    return block;
+  }
+  // A kept block: every field back to its initial value, the containers' room kept.
+  TPDFTextFunnelBlock& block = FTextBlocks[FBlockCount++];
+  block.P1 = block.P2 = block.P3 = block.P4 = TPDFDoublePoint();
+  block.Text.clear();
+  block.DXoffsets.clear();
+  block.FontName.clear();
+  block.MatDump.clear();
+  block.Color.clear();
+  block.TextSize = 0;
+  block.Left = block.Top = block.Right = block.Bottom = block.Width = block.Height = 0;
+  block.LeftLine = block.RightLine = block.UpLine = block.DownLine = 0;
+  block.Used = false;
+  block.HCentre = block.VCentre = 0;
+  block.ColorArray.clear();
+  return block;
 }
 
 void TPDFTextFunnel::SetArea(double Left, double Top, double Width, double Height) {
@@ -141,7 +242,7 @@ bool TPDFTextFunnel::PassesFilters(const TPDFXForm& Mat, TRun& Run) const {
     if (AllOf(Run.S, u' ')) return false;
     const TPDFDoublePoint centre =
         Transform(Mat, Run.X + Run.Width / 2, Run.Y + Run.Height / 2);
-    for (const TPDFTextFunnelBlock& block : FTextBlocks) {
+    for (const TPDFTextFunnelBlock& block : Blocks()) {
       const double left = block.P1.X;
       double right = block.P3.X;
       if (Run.SlightlyRotated) right = right - 0.1 * (block.P3.X - block.P1.X);
@@ -157,26 +258,25 @@ bool TPDFTextFunnel::PassesFilters(const TPDFXForm& Mat, TRun& Run) const {
 bool TPDFTextFunnel::Compatible(const TPDFTextFunnelBlock& Block, const TRun& Run) const {
   return (FIgnoreFont || Block.FontName == *Run.Font) &&
          (FIgnoreColor || Block.Color == Run.Color->HexColor) &&
-         (FIgnoreBlocks || Block.MatDump == Run.MatDump);
+         (FIgnoreBlocks || Block.MatDump == *Run.MatDump);
 }
 
 void TPDFTextFunnel::AddText(const TPDFXForm& Mat, const std::u16string& AText,
                              const TPDFTextColor& Color, const std::string& Font,
                              double TextSize, double X, double Y, double Width, double Height,
                              const std::vector<double>& ADXoffsets) {
-  TRun run;
-  for (char16_t unit : AText)
-    if (unit != 0) run.S.push_back(unit);
+  TRun& run = *FRun;
+  run.S.assign(AText);
+  if (run.S.find(u'\0') != std::u16string::npos) std::erase(run.S, u'\0');
   if (run.S.empty()) return;
-  // Offsets are taken by position, also where a dropped U+0000 shifted the text.
+  // Offsets are taken by position, also where a dropped U+0000 shifted the text; those
+  // missing are the last one given (or 0 without any).
   run.DX.resize(run.S.size());
   const double first = ADXoffsets.empty() ? 0 : ADXoffsets.front();
-  for (size_t i = 0; i < run.DX.size(); ++i) {
-    const double offset = i < ADXoffsets.size() ? ADXoffsets[i]
-                          : ADXoffsets.empty()  ? 0
-                                                : ADXoffsets.back();
-    run.DX[i] = offset - first;
-  }
+  const size_t given = std::min(run.DX.size(), ADXoffsets.size());
+  for (size_t i = 0; i < given; ++i) run.DX[i] = ADXoffsets[i] - first;
+  const double missing = (ADXoffsets.empty() ? 0 : ADXoffsets.back()) - first;
+  for (size_t i = given; i < run.DX.size(); ++i) run.DX[i] = missing;
   run.TextSize = TextSize;
   run.X = X;
   run.Y = Y;
@@ -184,6 +284,8 @@ void TPDFTextFunnel::AddText(const TPDFXForm& Mat, const std::u16string& AText,
   run.Height = Height;
   run.Font = &Font;
   run.Color = &Color;
+  run.MatDump = nullptr;
+  run.SlightlyRotated = false;
   if (!PassesFilters(Mat, run)) return;
   // Runs of one text object mostly share their linear part: its key is made once.
   if (FMatrixKey.empty() || !SameBits(FKeyedMatrix.eM11, Mat.eM11) || !SameBits(FKeyedMatrix.eM12, Mat.eM12) ||
@@ -191,7 +293,7 @@ void TPDFTextFunnel::AddText(const TPDFXForm& Mat, const std::u16string& AText,
     FKeyedMatrix = Mat;
     FMatrixKey = MatrixKey(Mat);
   }
-  run.MatDump = FMatrixKey;
+  run.MatDump = &FMatrixKey;
   Merge(Mat, run);
   FMatch = true;
 }
@@ -203,13 +305,12 @@ int TPDFTextFunnel::Qualifies(const TPDFTextFunnelBlock& Block, const TRun& Run,
                               const TPDFDoublePoint& Start, double Gap, bool& Close) const {
   ++FBlocksExamined;
   if (!Compatible(Block, Run)) return 0;
-  double d;
-  if (Block.P2.Y == Start.Y)
-    d = Block.P1.X < Start.X && Start.X < Block.P2.X ? 0 : std::fabs(Start.X - Block.P2.X);
-  else
-    d = Distance(Block.P2, Start);
+  const bool level = Block.P2.Y == Start.Y;
+  const double distance = Distance(Block.P2, Start);
+  double d = distance;
+  if (level) d = Block.P1.X < Start.X && Start.X < Block.P2.X ? 0 : std::fabs(Start.X - Block.P2.X);
   if (d < Run.TextSize / 10) return 1;
-  d = Distance(Block.P2, Start);
+  d = distance;
   if (std::fabs(Block.P2.Y - Start.Y) < 2.0 && d < Gap) {
     Close = d < 0.15 * Gap;
     return 2;
@@ -227,10 +328,10 @@ int TPDFTextFunnel::Qualifies(const TPDFTextFunnelBlock& Block, const TRun& Run,
 void TPDFTextFunnel::FindBlock(const TRun& Run, const TPDFDoublePoint& Start, int& Pass,
                                size_t& Found, bool& Close) const {
   Pass = 0;
-  if (!FMatch || FTextBlocks.empty()) return;
+  if (!FMatch || FBlockCount == 0) return;
   const double gap = FWordGap / 0.7 * Run.TextSize;
   if (FSpecialMatch) {
-    Found = FTextBlocks.size() - 1;
+    Found = FBlockCount - 1;
     Pass = Qualifies(FTextBlocks[Found], Run, Start, gap, Close);
     return;
   }
@@ -242,9 +343,10 @@ void TPDFTextFunnel::FindBlock(const TRun& Run, const TPDFDoublePoint& Start, in
   double low = Start.Y - reach, high = Start.Y + reach;
   if (std::isnan(low)) low = -std::numeric_limits<double>::infinity();
   if (std::isnan(high)) high = std::numeric_limits<double>::infinity();
-  size_t first = FTextBlocks.size(), second = FTextBlocks.size();
+  size_t first = FBlockCount, second = FBlockCount;
   bool secondClose = false;
-  for (auto it = FEnds.lower_bound({low, 0}); it != FEnds.end() && it->first <= high; ++it) {
+  const auto& ends = FEnds->Set;
+  for (auto it = ends.lower_bound({low, 0}); it != ends.end() && it->first <= high; ++it) {
     const size_t i = it->second;
     if (i > first) continue;  // cannot come before the continuation already found
     bool close = false;
@@ -256,10 +358,10 @@ void TPDFTextFunnel::FindBlock(const TRun& Run, const TPDFDoublePoint& Start, in
       secondClose = close;
     }
   }
-  if (first < FTextBlocks.size()) {
+  if (first < FBlockCount) {
     Pass = 1;
     Found = first;
-  } else if (second < FTextBlocks.size()) {
+  } else if (second < FBlockCount) {
     Pass = 2;
     Found = second;
     Close = secondClose;
@@ -270,9 +372,9 @@ void TPDFTextFunnel::IndexEnd(size_t Block, bool Add) {
   const double y = FTextBlocks[Block].P2.Y;
   if (std::isnan(y)) return;  // qualifies for no run
   if (Add)
-    FEnds.emplace(y, Block);
+    FEnds->Set.emplace(y, Block);
   else
-    FEnds.erase({y, Block});
+    FEnds->Set.erase({y, Block});
 }
 
 void TPDFTextFunnel::Merge(const TPDFXForm& Mat, const TRun& Run) {
@@ -288,25 +390,32 @@ void TPDFTextFunnel::Merge(const TPDFXForm& Mat, const TRun& Run) {
   const TPDFDoublePoint c4 = Transform(Mat, Run.X, Run.Y + Run.Height);
   const bool quarterTurn = IsQuarterTurn(Mat);
   const size_t m = Run.S.size();
-  std::vector<double> offsets(m, c1.X);
-  if (!quarterTurn)
-    for (size_t k = 0; k < m; ++k) offsets[k] = c1.X + Run.DX[k] * Mat.eM11;
+  // The page offsets of the run's characters, added at the end of Into.
+  auto addOffsets = [&](std::vector<double>& Into) {
+    const size_t first = Into.size();
+    Into.resize(first + m, c1.X);
+    if (!quarterTurn)
+      for (size_t k = 0; k < m; ++k) Into[first + k] = c1.X + Run.DX[k] * Mat.eM11;
+  };
 
-  // Appending: the text with one offset per unit; the block then ends where the run does.
-  auto append = [&](TPDFTextFunnelBlock& block, const std::u16string& text,
-                    const std::vector<double>& textOffsets) {
-    block.Text += text;
-    block.DXoffsets.insert(block.DXoffsets.end(), textOffsets.begin(), textOffsets.end());
-    IndexEnd(found, false);
+  // Appending: the text with one offset per unit (a space first when Spaced, at the
+  // block's old end; the run's first offset replaced by Lead when given); the block
+  // then ends where the run does.
+  auto append = [&](TPDFTextFunnelBlock& block, bool spaced, const double* lead) {
+    if (spaced) {
+      block.Text.push_back(u' ');
+      block.DXoffsets.push_back(block.P2.X);
+    }
+    block.Text.append(Run.S);
+    const size_t first = block.DXoffsets.size();
+    addOffsets(block.DXoffsets);
+    if (lead) block.DXoffsets[first] = *lead;
+    // The index holds the block by the height of its end: unchanged on the same baseline.
+    const bool moved = !(block.P2.Y == c2.Y);
+    if (moved) IndexEnd(found, false);
     block.P2 = c2;
     block.P3 = c3;
-    IndexEnd(found, true);
-  };
-  // The first character's offset replaced by Lead (the rest as computed).
-  auto withLead = [&](double lead) {
-    std::vector<double> result = offsets;
-    result[0] = lead;
-    return result;
+    if (moved) IndexEnd(found, true);
   };
 
   bool newBlock = true;
@@ -314,16 +423,11 @@ void TPDFTextFunnel::Merge(const TPDFXForm& Mat, const TRun& Run) {
     TPDFTextFunnelBlock& block = FTextBlocks[found];
     if (!FSplitWords) {
       newBlock = false;
-      if (close) {
-        append(block, Run.S, offsets);
-      } else {
-        std::vector<double> spaced{block.P2.X};
-        spaced.insert(spaced.end(), offsets.begin(), offsets.end());
-        append(block, u" " + Run.S, spaced);
-      }
+      append(block, !close, nullptr);
     } else if (close) {
       newBlock = false;
-      append(block, Run.S, withLead(block.P2.X));
+      const double lead = block.P2.X;
+      append(block, false, &lead);
     }
   } else if (pass == 1) {
     TPDFTextFunnelBlock& block = FTextBlocks[found];
@@ -333,32 +437,35 @@ void TPDFTextFunnel::Merge(const TPDFXForm& Mat, const TRun& Run) {
                            (c1.X >= block.P1.X && c3.X <= block.P3.X && c1.Y == block.P1.Y);
     if (!overprint) {
       newBlock = false;
-      append(block, Run.S, withLead(quarterTurn ? c1.Y : c1.X));
+      const double lead = quarterTurn ? c1.Y : c1.X;
+      append(block, false, &lead);
     }
   }
 
   if (newBlock) {
-    TPDFTextFunnelBlock block;
+    TPDFTextFunnelBlock& block = NewBlock();
     block.P1 = c1;
     block.P2 = c2;
     block.P3 = c3;
     block.P4 = c4;
-    block.Text = Run.S;
-    block.DXoffsets = quarterTurn ? std::vector<double>(m, c1.Y) : offsets;
-    block.FontName = *Run.Font;
-    block.MatDump = Run.MatDump;
-    block.Color = Run.Color->HexColor;
+    block.Text.assign(Run.S);
+    if (quarterTurn)
+      block.DXoffsets.assign(m, c1.Y);
+    else
+      addOffsets(block.DXoffsets);
+    block.FontName.assign(*Run.Font);
+    block.MatDump.assign(*Run.MatDump);
+    block.Color.assign(Run.Color->HexColor);
     block.TextSize = Run.TextSize;
-    block.ColorArray = Run.Color->Color;
-    FTextBlocks.push_back(std::move(block));
-    IndexEnd(FTextBlocks.size() - 1, true);
+    block.ColorArray.assign(Run.Color->Color.begin(), Run.Color->Color.end());
+    IndexEnd(FBlockCount - 1, true);
   }
   // Pointers into the blocks may have moved.
   FSList.clear();
 }
 
 void TPDFTextFunnel::UpdateSList() {
-  for (TPDFTextFunnelBlock& block : FTextBlocks) {
+  for (TPDFTextFunnelBlock& block : LiveBlocks()) {
     block.Left = RoundToInt32(block.P1.X);
     block.Top = RoundToInt32(FPageHeight - block.P3.Y);
     block.Right = RoundToInt32(block.P3.X);
@@ -369,12 +476,12 @@ void TPDFTextFunnel::UpdateSList() {
     block.RightLine = -1;
     block.UpLine = -1;
     block.DownLine = -1;
-    block.VCentre = ClampToInt32(block.Top + ZEVRound(static_cast<double>(block.Height) / 2));
-    block.HCentre = ClampToInt32(block.Left + ZEVRound(static_cast<double>(block.Width) / 2));
+    block.VCentre = ClampToInt32(block.Top + RoundHalfEven(static_cast<double>(block.Height) / 2));
+    block.HCentre = ClampToInt32(block.Left + RoundHalfEven(static_cast<double>(block.Width) / 2));
   }
   FSList.clear();
-  FSList.reserve(FTextBlocks.size());
-  for (TPDFTextFunnelBlock& block : FTextBlocks) FSList.push_back(&block);
+  FSList.reserve(FBlockCount);
+  for (TPDFTextFunnelBlock& block : LiveBlocks()) FSList.push_back(&block);
 }
 
 int TPDFTextFunnel::SortByTopThenLeft(const TPDFTextFunnelBlock* A, const TPDFTextFunnelBlock* B) {
@@ -403,20 +510,20 @@ std::unique_ptr<TPDFTextList> TPDFTextFunnel::GetTextList(TPDFTextList* Spare) {
   if (Spare) Spare->MoveStorageTo(*list);
   list->Reserve(FSList.size());
   for (const TPDFTextFunnelBlock* block : FSList) {
-    TPDFTextListItem item;
+    // Filled in place: an item kept from an earlier list reuses its room.
+    TPDFTextListItem& item = list->NewItem();
     item.Bounds = {block->P1.X, block->P1.Y, block->P2.X, block->P2.Y,
                    block->P3.X, block->P3.Y, block->P4.X, block->P4.Y};
-    item.Text = block->Text;
-    item.FontName = block->FontName;
+    item.Text.assign(block->Text);
+    item.FontName.assign(block->FontName);
     item.FontSize = block->TextSize;
-    item.Color.HexColor = block->Color;
-    item.Color.Color = block->ColorArray;
+    item.Color.HexColor.assign(block->Color);
+    item.Color.Color.assign(block->ColorArray.begin(), block->ColorArray.end());
     const std::vector<double>& offsets = block->DXoffsets;
     item.Widths.resize(offsets.size());
     for (size_t j = 0; j + 1 < offsets.size(); ++j)
       item.Widths[j] = (offsets[j + 1] - offsets[j]) * FScale;
     if (!offsets.empty()) item.Widths.back() = (block->P3.X - offsets.back()) * FScale;
-    list->AddText(std::move(item));
   }
   return list;
 }

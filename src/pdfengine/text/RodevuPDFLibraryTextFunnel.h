@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <set>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -81,12 +82,20 @@ struct TPDFIntPair {
 
 class TPDFTextFunnel {
  public:
-  TPDFTextFunnel() = default;
+  TPDFTextFunnel();
+  ~TPDFTextFunnel();
   TPDFTextFunnel(const TPDFTextFunnel&) = delete;
   TPDFTextFunnel& operator=(const TPDFTextFunnel&) = delete;
 
-  // Empties the blocks and images; options, the match flag and the area stay.
+  // Empties the blocks and images; options, the match flag and the area stay. The
+  // blocks' storage is kept for the next page (within kKeptBlocks blocks).
   void Clear();
+  // Hands the funnel's storage (blocks, their text and offsets, the index and lists
+  // around them) to Into and leaves both without blocks or images; options stay with
+  // each. A reader going page by page makes a funnel per page: freed with it, the
+  // storage would be given back to the system after every page and faulted in again at
+  // the next one.
+  void MoveStorageTo(TPDFTextFunnel& Into);
   // Restricts the funnel to an area of the page (points, y upward, Top its upper
   // edge). Nothing clears the area again.
   void SetArea(double Left, double Top, double Width, double Height);
@@ -116,7 +125,7 @@ class TPDFTextFunnel {
   static int SortByLeftThenTop(const TPDFTextFunnelBlock* A, const TPDFTextFunnelBlock* B);
 
   // The blocks in creation order and, after UpdateSList, in output order.
-  const std::vector<TPDFTextFunnelBlock>& Blocks() const { return FTextBlocks; }
+  std::span<const TPDFTextFunnelBlock> Blocks() const { return {FTextBlocks.data(), FBlockCount}; }
   const std::vector<PPDFTextFunnelBlock>& SList() const { return FSList; }
   // Blocks weighed as a place for a run since the funnel was made: the cost of grouping.
   uint64_t BlocksExamined() const { return FBlocksExamined; }
@@ -229,7 +238,7 @@ class TPDFTextFunnel {
                        bool Partial) const;
 
   // ---- Blocks and images by index (from 0) ----
-  int32_t BlockCount() const { return static_cast<int32_t>(FTextBlocks.size()); }
+  int32_t BlockCount() const { return static_cast<int32_t>(FBlockCount); }
   // Entry I of SList (after UpdateSList or an output); nullptr outside it.
   PPDFTextFunnelBlock TextBlock(int32_t I) const;
   // A copy of block Index in creation order; an empty block outside the blocks.
@@ -251,10 +260,60 @@ class TPDFTextFunnel {
                  bool& Close) const;
   void IndexEnd(size_t Block, bool Add);
   void Merge(const TPDFXForm& Mat, const TRun& Run);
+  // A new block after the others in its initial state: a kept one where there is one
+  // (its text and arrays keep their room).
+  TPDFTextFunnelBlock& NewBlock();
+  // The blocks of the page, in creation order.
+  std::span<TPDFTextFunnelBlock> LiveBlocks() { return {FTextBlocks.data(), FBlockCount}; }
 
+  // Nodes the index of block ends let go, for its next ones: one size of node, at most
+  // Limit of them kept, the rest freed.
+  class TNodeStore {
+   public:
+    explicit TNodeStore(size_t Limit) : FLimit(Limit) {}
+    ~TNodeStore();
+    TNodeStore(const TNodeStore&) = delete;
+    TNodeStore& operator=(const TNodeStore&) = delete;
+    void* Take(size_t Size);
+    void Give(void* Node, size_t Size) noexcept;
+
+   private:
+    std::vector<void*> FFree;
+    size_t FSize = 0;
+    size_t FLimit;
+  };
+  template <typename T>
+  struct TNodeAllocator {
+    using value_type = T;
+    TNodeStore* Store;
+    explicit TNodeAllocator(TNodeStore* AStore) : Store(AStore) {}
+    template <typename U>
+    TNodeAllocator(const TNodeAllocator<U>& Other) : Store(Other.Store) {}
+    T* allocate(size_t Count) { return static_cast<T*>(Store->Take(Count * sizeof(T))); }
+    void deallocate(T* Node, size_t Count) noexcept { Store->Give(Node, Count * sizeof(T)); }
+    bool operator==(const TNodeAllocator& Other) const { return Store == Other.Store; }
+  };
+  // Heights first, then block positions (no height is NaN).
+  struct TEndOrder {
+    bool operator()(const std::pair<double, size_t>& A, const std::pair<double, size_t>& B) const {
+      return A.first < B.first || (!(B.first < A.first) && A.second < B.second);
+    }
+  };
+  // Every block by the height of its end (P2.Y), where the next run is looked for. Its
+  // nodes are kept with the funnel's storage.
+  struct TEnds {
+    TEnds();
+    TNodeStore Nodes;
+    std::set<std::pair<double, size_t>, TEndOrder, TNodeAllocator<std::pair<double, size_t>>> Set;
+  };
+
+  // The page's blocks are the first FBlockCount; those after them are kept from earlier
+  // pages, their text and arrays reused by the next blocks made.
   std::vector<TPDFTextFunnelBlock> FTextBlocks;
-  // Every block by the height of its end (P2.Y), where the next run is looked for.
-  std::set<std::pair<double, size_t>> FEnds;
+  size_t FBlockCount = 0;
+  std::unique_ptr<TEnds> FEnds = std::make_unique<TEnds>();
+  // The run being added: reused from run to run.
+  std::unique_ptr<TRun> FRun;
   mutable uint64_t FBlocksExamined = 0;
   std::vector<PPDFTextFunnelBlock> FSList;
   std::vector<TPDFTextFunnelImage> FImages;

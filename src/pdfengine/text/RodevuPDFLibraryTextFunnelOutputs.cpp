@@ -258,7 +258,7 @@ std::u16string TPDFTextFunnel::CreateTextLines() {
 void TPDFTextFunnel::GetTextInArea(double Left, double Top, double Width, double Height, TVerorEDAStringList& List,
                                    bool Partial) const {
   List.Clear();
-  for (const TPDFTextFunnelBlock& block : FTextBlocks) {
+  for (const TPDFTextFunnelBlock& block : Blocks()) {
     const TPDFDoublePoint corners[4] = {block.P1, block.P2, block.P3, block.P4};
     if (InArea(corners, Left, Top, Width, Height, Partial)) List.Add(ZEVUTF8Encode(block.Text));
   }
@@ -282,8 +282,8 @@ PPDFTextFunnelBlock TPDFTextFunnel::TextBlock(int32_t I) const {
 }
 
 TPDFTextFunnelBlock TPDFTextFunnel::GetBlock(int32_t Index) const {
-  return Index >= 0 && static_cast<size_t>(Index) < FTextBlocks.size() ? FTextBlocks[static_cast<size_t>(Index)]
-                                                                       : TPDFTextFunnelBlock{};
+  return Index >= 0 && static_cast<size_t>(Index) < FBlockCount ? FTextBlocks[static_cast<size_t>(Index)]
+                                                                : TPDFTextFunnelBlock{};
 }
 
 TPDFTextFunnelImage TPDFTextFunnel::GetImage(int32_t Index) const {

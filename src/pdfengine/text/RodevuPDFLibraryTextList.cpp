@@ -20,30 +20,67 @@ std::u16string Number(double Value, int32_t Decimals) {
 
 std::u16string Integer(int64_t Value) { return ZEVAnsiToNative(ZEVInt64ToStr(Value)); }
 
+// Items kept emptied for later lists, and the text units, widths or font name bytes one
+// of them may keep room for: a statement page has a few hundred blocks of a line or
+// less, and a page beyond that frees the rest when its list is released.
+constexpr size_t kKeptItems = 4096;
+constexpr size_t kKeptItemUnits = 1024;
+
+// Frees a container's room when that is beyond Limit.
+template <typename T>
+void ShrinkBeyond(T& Container, size_t Limit) {
+  if (Container.capacity() > Limit) T().swap(Container);
+}
+
 }  // namespace
 
-void TPDFTextList::AddText(const TPDFTextListItem& Item) { FTexts.push_back(Item); }
+void TPDFTextList::AddText(const TPDFTextListItem& Item) { NewItem() = Item; }
 
-void TPDFTextList::AddText(TPDFTextListItem&& Item) { FTexts.push_back(std::move(Item)); }
+void TPDFTextList::AddText(TPDFTextListItem&& Item) { NewItem() = std::move(Item); }
+
+TPDFTextListItem& TPDFTextList::NewItem() {
+  if (FCount == FTexts.size()) {
+    TPDFTextListItem& item = FTexts.emplace_back();
+    ++FCount;
+    return item;
+  }
+  // A kept item: every field back to its initial value, the containers' room kept.
+  TPDFTextListItem& item = FTexts[FCount++];
+  item.Bounds = {};
+  item.Text.clear();
+  item.Color.HexColor.clear();
+  item.Color.Color.clear();
+  item.FontName.clear();
+  item.FontSize = 0;
+  item.Widths.clear();
+  return item;
+}
+
+void TPDFTextList::KeepItems() {
+  for (size_t i = 0; i < FCount; ++i) {
+    ShrinkBeyond(FTexts[i].Text, kKeptItemUnits);
+    ShrinkBeyond(FTexts[i].Widths, kKeptItemUnits);
+    ShrinkBeyond(FTexts[i].FontName, kKeptItemUnits);
+  }
+  if (FTexts.size() > kKeptItems) FTexts.resize(kKeptItems);
+  FCount = 0;
+}
 
 void TPDFTextList::MoveStorageTo(TPDFTextList& Into) {
-  if (&Into == this) {
-    FTexts.clear();
-    return;
-  }
-  Into.FTexts = std::move(FTexts);
-  Into.FTexts.clear();
-  FTexts.clear();
+  KeepItems();
+  if (&Into == this) return;
+  Into.KeepItems();
+  std::swap(FTexts, Into.FTexts);
 }
 
 int32_t TPDFTextList::TextCount() const {
   // A page cannot realistically hold more blocks, but the count must not wrap.
   constexpr size_t kMax = static_cast<size_t>(std::numeric_limits<int32_t>::max());
-  return static_cast<int32_t>(FTexts.size() < kMax ? FTexts.size() : kMax);
+  return static_cast<int32_t>(FCount < kMax ? FCount : kMax);
 }
 
 const TPDFTextListItem* TPDFTextList::Item(int32_t TextIndex) const {
-  return InRange(TextIndex, FTexts.size()) ? &FTexts[static_cast<size_t>(TextIndex) - 1] : nullptr;
+  return InRange(TextIndex, FCount) ? &FTexts[static_cast<size_t>(TextIndex) - 1] : nullptr;
 }
 
 std::u16string TPDFTextList::TextString(int32_t TextIndex) const {

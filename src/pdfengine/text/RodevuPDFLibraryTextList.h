@@ -29,11 +29,15 @@ class TPDFTextList {
  public:
   void AddText(const TPDFTextListItem& Item);
   void AddText(TPDFTextListItem&& Item);
+  // A new empty item at the end of the list, for the caller to fill: one kept from the
+  // items of an earlier list when there is one, its text and arrays keeping their room.
+  TPDFTextListItem& NewItem();
   void Reserve(size_t Count) { FTexts.reserve(Count); }
   // Hands the list's storage to Into and leaves both without blocks. A reader going page
   // by page keeps the storage of the list it released for the next one: freed, it would
   // let the allocator give the whole page's memory back to the system and fault it in
-  // again at the next page.
+  // again at the next page. The items themselves are kept emptied (within a bound) and
+  // filled again by NewItem.
   void MoveStorageTo(TPDFTextList& Into);
 
   int32_t TextCount() const;
@@ -55,7 +59,13 @@ class TPDFTextList {
  private:
   const TPDFTextListItem* Item(int32_t TextIndex) const;
 
+  // Empties the list, keeping its items (within a bound) for NewItem.
+  void KeepItems();
+
+  // The list's items are the first FCount; those after them are kept from lists
+  // released before, for NewItem to fill again.
   std::vector<TPDFTextListItem> FTexts;
+  size_t FCount = 0;
 };
 
 }  // namespace pdfengine

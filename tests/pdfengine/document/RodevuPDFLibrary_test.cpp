@@ -5,9 +5,12 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "../reader/AllocationMeter.h"
 #include "../reader/FilterOracles.h"
+#include "../reader/TestPdf.h"
 #include "pdfengine/text/RodevuPDFLibraryTextList.h"
 
 namespace pdfengine {
@@ -251,6 +254,86 @@ TEST(FacadePages, ListsAfterReleasedOnesHoldOnlyTheirPage) {
     EXPECT_EQ(facade.DAReleaseTextBlocks(list), 1);
   }
   EXPECT_EQ(blocks(facade, held), alone(1));
+}
+
+// A statement of Pages pages in one page-tree node, each page a dozen lines of text in
+// a compressed content stream; with DirectFonts, each page names its font by a
+// dictionary of its own resources, every other page under an encoding that shows the
+// code of "A" as "Z".
+std::string Statement(int Pages, bool DirectFonts = false) {
+  TestPdf pdf("%PDF-1.4\n");
+  std::string kids;
+  for (int p = 0; p < Pages; ++p) kids += std::to_string(4 + 2 * p) + " 0 R ";
+  pdf.Obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  pdf.Obj(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(Pages) + " /MediaBox [0 0 612 792] >>");
+  pdf.Obj(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+  for (int p = 0; p < Pages; ++p) {
+    const std::string encoding = p % 2 ? "<< /Differences [65 /Z] >>" : "/WinAnsiEncoding";
+    const std::string font =
+        DirectFonts ? "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding " + encoding + " >>" : "3 0 R";
+    pdf.Obj(4 + 2 * p, "<< /Type /Page /Parent 2 0 R /Contents " + std::to_string(5 + 2 * p) +
+                           " 0 R /Resources << /Font << /F1 " + font + " >> >> >>");
+    std::string content;
+    for (int row = 0; row < 12; ++row)
+      content += "BT /F1 9 Tf 40 " + std::to_string(700 - 14 * row) + " Td (AAA page " + std::to_string(p + 1) +
+                 " row " + std::to_string(row) + ") Tj ET\n";
+    pdf.Obj(5 + 2 * p, StreamBody("/Filter /FlateDecode", Deflate(content)));
+  }
+  return pdf.Classic();
+}
+
+// What reading pages one after another holds on to: the most the heap held at once
+// above its level after the first page (which analyses the font and makes the storage
+// the later pages reuse), over the pages after it up to page Pages.
+int64_t PeakOfPass(const std::u16string& File, int32_t Pages) {
+  TRodevuPDFLibrary facade;
+  const int32_t h = facade.DAOpenFileReadOnly(File, u"");
+  if (h == 0) return -1;
+  std::optional<AllocationMeter> meter;
+  for (int32_t n = 1; n <= Pages; ++n) {
+    const int32_t page = facade.DAFindPage(h, n);
+    if (facade.DAGetPageWidth(h, page) != 612) return -1;
+    const int32_t list = facade.DAExtractPageTextBlocks(h, page, ptTextBlocks);
+    if (facade.DAGetTextBlockCount(list) != 12) return -1;
+    facade.DAReleaseTextBlocks(list);
+    if (n == 1) meter.emplace();
+  }
+  return meter->PeakBytes();
+}
+
+// A page's content streams and dictionary go once the reader has moved on: a pass over
+// three times the pages holds little more (the handles of the pages found, a few dozen
+// bytes each), where keeping each page's objects would hold a kilobyte and more a page.
+TEST(FacadePages, PagesReadOneAfterAnotherLeaveLittleBehind) {
+  if (!AllocationMeter::Available()) GTEST_SKIP() << "allocations are counted only under AddressSanitizer";
+  const std::filesystem::path file = TempFile("facade_statement.pdf");
+  WriteFile(file, Statement(90));
+  const std::u16string name = ZEVUTF8Decode(file.string());
+  const int64_t few = PeakOfPass(name, 30);
+  const int64_t many = PeakOfPass(name, 90);
+  std::filesystem::remove(file);
+  ASSERT_GT(few, 0);
+  ASSERT_GT(many, 0);
+  EXPECT_LT(many - few, 60 * 512) << "bytes kept per page: " << (many - few) / 60;
+}
+
+// Fonts given as dictionaries in a page's own resources are known to the font collection
+// by their address: a page read after another never takes the font of one read before,
+// in whatever order the pages are read.
+TEST(FacadePages, FontsInAPagesOwnResourcesStayWithTheirPage) {
+  const std::filesystem::path file = TempFile("facade_direct_fonts.pdf");
+  WriteFile(file, Statement(6, true));
+  TRodevuPDFLibrary facade;
+  const int32_t h = facade.DAOpenFileReadOnly(ZEVUTF8Decode(file.string()), u"");
+  ASSERT_NE(h, 0);
+  for (int32_t n : {1, 2, 3, 4, 5, 6, 1, 2, 3, 4, 5, 6, 6, 3, 2}) {
+    SCOPED_TRACE(n);
+    const int32_t list = facade.DAExtractPageTextBlocks(h, facade.DAFindPage(h, n), ptTextBlocks);
+    EXPECT_EQ(facade.DAGetTextBlockText(list, 1).substr(0, 3), n % 2 ? u"AAA" : u"ZZZ");
+    facade.DAReleaseTextBlocks(list);
+  }
+  facade.DACloseFile(h);
+  std::filesystem::remove(file);
 }
 
 // ---- Text blocks ----
