@@ -226,24 +226,35 @@ void TPDFFontCollection::GetCodeList(const std::string& Text, TVerorEDACodeList&
 }
 
 std::u16string TPDFFontCollection::GetWideMap(int32_t CharCode) const {
+  std::u16string buffer;
+  return std::u16string(GetWideMap(CharCode, buffer));
+}
+
+std::u16string_view TPDFFontCollection::GetWideMap(int32_t CharCode, std::u16string& Buffer) const {
   const TPDFFontCollectionData* font = FFoundFontData;
   if (!font) return {};
   if (font->IsComposite) {
-    if (font->DisplayCS2.empty())
-      return font->CIDSystemInfo.empty() ? std::u16string() : std::u16string(1, static_cast<char16_t>(CharCode));
+    if (font->DisplayCS2.empty()) {
+      if (font->CIDSystemInfo.empty()) return {};
+      Buffer.assign(1, static_cast<char16_t>(CharCode));
+      return Buffer;
+    }
     for (const TPDFCMapEntry& range : font->DisplayCS2) {
       if (CharCode < range.StartCode || CharCode > range.EndCode) continue;
-      std::u16string text;
-      text.reserve(range.ResultCodes.size());
+      Buffer.clear();
       for (int32_t r : range.ResultCodes)
-        text.push_back(static_cast<char16_t>((int64_t{r} + CharCode - range.StartCode) & 0xFFFF));
-      return text;
+        Buffer.push_back(static_cast<char16_t>((int64_t{r} + CharCode - range.StartCode) & 0xFFFF));
+      return Buffer;
     }
     return {};
   }
   if (CharCode < 0 || CharCode > 255) return {};
   const std::u16string& text = font->DisplayCSW[static_cast<size_t>(CharCode)];
-  return text == std::u16string(1, u'\0') ? std::u16string(1, static_cast<char16_t>(CharCode)) : text;
+  if (text.size() == 1 && text[0] == u'\0') {
+    Buffer.assign(1, static_cast<char16_t>(CharCode));
+    return Buffer;
+  }
+  return text;
 }
 
 // ---- CID widths from a font's W array and from a built-in table ----

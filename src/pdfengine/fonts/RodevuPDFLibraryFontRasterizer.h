@@ -31,6 +31,8 @@
 
 namespace pdfengine {
 
+class TPDFType3Rasterizer;
+
 class TPDFFontRasterizer {
  public:
   TPDFFontRasterizer() = default;
@@ -40,6 +42,9 @@ class TPDFFontRasterizer {
 
   // How the program's glyph space relates to 1000 units per em.
   virtual double FontMatrixScaling() const = 0;
+  // This rasterizer as a Type 3 font's, else nullptr; asked by every text-showing
+  // operator, so without a type lookup.
+  virtual TPDFType3Rasterizer* AsType3() { return nullptr; }
 
   // Ref resolved: OnFindObject's answer when it is set, else the reference's own lookup;
   // any other object comes back as it is.
@@ -85,6 +90,7 @@ class TPDFType3Rasterizer : public TPDFFontRasterizer {
   ~TPDFType3Rasterizer() override;
 
   double FontMatrixScaling() const override { return 1.0; }
+  TPDFType3Rasterizer* AsType3() override { return this; }
   // Takes the font's matrix and decoded glyph procedures. Nothing of Dict is kept: the
   // record serves every page of the document, and a dictionary may not outlive the
   // page it was read for.
@@ -250,6 +256,9 @@ class TPDFFontCollection {
   void GetCodeList(const std::string& Text, TVerorEDACodeList& CodeList) const;
   // Unicode text of one code of the selected font by its own tables.
   std::u16string GetWideMap(int32_t CharCode) const;
+  // The same text without a copy: a view into the font's record, or into Buffer when
+  // the text is made for the code. Valid while the record lives and Buffer is unchanged.
+  std::u16string_view GetWideMap(int32_t CharCode, std::u16string& Buffer) const;
 
   // Ref resolved through OnFindObject (the reference's own lookup when unassigned); any
   // other object as it is.

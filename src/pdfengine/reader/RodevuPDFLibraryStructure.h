@@ -400,6 +400,8 @@ class TPDFStructure {
   TPDFObject* Decode(std::string_view Source);
   // The bytes of a literal string given with its parentheses.
   std::string DecodeString(std::string_view Source) const;
+  // The same bytes into Out (replacing what it held), whose storage is reused.
+  void DecodeString(std::string_view Source, std::string& Out) const;
   // The bytes of a hexadecimal string given with its angle brackets.
   std::string DecodeHex(std::string_view Source) const;
   // The object text laid out one token per line.

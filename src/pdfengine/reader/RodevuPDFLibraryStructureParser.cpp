@@ -331,26 +331,35 @@ TPDFObject* TPDFStructure::Decode(std::string_view Source) {
 }
 
 std::string TPDFStructure::DecodeString(std::string_view Source) const {
-  if (Source.size() < 2) return {};
+  std::string out;
+  DecodeString(Source, out);
+  return out;
+}
+
+void TPDFStructure::DecodeString(std::string_view Source, std::string& Out) const {
+  Out.clear();
+  if (Source.size() < 2) return;
   const std::string_view s = Source.substr(1, Source.size() - 2);
   const size_t n = s.size();
-  std::string out;
-  out.reserve(n);
+  Out.reserve(n);
   size_t k = 0;
   while (k < n) {
     if (s[k] != '\\') {
-      out += s[k++];
+      // The bytes up to the next escape go as they are.
+      const size_t escape = std::min(s.find('\\', k), n);
+      Out.append(s.data() + k, escape - k);
+      k = escape;
       continue;
     }
     if (k + 1 >= n) break;  // a backslash at the end is dropped
     const char e = s[k + 1];
     switch (e) {
-      case 'b': out += '\b'; k += 2; continue;
-      case 't': out += '\t'; k += 2; continue;
-      case 'n': out += '\n'; k += 2; continue;
-      case 'f': out += '\f'; k += 2; continue;
-      case 'r': out += '\r'; k += 2; continue;
-      case '(': case ')': case '\\': out += e; k += 2; continue;
+      case 'b': Out += '\b'; k += 2; continue;
+      case 't': Out += '\t'; k += 2; continue;
+      case 'n': Out += '\n'; k += 2; continue;
+      case 'f': Out += '\f'; k += 2; continue;
+      case 'r': Out += '\r'; k += 2; continue;
+      case '(': case ')': case '\\': Out += e; k += 2; continue;
       case '\r':
         k += 2;
         if (k < n && s[k] == '\n') ++k;
@@ -368,13 +377,12 @@ std::string TPDFStructure::DecodeString(std::string_view Source) const {
         digits = 2;
       int value = 0;
       for (size_t d = 0; d < digits; ++d) value = value * 8 + (s[k + 1 + d] - '0');
-      out += static_cast<char>(value & 0xFF);
+      Out += static_cast<char>(value & 0xFF);
       k += 1 + digits;
       continue;
     }
     ++k;  // the backslash alone goes; the character is copied as it is
   }
-  return out;
 }
 
 std::string TPDFStructure::DecodeHex(std::string_view Source) const { return SODecodeHex(std::string(Source)); }

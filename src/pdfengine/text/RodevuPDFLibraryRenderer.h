@@ -308,6 +308,16 @@ class TPDFRenderer {
   };
   std::vector<TIntCast> FIntCasts;
   std::unordered_map<const void*, int32_t> FIntCastIndex;
+  // What the text-showing routine keeps from one call to the next, for the storage:
+  // the pending run and its offsets, a run of one character, the text made for a code,
+  // the bytes of a shown string and a composite font's codes.
+  std::u16string FShowRun;
+  std::vector<double> FShowOffsets;
+  std::u16string FShowAlone;
+  std::vector<double> FShowAloneOffsets;
+  std::u16string FShowText;
+  std::string FShowBytes;
+  std::vector<uint16_t> FShowCodes;
   // Objects parsed from operand text (a font reference, an escaped name) live here only
   // while they are used.
   TPDFStructure FScratch;

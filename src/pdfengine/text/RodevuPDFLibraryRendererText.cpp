@@ -28,7 +28,9 @@ double DivideByScale(double Value, double Scale) {
 }
 
 // Space characters of other widths read as a plain space in composite fonts.
-bool IsOtherSpace(const std::u16string& T) {
+bool IsOtherSpace(std::u16string_view T) {
+  // Every one of them lies at or above U+00A0: most text is done with one comparison.
+  if (T.empty() || T[0] < 0xA0) return false;
   if (T == u"\u00A0" || T == u"\u1680" || T == u"\u202F" || T == u"\u205F" || T == u"\u3000") return true;
   // Compared as strings, as the clean-up always did: a text that begins with one of
   // U+2000..U+2009 counts as well.
@@ -72,8 +74,6 @@ struct TTextShow {
   double Y = 0;
   double X0 = 0;
   double G = 0;
-  std::u16string Run;
-  std::vector<double> Offsets;
 };
 
 }  // namespace
@@ -87,7 +87,7 @@ void TPDFRenderer::ExtractText(TPDFContentRun& Run) {
   const double th = gs.TextScaling;
   const double tc = gs.CharSpacing;
   const double tw = gs.WordSpacing;
-  auto* type3 = dynamic_cast<TPDFType3Rasterizer*>(font->Rasterizer.get());
+  TPDFType3Rasterizer* type3 = font->Rasterizer ? font->Rasterizer->AsType3() : nullptr;
   const bool vertical = EndsWith(font->CIDEncoding, "-V");
   if (font->Rasterizer) font->Rasterizer->RenderingMode = gs.TextRenderingMode;
 
@@ -142,24 +142,44 @@ void TPDFRenderer::ExtractText(TPDFContentRun& Run) {
     const TPDFTextColor& color = GetHexColor(Run);
     FFunnel->AddText(show.RunMat, Text, color, font->FontName, show.EmSize, X, boxY, Width, a - d, Offsets);
   };
-  auto handOverRun = [&](double Width) { handOver(show.Run, show.X0, Width, show.Offsets); };
+  // The run, its offsets and the other buffers are the renderer's, kept from one call
+  // to the next, so that showing a string allocates nothing once they have grown.
+  std::u16string& run = FShowRun;
+  std::vector<double>& offsets = FShowOffsets;
+  auto handOverRun = [&](double Width) { handOver(run, show.X0, Width, offsets); };
   auto clearRun = [&] {
-    show.Run.clear();
-    show.Offsets.clear();
+    run.clear();
+    offsets.clear();
   };
-  auto append = [&](const std::u16string& T, double W) {
+  clearRun();
+  auto append = [&](std::u16string_view T, double W) {
     for (size_t k = 0; k < T.size(); ++k) {
-      show.Run.push_back(T[k]);
-      show.Offsets.push_back(show.X + static_cast<double>(k) * W / static_cast<double>(T.size()));
+      run.push_back(T[k]);
+      offsets.push_back(show.X + static_cast<double>(k) * W / static_cast<double>(T.size()));
     }
   };
-  auto alone = [&](const std::u16string& T, double Width) {
-    handOver(T, show.X, Width, std::vector<double>(T.size(), show.X));
+  auto alone = [&](std::u16string_view T, double Width) {
+    FShowAlone.assign(T);
+    FShowAloneOffsets.assign(T.size(), show.X);
+    handOver(FShowAlone, show.X, Width, FShowAloneOffsets);
   };
+  // The spacing terms of a font other than Type 3, the same for every code.
+  const double charSpacing = tc * u / tfs;
+  const double wordSpacing = tw * u / tfs;
 
-  std::u16string t;
+  // The text of one code: a view into the font's tables, into made (for text made for
+  // the code) or into unitText (a ToUnicode value or a single unit).
+  std::u16string_view t;
+  std::u16string& made = FShowText;
   std::array<uint16_t, 4> units{};
-  TVerorEDACodeList codes;
+  std::array<char16_t, 4> unitText{};
+  const auto fromUnits = [&](int32_t N) {
+    const auto n = static_cast<size_t>(std::min(N, 4));
+    std::copy_n(units.begin(), n, unitText.begin());
+    return std::u16string_view(unitText.data(), n);
+  };
+  std::string& bytes = FShowBytes;
+  TVerorEDACodeList& codes = FShowCodes;
   const size_t count = std::min(static_cast<size_t>(std::max(Run.ArrayCount, 0)), Run.Operands.size());
   for (size_t k = Run.Operands.size() - count; k < Run.Operands.size(); ++k) {
     const std::string_view operand = Run.Operands[k];
@@ -168,7 +188,7 @@ void TPDFRenderer::ExtractText(TPDFContentRun& Run) {
       // A number of a TJ array ends the pending run and moves the pen back by it, in
       // thousandths of the font size; the horizontal scaling is applied once, when the
       // pen goes back into text space at the end.
-      if (!show.Run.empty()) {
+      if (!run.empty()) {
         handOverRun(show.X - show.X0 - show.G);
         clearRun();
         FFunnel->SetNextMatch(true);
@@ -183,7 +203,10 @@ void TPDFRenderer::ExtractText(TPDFContentRun& Run) {
       show.X0 = show.X;
       continue;
     }
-    std::string bytes = operand[0] == '(' ? FScratch.DecodeString(operand) : FScratch.DecodeHex(operand);
+    if (operand[0] == '(')
+      FScratch.DecodeString(operand, bytes);
+    else
+      bytes = FScratch.DecodeHex(operand);
     if (operand[0] == '<' && bytes.size() >= 3 && static_cast<uint8_t>(bytes[0]) == 0xFE &&
         static_cast<uint8_t>(bytes[1]) == 0xFF) {
       // A text string in a hexadecimal operand shows the codes of its text in the
@@ -192,18 +215,18 @@ void TPDFRenderer::ExtractText(TPDFContentRun& Run) {
     }
     // Room for a unit and an offset per byte shown (a code gives one or a few), grown
     // as a vector grows, so that the run is not copied again at every doubling.
-    const size_t wanted = show.Run.size() + bytes.size();
-    if (show.Run.capacity() < wanted) show.Run.reserve(std::max(wanted, 2 * show.Run.capacity()));
-    if (show.Offsets.capacity() < wanted) show.Offsets.reserve(std::max(wanted, 2 * show.Offsets.capacity()));
+    const size_t wanted = run.size() + bytes.size();
+    if (run.capacity() < wanted) run.reserve(std::max(wanted, 2 * run.capacity()));
+    if (offsets.capacity() < wanted) offsets.reserve(std::max(wanted, 2 * offsets.capacity()));
 
     if (font->IsComposite) {
       FFontCol->GetCodeList(bytes, codes);
       for (const uint16_t c0 : codes) {
         int32_t c = c0;
-        t.clear();
+        t = {};
         if (font->ToUnicodeMap) {
           const int32_t n = font->ToUnicodeMap->GetValue(static_cast<uint32_t>(c), units);
-          if (n > 0) t.assign(units.begin(), units.begin() + std::min(n, 4));
+          if (n > 0) t = fromUnits(n);
         } else {
           // A code of a predefined CMap is first turned into its CID, which the glyph
           // map then takes too, not only for fonts without such a CMap: without a
@@ -215,15 +238,15 @@ void TPDFRenderer::ExtractText(TPDFContentRun& Run) {
           }
           if (font->CIDToGIDMap) {
             const uint16_t g = font->CIDToGIDMap->GetValue(static_cast<uint16_t>(c));
-            if (g != 0) t = FFontCol->GetWideMap(g);
+            if (g != 0) t = FFontCol->GetWideMap(g, made);
           }
           if (font->AdobeGIDType0 && t.empty() && c < 355) {
             // Built-in CFF glyph order: the standard string's Unicode value.
             const auto entry = static_cast<uint16_t>(GetStandardStringUnicode()[static_cast<size_t>(c)] & 0xFFFF);
-            t.assign(1, static_cast<char16_t>(font->SubType == "CIDFontType0" ? entry
-                                                                                : static_cast<uint16_t>(entry - 2)));
+            unitText[0] = static_cast<char16_t>(font->SubType == "CIDFontType0" ? entry : static_cast<uint16_t>(entry - 2));
+            t = std::u16string_view(unitText.data(), 1);
           }
-          if (t.empty()) t = FFontCol->GetWideMap(c);
+          if (t.empty()) t = FFontCol->GetWideMap(c, made);
         }
 
         double w = u;
@@ -238,8 +261,8 @@ void TPDFRenderer::ExtractText(TPDFContentRun& Run) {
           }
           if (entry < 0) entry = widths.IndexOfDefault();
           if (entry >= 0) {
-            show.G = tc * u / tfs;
-            if (c0 == 32 && font->SingleByteCMap) show.G = show.G + tw * u / tfs;
+            show.G = charSpacing;
+            if (c0 == 32 && font->SingleByteCMap) show.G = show.G + wordSpacing;
             w = widths.Width(entry) + show.G;
           }
         }
@@ -247,21 +270,21 @@ void TPDFRenderer::ExtractText(TPDFContentRun& Run) {
         if (IsOtherSpace(t) || t.empty() || (t < u" " && !FFunnel->OutputNonAscii())) t = u" ";
 
         const bool space = t == u" ";
-        if (splitOnDoubleSpace && space && !show.Run.empty() && show.Run.back() == u' ') {
-          if (show.Run != u" ") handOverRun(show.X - show.X0);
+        if (splitOnDoubleSpace && space && !run.empty() && run.back() == u' ') {
+          if (run != u" ") handOverRun(show.X - show.X0);
           clearRun();
           FFunnel->SetNextMatch(false);
           show.X0 = show.X + w;
-        } else if (space && !show.Run.empty() && splitWords) {
+        } else if (space && !run.empty() && splitWords) {
           handOverRun(show.X - show.X0);
           clearRun();
           FFunnel->SetNextMatch(false);
           show.X0 = show.X + w;
-        } else if (space && show.Run.empty() && splitWords) {
+        } else if (space && run.empty() && splitWords) {
           FFunnel->SetNextMatch(false);
           show.X0 = show.X + w;
         } else if (std::fabs(tc) > 1 || (tw > 1 && space)) {
-          if (!show.Run.empty()) {
+          if (!run.empty()) {
             handOverRun(show.X - show.X0);
             clearRun();
           }
@@ -288,25 +311,25 @@ void TPDFRenderer::ExtractText(TPDFContentRun& Run) {
         show.G = DivideByScale(tc / tfs, scale);
         if (c == 32) show.G = show.G + DivideByScale(tw / tfs, scale);
       } else {
-        show.G = tc * u / tfs;
-        if (c == 32) show.G = show.G + tw * u / tfs;
+        show.G = charSpacing;
+        if (c == 32) show.G = show.G + wordSpacing;
       }
-      t.clear();
+      t = {};
       if (font->ToUnicodeMap) {
         const int32_t n = font->ToUnicodeMap->GetValue(c, units);
-        if (n > 0) t.assign(units.begin(), units.begin() + std::min(n, 4));
+        if (n > 0) t = fromUnits(n);
       }
-      if (t.empty()) t = FFontCol->GetWideMap(c);
+      if (t.empty()) t = FFontCol->GetWideMap(c, made);
       const bool space = t == u" ";
       if (space && c != 32) show.G = show.G + tw * u / std::fabs(tfs);
 
-      if (splitOnDoubleSpace && space && !show.Run.empty() && show.Run.back() == u' ') {
-        if (show.Run != u" ") handOverRun(show.X - show.X0);
+      if (splitOnDoubleSpace && space && !run.empty() && run.back() == u' ') {
+        if (run != u" ") handOverRun(show.X - show.X0);
         clearRun();
         FFunnel->SetNextMatch(false);
         show.X0 = show.X + w + show.G;
       } else if ((tw > 1 || tc > 1) && space) {
-        if (!show.Run.empty()) {
+        if (!run.empty()) {
           handOverRun(show.X - show.X0);
           clearRun();
           FFunnel->SetNextMatch(true);
@@ -314,12 +337,12 @@ void TPDFRenderer::ExtractText(TPDFContentRun& Run) {
           FFunnel->SetNextMatch(false);
         }
         show.X0 = show.X + w + show.G;
-      } else if (space && !show.Run.empty() && splitWords) {
+      } else if (space && !run.empty() && splitWords) {
         handOverRun(show.X - show.X0);
         clearRun();
         FFunnel->SetNextMatch(false);
         show.X0 = show.X + w + show.G;
-      } else if (space && show.Run.empty() && splitWords) {
+      } else if (space && run.empty() && splitWords) {
         FFunnel->SetNextMatch(false);
         show.X0 = show.X + w + show.G;
       } else if (std::fabs(tc) > 1) {
@@ -334,7 +357,7 @@ void TPDFRenderer::ExtractText(TPDFContentRun& Run) {
     }
   }
 
-  if (!show.Run.empty() && !(show.Run == u" " && splitWords)) handOverRun(show.X - show.X0 - show.G);
+  if (!run.empty() && !(run == u" " && splitWords)) handOverRun(show.X - show.X0 - show.G);
   clearRun();
   // Back from run units to text space.
   const double toText = type3 ? tfs * th / 100 * scale : tfs / u * th / 100;
