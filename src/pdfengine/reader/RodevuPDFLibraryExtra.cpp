@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cfenv>
 #include <cmath>
 #include <cstdio>
@@ -35,6 +36,17 @@ long double Pow10L(int64_t k) {
 
 constexpr long double kTwo63 = 9223372036854775808.0L;
 constexpr int64_t kMaxFractionDigits = 300;
+// Fifteen decimal digits stay below 2^53.
+constexpr int64_t kExactDigits = 15;
+
+// The powers of ten up to 10^kExactDigits, exact in a long double, as Pow10L gives them.
+constexpr std::array<long double, kExactDigits + 1> MakePow10() {
+  std::array<long double, kExactDigits + 1> powers{};
+  powers[0] = 1.0L;
+  for (size_t k = 1; k < powers.size(); ++k) powers[k] = powers[k - 1] * 10.0L;
+  return powers;
+}
+constexpr std::array<long double, kExactDigits + 1> kPow10 = MakePow10();
 
 }  // namespace
 
@@ -50,12 +62,23 @@ void PelmToFloatVar(std::string_view S, double& Value) {
     negative = true;
     ++i;
   }
+  // Each part is read digit by digit, every step rounded to a double. Up to
+  // kExactDigits digits every step is exact (the part stays below 2^53), so they are
+  // gathered as an integer and converted once, with the same result.
+  uint64_t whole = 0;
+  int64_t wholeDigits = 0;
+  for (; i < n && ZEVIsDigit(S[i]) && wholeDigits < kExactDigits; ++i, ++wholeDigits)
+    whole = whole * 10 + static_cast<uint64_t>(S[i] - '0');
+  Value = static_cast<double>(whole);
   for (; i < n && ZEVIsDigit(S[i]); ++i)
     Value = static_cast<double>(static_cast<long double>(Value) * 10.0L + (S[i] - '0'));
   if (i < n && S[i] == '.') {
     ++i;
-    double fraction = 0;
+    uint64_t part = 0;
     int64_t digits = 0;
+    for (; i < n && ZEVIsDigit(S[i]) && digits < kExactDigits; ++i, ++digits)
+      part = part * 10 + static_cast<uint64_t>(S[i] - '0');
+    auto fraction = static_cast<double>(part);
     for (; i < n && ZEVIsDigit(S[i]); ++i) {
       // Beyond this many digits the fraction would overflow to infinity and the
       // number read as infinity or NaN; such digits cannot change a double anyway.
@@ -63,8 +86,12 @@ void PelmToFloatVar(std::string_view S, double& Value) {
       fraction = static_cast<double>(static_cast<long double>(fraction) * 10.0L + (S[i] - '0'));
       ++digits;
     }
-    Value = static_cast<double>(static_cast<long double>(Value) +
-                                static_cast<long double>(fraction) / Pow10L(digits));
+    // A fraction of zeros adds nothing (the value is not negative yet).
+    if (fraction != 0) {
+      const long double scale = digits < static_cast<int64_t>(kPow10.size()) ? kPow10[static_cast<size_t>(digits)]
+                                                                              : Pow10L(digits);
+      Value = static_cast<double>(static_cast<long double>(Value) + static_cast<long double>(fraction) / scale);
+    }
   }
   if (negative) Value = -Value;
 }

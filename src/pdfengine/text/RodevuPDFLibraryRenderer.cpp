@@ -37,6 +37,12 @@ class TNestedRunGuard {
   const TPDFStream* FStream;
 };
 
+// Numbers, names, strings and dictionaries: no operator begins with these bytes, so
+// they go onto the operand stack without a look at the operators.
+bool IsOperandStart(char C) {
+  return (C >= '0' && C <= '9') || C == '-' || C == '+' || C == '.' || C == '/' || C == '(' || C == '<';
+}
+
 }  // namespace
 
 TPDFRenderer::TPDFRenderer(TPDFFontCollection* FontCollection)
@@ -246,7 +252,10 @@ void TPDFRenderer::RunTokens(TPDFContentRun& Run) {
     for (;;) {
       const std::string_view token = NextToken(Run.Content, Run.Position);
       if (token.empty()) break;
-      Dispatch(Run, token);
+      if (IsOperandStart(token[0]))
+        AddOperand(Run, token);
+      else
+        Dispatch(Run, token);
     }
   } catch (const std::exception& e) {
     FErrorDesc = "Rendering exception: " + std::string(e.what()) + "\r\nToken position " + ZEVIntToStr(Run.Position);

@@ -1,21 +1,36 @@
 #include "pdfengine/text/RodevuPDFLibraryRendererTokenizer.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
-
-#include "pdfengine/reader/RodevuPDFLibraryExtra.h"
 
 namespace pdfengine {
 
 namespace {
 
-// White space and the opening delimiters end a regular token; ")", ">", "{", "}" and
-// "%" do not, so "m%x" is one token.
-bool EndsRegularToken(char C) {
-  return ZEVIsPDFWhite(C) || C == '(' || C == '/' || C == '<' || C == '[' || C == ']';
+// What each byte is to the tokenizer, looked up once per byte.
+enum : uint8_t {
+  kWhite = 1,
+  // White space and the opening delimiters end a regular token; ")", ">", "{", "}" and
+  // "%" do not, so "m%x" is one token.
+  kEndsRegular = 2,
+  // The bytes a literal string's scan has to look at: the parentheses and the backslash.
+  kStringByte = 4,
+  kLineEnd = 8,
+};
+
+constexpr std::array<uint8_t, 256> MakeByteClasses() {
+  std::array<uint8_t, 256> classes{};
+  for (const unsigned char c : {0, 9, 10, 12, 13, 32}) classes[c] |= kWhite | kEndsRegular;
+  for (const unsigned char c : {'(', '/', '<', '[', ']'}) classes[c] |= kEndsRegular;
+  for (const unsigned char c : {'(', ')', '\\'}) classes[c] |= kStringByte;
+  for (const unsigned char c : {10, 13}) classes[c] |= kLineEnd;
+  return classes;
 }
 
-bool IsLineEnd(char C) { return C == 10 || C == 13; }
+constexpr std::array<uint8_t, 256> kByteClasses = MakeByteClasses();
+
+bool Is(char C, uint8_t Class) { return (kByteClasses[static_cast<unsigned char>(C)] & Class) != 0; }
 
 }  // namespace
 
@@ -36,11 +51,11 @@ std::string_view NextToken(std::string_view Content, int32_t& Position) {
     return {};
   }
   for (;;) {
-    while (pos <= length && ZEVIsPDFWhite(data[pos - 1])) ++pos;
+    while (pos <= length && Is(data[pos - 1], kWhite)) ++pos;
     // A "%" as the very last byte is an empty comment too, so a content of white space
     // and comments yields no token.
     if (pos > length || data[pos - 1] != '%') break;
-    while (pos <= length && !IsLineEnd(data[pos - 1])) ++pos;
+    while (pos <= length && !Is(data[pos - 1], kLineEnd)) ++pos;
   }
   if (pos > length) {
     Position = static_cast<int32_t>(pos);
@@ -67,6 +82,9 @@ std::string_view NextToken(std::string_view Content, int32_t& Position) {
         --depth;
       } else if (c == '\\') {
         escaped = true;
+      } else {
+        // Bytes other than parentheses and backslashes change nothing: passed in one go.
+        while (pos < length && !Is(data[pos], kStringByte)) ++pos;
       }
     } while (depth != 0 && pos < length);
     ++pos;
@@ -95,8 +113,8 @@ std::string_view NextToken(std::string_view Content, int32_t& Position) {
   }
   do {
     ++pos;
-  } while (!EndsRegularToken(data[pos - 1]) && pos < length);
-  const bool delimiter = EndsRegularToken(data[pos - 1]);
+  } while (!Is(data[pos - 1], kEndsRegular) && pos < length);
+  const bool delimiter = Is(data[pos - 1], kEndsRegular);
   if (!delimiter && pos == length) {
     ++pos;
     return done(start, pos);
