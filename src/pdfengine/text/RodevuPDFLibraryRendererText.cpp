@@ -153,6 +153,13 @@ void TPDFRenderer::ExtractText(TPDFContentRun& Run) {
   };
   clearRun();
   auto append = [&](std::u16string_view T, double W) {
+    if (T.size() == 1) {
+      // The common single unit: the division by one that the general case makes is
+      // exact, and is left out.
+      run.push_back(T[0]);
+      offsets.push_back(show.X + 0.0 * W);
+      return;
+    }
     for (size_t k = 0; k < T.size(); ++k) {
       run.push_back(T[k]);
       offsets.push_back(show.X + static_cast<double>(k) * W / static_cast<double>(T.size()));
