@@ -230,7 +230,7 @@ std::u16string TPDFFontCollection::GetWideMap(int32_t CharCode) const {
   return std::u16string(GetWideMap(CharCode, buffer));
 }
 
-std::u16string_view TPDFFontCollection::GetWideMap(int32_t CharCode, std::u16string& Buffer) const {
+std::u16string_view TPDFFontCollection::MadeWideMap(int32_t CharCode, std::u16string& Buffer) const {
   const TPDFFontCollectionData* font = FFoundFontData;
   if (!font) return {};
   if (font->IsComposite) {
@@ -249,6 +249,7 @@ std::u16string_view TPDFFontCollection::GetWideMap(int32_t CharCode, std::u16str
     return {};
   }
   if (CharCode < 0 || CharCode > 255) return {};
+  // A simple font's code whose text is a single U+0000 stands for itself.
   const std::u16string& text = font->DisplayCSW[static_cast<size_t>(CharCode)];
   if (text.size() == 1 && text[0] == u'\0') {
     Buffer.assign(1, static_cast<char16_t>(CharCode));

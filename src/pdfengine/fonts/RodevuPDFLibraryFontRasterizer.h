@@ -357,6 +357,18 @@ class TPDFFontCollection {
 
   // Parses the program in Buffer and registers it under Encoding.
   int32_t AddParsedCMap(const std::string& Encoding, TZEVBuffer& Buffer);
+  // GetWideMap for all but a simple font's code that has text of its own.
+  std::u16string_view MadeWideMap(int32_t CharCode, std::u16string& Buffer) const;
 };
+
+// Inline: text showing asks it for every code, and most are a simple font's.
+inline std::u16string_view TPDFFontCollection::GetWideMap(int32_t CharCode, std::u16string& Buffer) const {
+  const TPDFFontCollectionData* font = FFoundFontData;
+  if (font && !font->IsComposite && CharCode >= 0 && CharCode <= 255) {
+    const std::u16string& text = font->DisplayCSW[static_cast<size_t>(CharCode)];
+    if (text.size() != 1 || text[0] != u'\0') return text;
+  }
+  return MadeWideMap(CharCode, Buffer);
+}
 
 }  // namespace pdfengine

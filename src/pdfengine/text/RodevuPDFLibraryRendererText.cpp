@@ -152,18 +152,21 @@ void TPDFRenderer::ExtractText(TPDFContentRun& Run) {
     offsets.clear();
   };
   clearRun();
-  auto append = [&](std::u16string_view T, double W) {
-    if (T.size() == 1) {
-      // The common single unit: the division by one that the general case makes is
-      // exact, and is left out.
-      run.push_back(T[0]);
-      offsets.push_back(show.X + 0.0 * W);
-      return;
-    }
+  auto appendUnits = [&](std::u16string_view T, double W) {
     for (size_t k = 0; k < T.size(); ++k) {
       run.push_back(T[k]);
       offsets.push_back(show.X + static_cast<double>(k) * W / static_cast<double>(T.size()));
     }
+  };
+  auto append = [&](std::u16string_view T, double W) {
+    if (T.size() != 1) {
+      appendUnits(T, W);
+      return;
+    }
+    // The common single unit: the division by one that the general case makes is
+    // exact, and is left out.
+    run.push_back(T[0]);
+    offsets.push_back(show.X + 0.0 * W);
   };
   auto alone = [&](std::u16string_view T, double Width) {
     FShowAlone.assign(T);
