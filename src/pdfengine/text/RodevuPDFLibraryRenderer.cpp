@@ -355,7 +355,10 @@ void TPDFRenderer::Dispatch(TPDFContentRun& Run, std::string_view Token) {
         AddOperand(Run, Token);
       }
       return;
-    case 'T':
+    // The text operators are the ones met most often. Without the hint the compiler
+    // takes their cases for rare ones and copies the text matrices with its slowest
+    // (smallest) instructions.
+    case 'T': [[likely]]
       if (Token.size() != 2) break;
       switch (Token[1]) {
         case 'f':
