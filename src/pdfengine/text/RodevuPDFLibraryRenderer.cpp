@@ -155,6 +155,7 @@ void TPDFRenderer::Render() {
   FNestingDepth = 0;
   FNestedRuns = 0;
   FNestedContentBytes = 0;
+  FFontNames.clear();
   if (FPageDict) SubRender(FPageDict, nullptr);
 }
 

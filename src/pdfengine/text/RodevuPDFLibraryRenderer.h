@@ -308,6 +308,17 @@ class TPDFRenderer {
   };
   std::vector<TIntCast> FIntCasts;
   std::unordered_map<const void*, int32_t> FIntCastIndex;
+  // The value each font name operand has in the font dictionary of each resource
+  // dictionary, found once a page: a page selects its few fonts again and again. Kept
+  // for the first kMaxFontNames names, so that a page of many finds no slower than
+  // without it.
+  struct TFontName {
+    const TPDFDictionary* Resources;
+    std::string Name;
+    TPDFObject* Value;
+  };
+  static constexpr size_t kMaxFontNames = 32;
+  std::vector<TFontName> FFontNames;
   // What the text-showing routine keeps from one call to the next, for the storage:
   // the pending run and its offsets, a run of one character, the text made for a code,
   // the bytes of a shown string and a composite font's codes.

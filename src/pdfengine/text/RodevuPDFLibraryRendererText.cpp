@@ -47,11 +47,20 @@ void TPDFRenderer::SelectFont(TPDFContentRun& Run) {
     FScratch.Clear();
   }
   if (!Run.Resources || font.empty() || font[0] != '/') return;
-  TPDFDictionary* fonts = Run.Resources->GetDictFor("Font", FOnFindObject);
-  if (!fonts) return;
-  std::string key = font.substr(1);
-  if (key.find('#') != std::string::npos) key = ZEVStringReplace(key, "#20", " ");
-  TPDFObject* value = fonts->FindValueByKeyName(key, false);
+  TPDFObject* value = nullptr;
+  const auto known = std::find_if(FFontNames.begin(), FFontNames.end(), [&](const TFontName& Known) {
+    return Known.Resources == Run.Resources && Known.Name == font;
+  });
+  if (known != FFontNames.end()) {
+    value = known->Value;
+  } else {
+    if (TPDFDictionary* fonts = Run.Resources->GetDictFor("Font", FOnFindObject)) {
+      std::string key = font.substr(1);
+      if (key.find('#') != std::string::npos) key = ZEVStringReplace(key, "#20", " ");
+      value = fonts->FindValueByKeyName(key, false);
+    }
+    if (FFontNames.size() < kMaxFontNames) FFontNames.push_back({Run.Resources, font, value});
+  }
   if (TPDFIndRef* ref = ToIndRef(value)) {
     FFontCol->GetFontData(ref);
   } else if (TPDFDictionary* dict = ToDictionary(value)) {

@@ -53,6 +53,28 @@ PageFile FontsPage(const std::string& Content) {
   return page;
 }
 
+// A font name is looked up in the resources of the stream that uses it, and again at
+// every Tf: the page and a form it draws give the name F1 to different fonts, and the
+// page's F1 is selected before the form and after it.
+TEST(RendererFontSelection, ANameMeansTheFontOfTheResourcesItIsUsedIn) {
+  const PageFile page{"BT /F1 12 Tf 72 700 Td (A) Tj ET /X Do BT /F1 12 Tf 72 600 Td (C) Tj ET",
+                      "/XObject << /X 6 0 R >>",
+                      "",
+                      "",
+                      {StreamBody("/Type /XObject /Subtype /Form /BBox [0 0 612 792] /Resources << /Font << /F1 7 "
+                                  "0 R >> >>",
+                                  "BT /F1 12 Tf 72 650 Td (B) Tj ET"),
+                       "<< /Type /Font /Subtype /Type1 /BaseFont /Courier /Encoding /WinAnsiEncoding >>"}};
+  const Rendered r = Render(page);
+  ASSERT_EQ(r.Blocks.size(), 3u) << r.Error;
+  std::u16string texts;
+  for (const auto& block : r.Blocks) texts += block.Text;
+  EXPECT_EQ(texts, u"ABC");
+  EXPECT_EQ(r.Blocks[0].FontName, "Arial");  // the stand-ins for Helvetica and Courier
+  EXPECT_EQ(r.Blocks[1].FontName, "CourierNew");
+  EXPECT_EQ(r.Blocks[2].FontName, "Arial");
+}
+
 TEST(RendererTextShowing, CompositeFontsBlankSpaceLikeAndControlCharacters) {
   const struct {
     const char* shown;
