@@ -265,7 +265,8 @@ void TPDFRenderer::RunTokens(TPDFContentRun& Run) {
 
 // ---- Operands ----
 
-void TPDFRenderer::AddOperand(TPDFContentRun& Run, std::string_view Token) {
+// Inline (it is used in this file only): every number, name and string goes through it.
+inline void TPDFRenderer::AddOperand(TPDFContentRun& Run, std::string_view Token) {
   if (Token.empty()) return;
   if (Run.Operands.size() >= static_cast<size_t>(kPDFMaxOperands))
     Run.Operands.erase(Run.Operands.begin(), Run.Operands.begin() + kPDFMaxOperands / 2);
