@@ -12,9 +12,4 @@ void CombinePDFXForm(TPDFXForm& R, const TPDFXForm& A, const TPDFXForm& B) {
   R = result;
 }
 
-void DoPDFXForm(const TPDFXForm& M, const TPDFDoublePoint& P, TPDFDoublePoint& Q) {
-  Q.X = M.eM11 * P.X + M.eM21 * P.Y + M.eDx;
-  Q.Y = M.eM12 * P.X + M.eM22 * P.Y + M.eDy;
-}
-
 }  // namespace pdfengine

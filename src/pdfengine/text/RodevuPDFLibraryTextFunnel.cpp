@@ -74,10 +74,13 @@ int32_t ClampToInt32(int64_t Value) {
 // without the long double the general routine takes.
 int64_t RoundHalfEven(double Value) {
   if (!(std::fabs(Value) < 0x1p52)) return ZEVRound(Value);
-  double whole = std::floor(Value);
-  const double fraction = Value - whole;
-  if (fraction > 0.5 || (fraction == 0.5 && static_cast<int64_t>(whole) % 2 != 0)) whole += 1.0;
-  return static_cast<int64_t>(whole);
+  // The floor as an integer (the conversion cuts toward zero, so one less below zero):
+  // cheaper than the floating-point floor on every block's six values.
+  int64_t whole = static_cast<int64_t>(Value);
+  if (static_cast<double>(whole) > Value) --whole;
+  const double fraction = Value - static_cast<double>(whole);
+  if (fraction > 0.5 || (fraction == 0.5 && whole % 2 != 0)) ++whole;
+  return whole;
 }
 
 int32_t RoundToInt32(double Value) { return ClampToInt32(RoundHalfEven(Value)); }
