@@ -9,11 +9,6 @@ namespace pdfengine {
 
 namespace {
 
-// 1-based Position within a container of Size entries.
-bool InRange(int32_t Position, size_t Size) {
-  return Position >= 1 && static_cast<size_t>(Position) <= Size;
-}
-
 std::u16string Number(double Value, int32_t Decimals) {
   return ZEVAnsiToNative(ZEVDoubleToStrConst(Value, Decimals));
 }
@@ -79,19 +74,9 @@ int32_t TPDFTextList::TextCount() const {
   return static_cast<int32_t>(FCount < kMax ? FCount : kMax);
 }
 
-const TPDFTextListItem* TPDFTextList::Item(int32_t TextIndex) const {
-  return InRange(TextIndex, FCount) ? &FTexts[static_cast<size_t>(TextIndex) - 1] : nullptr;
-}
-
 std::u16string TPDFTextList::TextString(int32_t TextIndex) const {
   const TPDFTextListItem* item = Item(TextIndex);
   return item ? item->Text : std::u16string();
-}
-
-double TPDFTextList::TextBounds(int32_t TextIndex, int32_t BoundsIndex) const {
-  const TPDFTextListItem* item = Item(TextIndex);
-  if (!item || !InRange(BoundsIndex, item->Bounds.size())) return -1;
-  return item->Bounds[static_cast<size_t>(BoundsIndex) - 1];
 }
 
 std::string TPDFTextList::TextFontName(int32_t TextIndex) const {
@@ -113,15 +98,6 @@ double TPDFTextList::TextColor(int32_t TextIndex, int32_t ColorComponent) const 
   const TPDFTextListItem* item = Item(TextIndex);
   if (!item || !InRange(ColorComponent, item->Color.Color.size())) return -1;
   return item->Color.Color[static_cast<size_t>(ColorComponent) - 1];
-}
-
-double TPDFTextList::TextCharWidth(int32_t TextIndex, int32_t Position) const {
-  const TPDFTextListItem* item = Item(TextIndex);
-  // Items made by the funnel have one width per unit of text; one added from elsewhere
-  // may have fewer, and a missing width is out of range like any other.
-  if (!item || !InRange(Position, item->Text.size()) || !InRange(Position, item->Widths.size()))
-    return -1;
-  return item->Widths[static_cast<size_t>(Position) - 1];
 }
 
 std::u16string TPDFTextList::TextBlockAsString(int32_t Index, int32_t Origin, double PageWidth,

@@ -43,13 +43,25 @@ class TPDFTextList {
   int32_t TextCount() const;
   std::u16string TextString(int32_t TextIndex) const;
   // BoundsIndex 1..8 = x1 y1 x2 y2 x3 y3 x4 y4.
-  double TextBounds(int32_t TextIndex, int32_t BoundsIndex) const;
+  double TextBounds(int32_t TextIndex, int32_t BoundsIndex) const {
+    const TPDFTextListItem* item = Item(TextIndex);
+    if (!item || !InRange(BoundsIndex, item->Bounds.size())) return -1;
+    return item->Bounds[static_cast<size_t>(BoundsIndex) - 1];
+  }
   std::string TextFontName(int32_t TextIndex) const;
   double TextFontSize(int32_t TextIndex) const;
   // The number of colour components: 3 for RGB, 4 for CMYK.
   int32_t TextColorType(int32_t TextIndex) const;
   double TextColor(int32_t TextIndex, int32_t ColorComponent) const;
-  double TextCharWidth(int32_t TextIndex, int32_t Position) const;
+  // Inline with TextBounds: a reader asks for every character's width and every corner.
+  double TextCharWidth(int32_t TextIndex, int32_t Position) const {
+    const TPDFTextListItem* item = Item(TextIndex);
+    // Items made by the funnel have one width per unit of text; one added from elsewhere
+    // may have fewer, and a missing width is out of range like any other.
+    if (!item || !InRange(Position, item->Text.size()) || !InRange(Position, item->Widths.size()))
+      return -1;
+    return item->Widths[static_cast<size_t>(Position) - 1];
+  }
   // The block as labelled lines (count, font, size, colour, the corners, widths, text),
   // joined by CR LF. Origin picks the corner the coordinates are measured from: 0 lower
   // left, 1 upper left, 2 upper right, 3 lower right; Scale multiplies the corners only.
@@ -57,7 +69,13 @@ class TPDFTextList {
                                    double PageHeight, double Scale) const;
 
  private:
-  const TPDFTextListItem* Item(int32_t TextIndex) const;
+  // 1-based Position within a container of Size entries.
+  static bool InRange(int32_t Position, size_t Size) {
+    return Position >= 1 && static_cast<size_t>(Position) <= Size;
+  }
+  const TPDFTextListItem* Item(int32_t TextIndex) const {
+    return InRange(TextIndex, FCount) ? &FTexts[static_cast<size_t>(TextIndex) - 1] : nullptr;
+  }
 
   // Empties the list, keeping its items (within a bound) for NewItem.
   void KeepItems();
