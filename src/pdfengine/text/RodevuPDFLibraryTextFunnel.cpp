@@ -329,8 +329,9 @@ int TPDFTextFunnel::Qualifies(const TPDFTextFunnelBlock& Block, const TRun& Run,
 // the index of block ends by height; the lowest index of each pass wins, as a scan in
 // creation order would find it.
 void TPDFTextFunnel::FindBlock(const TRun& Run, const TPDFDoublePoint& Start, int& Pass,
-                               size_t& Found, bool& Close) const {
+                               size_t& Found, bool& Close, TEnds::TSet::const_iterator& Above) const {
   Pass = 0;
+  Above = FEnds->Set.end();
   if (!FMatch || FBlockCount == 0) return;
   const double gap = FWordGap / 0.7 * Run.TextSize;
   if (FSpecialMatch) {
@@ -349,8 +350,8 @@ void TPDFTextFunnel::FindBlock(const TRun& Run, const TPDFDoublePoint& Start, in
   size_t first = FBlockCount, second = FBlockCount;
   bool secondClose = false;
   const auto& ends = FEnds->Set;
-  for (auto it = ends.lower_bound({low, 0}); it != ends.end() && it->first <= high; ++it) {
-    const size_t i = it->second;
+  for (Above = ends.lower_bound({low, 0}); Above != ends.end() && Above->first <= high; ++Above) {
+    const size_t i = Above->second;
     if (i > first) continue;  // cannot come before the continuation already found
     bool close = false;
     const int pass = Qualifies(FTextBlocks[i], Run, Start, gap, close);
@@ -371,11 +372,11 @@ void TPDFTextFunnel::FindBlock(const TRun& Run, const TPDFDoublePoint& Start, in
   }
 }
 
-void TPDFTextFunnel::IndexEnd(size_t Block, bool Add) {
+void TPDFTextFunnel::IndexEnd(size_t Block, bool Add, TEnds::TSet::const_iterator Near) {
   const double y = FTextBlocks[Block].P2.Y;
   if (std::isnan(y)) return;  // qualifies for no run
   if (Add)
-    FEnds->Set.emplace(y, Block);
+    FEnds->Set.emplace_hint(Near, y, Block);
   else
     FEnds->Set.erase({y, Block});
 }
@@ -385,7 +386,11 @@ void TPDFTextFunnel::Merge(const TPDFXForm& Mat, const TRun& Run) {
   int pass = 0;
   size_t found = 0;
   bool close = false;
-  FindBlock(Run, start, pass, found, close);
+  // A block made or moved here mostly ends on the run's baseline, below the first end
+  // above the heights searched: the index takes it there without a search of its own. (The
+  // block that moves is one of those searched, so that end stays.)
+  TEnds::TSet::const_iterator above;
+  FindBlock(Run, start, pass, found, close, above);
 
   const TPDFDoublePoint c1 = start;
   const TPDFDoublePoint c2 = Transform(Mat, Run.X + Run.Width, Run.Y);
@@ -415,10 +420,10 @@ void TPDFTextFunnel::Merge(const TPDFXForm& Mat, const TRun& Run) {
     if (lead) block.DXoffsets[first] = *lead;
     // The index holds the block by the height of its end: unchanged on the same baseline.
     const bool moved = !(block.P2.Y == c2.Y);
-    if (moved) IndexEnd(found, false);
+    if (moved) IndexEnd(found, false, above);
     block.P2 = c2;
     block.P3 = c3;
-    if (moved) IndexEnd(found, true);
+    if (moved) IndexEnd(found, true, above);
   };
 
   bool newBlock = true;
@@ -461,7 +466,7 @@ void TPDFTextFunnel::Merge(const TPDFXForm& Mat, const TRun& Run) {
     block.Color.assign(Run.Color->HexColor);
     block.TextSize = Run.TextSize;
     block.ColorArray.assign(Run.Color->Color.begin(), Run.Color->Color.end());
-    IndexEnd(FBlockCount - 1, true);
+    IndexEnd(FBlockCount - 1, true, above);
   }
   // Pointers into the blocks may have moved.
   FSList.clear();

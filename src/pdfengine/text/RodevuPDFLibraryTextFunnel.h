@@ -256,9 +256,6 @@ class TPDFTextFunnel {
   bool Compatible(const TPDFTextFunnelBlock& Block, const TRun& Run) const;
   int Qualifies(const TPDFTextFunnelBlock& Block, const TRun& Run, const TPDFDoublePoint& Start,
                 double Gap, bool& Close) const;
-  void FindBlock(const TRun& Run, const TPDFDoublePoint& Start, int& Pass, size_t& Found,
-                 bool& Close) const;
-  void IndexEnd(size_t Block, bool Add);
   void Merge(const TPDFXForm& Mat, const TRun& Run);
   // A new block after the others in its initial state: a kept one where there is one
   // (its text and arrays keep their room).
@@ -304,8 +301,15 @@ class TPDFTextFunnel {
   struct TEnds {
     TEnds();
     TNodeStore Nodes;
-    std::set<std::pair<double, size_t>, TEndOrder, TNodeAllocator<std::pair<double, size_t>>> Set;
+    using TSet = std::set<std::pair<double, size_t>, TEndOrder, TNodeAllocator<std::pair<double, size_t>>>;
+    TSet Set;
   };
+  // Above is left at the first end above the heights searched: where a block ending on
+  // Start's height goes into the index when no end lies between.
+  void FindBlock(const TRun& Run, const TPDFDoublePoint& Start, int& Pass, size_t& Found,
+                 bool& Close, TEnds::TSet::const_iterator& Above) const;
+  // Near names an end of the index next to which the block's end probably goes.
+  void IndexEnd(size_t Block, bool Add, TEnds::TSet::const_iterator Near);
 
   // The page's blocks are the first FBlockCount; those after them are kept from earlier
   // pages, their text and arrays reused by the next blocks made.
