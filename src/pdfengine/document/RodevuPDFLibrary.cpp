@@ -94,9 +94,14 @@ TPDFIndRef* TVerorEDA::ValidPageRef(TRevuzIZOLink* Link, int32_t PageRef) const 
 }
 
 TPDFTextList* TVerorEDA::ValidDATextBlockListID(int32_t TextBlockListID) const {
+  if (TextBlockListID == FLastListID) return FLastList;
   const void* item = IntUncast(TextBlockListID);
   for (const auto& list : FTextBlockLists)
-    if (list.get() == item) return list.get();
+    if (list.get() == item) {
+      FLastListID = TextBlockListID;
+      FLastList = list.get();
+      return FLastList;
+    }
   return nullptr;
 }
 
@@ -252,6 +257,10 @@ std::u16string TVerorEDA::DAGetTextBlockAsString(int32_t TextBlockListID, int32_
 int32_t TVerorEDA::DAReleaseTextBlocks(int32_t TextBlockListID) {
   TPDFTextList* list = ValidDATextBlockListID(TextBlockListID);
   if (!list) return 0;
+  if (list == FLastList) {
+    FLastListID = 0;
+    FLastList = nullptr;
+  }
   list->MoveStorageTo(FSpareTextList);
   EraseOwned(FTextBlockLists, static_cast<const TPDFTextList*>(list));
   return 1;

@@ -124,6 +124,12 @@ class TVerorEDA {
   TZEVExtractionOptions FDATextExtractOptions;
   std::vector<const void*> FIntCasts;
   std::vector<std::unique_ptr<TPDFTextList>> FTextBlockLists;
+  // The list found for the handle asked about last, for the next question: a reader asks
+  // for every corner and every character's width of a list in turn. A handle always
+  // names the same object, so the pair holds until that list is released (the handle 0
+  // names none).
+  mutable int32_t FLastListID = 0;
+  mutable TPDFTextList* FLastList = nullptr;
   // The storage of the list released last, for the next page's list.
   TPDFTextList FSpareTextList;
   int32_t FMeasurementUnits = 0;
