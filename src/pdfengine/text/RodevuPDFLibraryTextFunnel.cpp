@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string_view>
 
 #include "pdfengine/reader/RodevuPDFLibraryExtra.h"
 
@@ -11,9 +12,12 @@ namespace pdfengine {
 
 // One run on its way through AddText: its text and offsets relative to its first
 // character, in the run's own units, after the cuts made so far. The funnel keeps one
-// and fills it again for every run, so that its text and offsets keep their room.
+// and fills it again for every run, so that its offsets keep their room.
 struct TPDFTextFunnel::TRun {
-  std::u16string S;
+  // A view of the caller's text, or of Kept where the text had units to drop; a cut
+  // narrows the view.
+  std::u16string_view S;
+  std::u16string Kept;
   std::vector<double> DX;
   double TextSize = 0;
   double X = 0;
@@ -58,7 +62,7 @@ bool IsQuarterTurn(const TPDFXForm& Mat) {
   return Mat.eM11 == 0 && Mat.eM12 > 0 && Mat.eM21 < 0 && Mat.eM22 == 0;
 }
 
-bool AllOf(const std::u16string& S, char16_t C) {
+bool AllOf(std::u16string_view S, char16_t C) {
   return std::all_of(S.begin(), S.end(), [C](char16_t Unit) { return Unit == C; });
 }
 
@@ -87,14 +91,21 @@ int32_t RoundToInt32(double Value) { return ClampToInt32(RoundHalfEven(Value)); 
 
 int Compare(int32_t A, int32_t B) { return A < B ? -1 : (A > B ? 1 : 0); }
 
+// Whether S holds a U+0000 unit: a loop without an early way out, which the compiler
+// turns into wide compares for a whole run at a time.
+bool HasNul(std::u16string_view S) {
+  bool nul = false;
+  for (const char16_t unit : S) nul |= unit == u'\0';
+  return nul;
+}
+
 // Keeps the characters A..B of the run; the offsets stay relative to the first one kept.
-void Cut(std::u16string& S, std::vector<double>& DX, double& X, double& Width, size_t A,
+void Cut(std::u16string_view& S, std::vector<double>& DX, double& X, double& Width, size_t A,
          size_t B) {
   const double base = DX[A];
   X = X + base;
   Width = B + 1 < DX.size() ? DX[B + 1] - base : Width - base;
-  S.erase(B + 1);
-  S.erase(0, A);
+  S = S.substr(A, B + 1 - A);
   DX.erase(DX.begin() + static_cast<std::ptrdiff_t>(B) + 1, DX.end());
   DX.erase(DX.begin(), DX.begin() + static_cast<std::ptrdiff_t>(A));
   for (double& offset : DX) offset = offset - base;
@@ -159,7 +170,7 @@ void TPDFTextFunnel::Clear() {
   FEnds->Set.clear();
   FSList.clear();
   ShrinkBeyond(FSList, kKeptBlocks);
-  ShrinkBeyond(FRun->S, kKeptBlockUnits);
+  ShrinkBeyond(FRun->Kept, kKeptBlockUnits);
   ShrinkBeyond(FRun->DX, kKeptBlockUnits);
   FImages.clear();
 }
@@ -269,8 +280,12 @@ void TPDFTextFunnel::AddText(const TPDFXForm& Mat, const std::u16string& AText,
                              double TextSize, double X, double Y, double Width, double Height,
                              const std::vector<double>& ADXoffsets) {
   TRun& run = *FRun;
-  run.S.assign(AText);
-  if (run.S.find(u'\0') != std::u16string::npos) std::erase(run.S, u'\0');
+  run.S = AText;
+  if (HasNul(run.S)) {
+    run.Kept.assign(AText);
+    std::erase(run.Kept, u'\0');
+    run.S = run.Kept;
+  }
   if (run.S.empty()) return;
   // Offsets are taken by position, also where a dropped U+0000 shifted the text; those
   // missing are the last one given (or 0 without any).
