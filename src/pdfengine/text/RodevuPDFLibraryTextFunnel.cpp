@@ -319,17 +319,20 @@ void TPDFTextFunnel::AddText(const TPDFXForm& Mat, const std::u16string& AText,
 // How a block qualifies for a run starting at Start: 1 as its continuation (the first
 // search pass), 2 as its next word (the second pass), 0 not at all. Close tells a next
 // word that starts so near that no space goes between.
+//
+// The keys are compared last: most blocks weighed lie on the run's line but too far
+// along it, and fail on the distances alone.
 int TPDFTextFunnel::Qualifies(const TPDFTextFunnelBlock& Block, const TRun& Run,
                               const TPDFDoublePoint& Start, double Gap, bool& Close) const {
   ++FBlocksExamined;
-  if (!Compatible(Block, Run)) return 0;
   const bool level = Block.P2.Y == Start.Y;
   const double distance = Distance(Block.P2, Start);
   double d = distance;
   if (level) d = Block.P1.X < Start.X && Start.X < Block.P2.X ? 0 : std::fabs(Start.X - Block.P2.X);
-  if (d < Run.TextSize / 10) return 1;
+  if (d < Run.TextSize / 10) return Compatible(Block, Run) ? 1 : 0;
   d = distance;
   if (std::fabs(Block.P2.Y - Start.Y) < 2.0 && d < Gap) {
+    if (!Compatible(Block, Run)) return 0;
     Close = d < 0.15 * Gap;
     return 2;
   }
