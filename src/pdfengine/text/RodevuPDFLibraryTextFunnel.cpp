@@ -89,6 +89,14 @@ int64_t RoundHalfEven(double Value) {
 
 int32_t RoundToInt32(double Value) { return ClampToInt32(RoundHalfEven(Value)); }
 
+// RoundHalfEven of Value / 2, in integers: the half is exact, and an odd Value lies
+// halfway between two integers, of which the even one is taken.
+int64_t HalfToEven(int64_t Value) {
+  int64_t half = Value >> 1;  // the floor, below zero too
+  if ((Value & 1) != 0 && (half & 1) != 0) ++half;
+  return half;
+}
+
 int Compare(int32_t A, int32_t B) { return A < B ? -1 : (A > B ? 1 : 0); }
 
 // Whether S holds a U+0000 unit: a loop without an early way out, which the compiler
@@ -502,8 +510,8 @@ void TPDFTextFunnel::UpdateSList() {
     block.RightLine = -1;
     block.UpLine = -1;
     block.DownLine = -1;
-    block.VCentre = ClampToInt32(block.Top + RoundHalfEven(static_cast<double>(block.Height) / 2));
-    block.HCentre = ClampToInt32(block.Left + RoundHalfEven(static_cast<double>(block.Width) / 2));
+    block.VCentre = ClampToInt32(block.Top + HalfToEven(block.Height));
+    block.HCentre = ClampToInt32(block.Left + HalfToEven(block.Width));
   }
   FSList.clear();
   FSList.reserve(FBlockCount);
