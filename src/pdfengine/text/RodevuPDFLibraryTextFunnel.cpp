@@ -127,12 +127,6 @@ void Cut(std::u16string_view& S, std::vector<double>& DX, double& X, double& Wid
 constexpr size_t kKeptBlocks = 4096;
 constexpr size_t kKeptBlockUnits = 1024;
 
-// Frees a container's room when that is beyond Limit.
-template <typename T>
-void ShrinkBeyond(T& Container, size_t Limit) {
-  if (Container.capacity() > Limit) T().swap(Container);
-}
-
 }  // namespace
 
 TPDFTextFunnel::TNodeStore::~TNodeStore() {

@@ -21,12 +21,6 @@ std::u16string Integer(int64_t Value) { return ZEVAnsiToNative(ZEVInt64ToStr(Val
 constexpr size_t kKeptItems = 4096;
 constexpr size_t kKeptItemUnits = 1024;
 
-// Frees a container's room when that is beyond Limit.
-template <typename T>
-void ShrinkBeyond(T& Container, size_t Limit) {
-  if (Container.capacity() > Limit) T().swap(Container);
-}
-
 }  // namespace
 
 void TPDFTextList::AddText(const TPDFTextListItem& Item) { NewItem() = Item; }

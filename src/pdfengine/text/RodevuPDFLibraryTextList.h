@@ -86,4 +86,11 @@ class TPDFTextList {
   size_t FCount = 0;
 };
 
+// Frees a container's room when that is beyond Limit: the list and the funnel keep
+// their storage from page to page, but not what one huge page needed.
+template <typename T>
+void ShrinkBeyond(T& Container, size_t Limit) {
+  if (Container.capacity() > Limit) T().swap(Container);
+}
+
 }  // namespace pdfengine
