@@ -404,7 +404,6 @@ TPDFDictionary* TRevuzIZODocument::PageDictFromRef(TPDFIndRef* Ref) {
 TPDFObject* TRevuzIZODocument::PageObject(int32_t ObjectNumber) {
   if (ReplacementIndex(ObjectNumber) >= 0) return GetObject(ObjectNumber, nullptr);
   if (FPageStructure && FPageObjNum == ObjectNumber) return FPageObject;
-  if (const auto kept = FKeptPages.find(ObjectNumber); kept != FKeptPages.end()) return kept->second.Object;
   LetPageObjectGo();
   FPageStructure = std::make_unique<TPDFStructure>();
   FPageObjNum = ObjectNumber;
@@ -414,15 +413,9 @@ TPDFObject* TRevuzIZODocument::PageObject(int32_t ObjectNumber) {
 
 void TRevuzIZODocument::LetPageObjectGo() {
   if (!FPageStructure) return;
-  // The font collection knows a font given as a dictionary in a page's own resources by
-  // the dictionary's address, for the document's life: such a page's objects stay.
-  const TPDFDictionary* page = ToDictionary(FPageObject);
-  const TPDFDictionary* resources = page ? ToDictionary(page->FindValueByKeyName("Resources", false)) : nullptr;
-  const TPDFDictionary* fonts = resources ? ToDictionary(resources->FindValueByKeyName("Font", false)) : nullptr;
-  const bool directFont =
-      fonts && std::any_of(fonts->Entries.begin(), fonts->Entries.end(),
-                           [](const TPDFEntry& Entry) { return ToDictionary(Entry.Value) != nullptr; });
-  if (directFont) FKeptPages[FPageObjNum] = {std::move(FPageStructure), FPageObject};
+  // The font collection knows the fonts given as dictionaries in the page's own
+  // resources by their entries; their addresses go with the page.
+  if (FFontCol) FFontCol->ForgetDictionaryAddresses();
   FPageStructure.reset();
   FPageObjNum = 0;
   FPageObject = nullptr;
@@ -543,6 +536,8 @@ bool TRevuzIZODocument::RenderPage(TPDFIndRef* PageRef, const TZEVExtractionOpti
   // (the page's temporary structure holds only its content).
   TPDFFontCollection& fonts = Fonts();
   fonts.ClearSelection();
+  // Dictionaries of the pages read before may be gone, and their addresses reused.
+  fonts.ForgetDictionaryAddresses();
   TPDFRenderer renderer(&fonts);
   const TTempStructGuard during(FTempStruct, &temp);
   renderer.FOnFindObject = lookup;

@@ -196,7 +196,7 @@ class TRevuzIZODocument {
   // object as it is, else the object parsed into FPageStructure, valid until another
   // number is asked for.
   TPDFObject* PageObject(int32_t ObjectNumber);
-  // Frees the page object last parsed, unless something outside the page holds on to it.
+  // Frees the page object last parsed.
   void LetPageObjectGo();
   // Resolves references to the document's objects, parsed into Structure (the cached
   // ones for nullptr).
@@ -229,13 +229,6 @@ class TRevuzIZODocument {
   std::unique_ptr<TPDFStructure> FPageStructure;
   int32_t FPageObjNum = 0;
   TPDFObject* FPageObject = nullptr;
-  // Page objects that could not go (see LetPageObjectGo), by number: asked for again,
-  // they are the same objects.
-  struct TKeptPage {
-    std::unique_ptr<TPDFStructure> Structure;
-    TPDFObject* Object = nullptr;
-  };
-  std::unordered_map<int32_t, TKeptPage> FKeptPages;
   // ReachablePageCount, once it was needed; -1 before.
   int32_t FReachablePages = -1;
 };

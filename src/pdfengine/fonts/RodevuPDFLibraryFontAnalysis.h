@@ -81,7 +81,11 @@ class TFontAnalysis {
   void Type1Branch();
   void StandardFont();
   void TrueTypeBranch();
-  void TrueTypeProgram(const std::string& Program);
+  // What the stream of a TrueType font's program holds: a TrueType or OpenType program,
+  // a Type 1 program, or a CFF program inside an OpenType one.
+  static void ReadTrueTypeProgram(const TPDFFontCollection& Fonts, const std::string& Bytes,
+                                  TPDFFontCollection::TProgram& Program);
+  void TrueTypeProgram(const TPDFFontCollection::TProgram& Program);
   void Type3Branch();
   void SimpleWidths();
 
@@ -153,7 +157,7 @@ class TFontAnalysis {
   std::string CIDEncoding;
   std::string CIDSystemInfo;
   std::string Panose;
-  std::unique_ptr<TPDFFontRasterizer> Rasterizer;
+  std::shared_ptr<TPDFFontRasterizer> Rasterizer;
   std::unique_ptr<TPDFCIDWidths> CIDWidths;
 };
 

@@ -45,22 +45,30 @@ void TFontAnalysis::Type1Branch() {
   if (TPDFStream* stream = ToStream(Resolve(fontFile))) {
     Embedded = true;
     if (Fonts.FInstallFonts) {
-      std::unique_ptr<TPDFType1Decoder> decoder = NewDecoder(Fonts);
-      decoder->LoadPFBFromPDFStream(stream, ToIndRef(fontFile));
-      decoder->DecodeFontDict();
-      // A program whose encrypted portion does not decode is left to the substitute.
-      if (decoder->DecodeEncryptedPortion()) {
-        if (!HasEncodingName) Names = decoder->GetEncoding();
-        Rasterizer = std::move(decoder);
+      const TPDFFontCollection::TProgram program =
+          Fonts.ReadProgram(fontFile, TPDFFontCollection::prType1, [&](TPDFFontCollection::TProgram& Read) {
+            std::shared_ptr<TPDFType1Decoder> decoder = NewDecoder(Fonts);
+            decoder->LoadPFBFromPDFStream(stream, ToIndRef(fontFile));
+            decoder->DecodeFontDict();
+            // A program whose encrypted portion does not decode is left to the substitute.
+            if (decoder->DecodeEncryptedPortion()) Read.Decoder = std::move(decoder);
+          });
+      if (program.Decoder) {
+        if (!HasEncodingName) Names = program.Decoder->GetEncoding();
+        Rasterizer = program.Decoder;
       }
     }
   }
   TPDFObject* fontFile3 = Descriptor->FindValueByKeyName("FontFile3", false);
   if (TPDFStream* stream = ToStream(Resolve(fontFile3))) {
-    std::unique_ptr<TPDFType1Decoder> decoder = NewDecoder(Fonts);
-    decoder->LoadCFFFromPDFStream(stream, ToIndRef(fontFile3));
-    if (!HasEncodingName) Names = decoder->GetEncoding();
-    Rasterizer = std::move(decoder);
+    const TPDFFontCollection::TProgram program =
+        Fonts.ReadProgram(fontFile3, TPDFFontCollection::prCFF, [&](TPDFFontCollection::TProgram& Read) {
+          std::shared_ptr<TPDFType1Decoder> decoder = NewDecoder(Fonts);
+          decoder->LoadCFFFromPDFStream(stream, ToIndRef(fontFile3));
+          Read.Decoder = std::move(decoder);
+        });
+    if (!HasEncodingName) Names = program.Decoder->GetEncoding();
+    Rasterizer = program.Decoder;
     Embedded = true;
   }
   if (!Rasterizer) CIDFontWithoutProgram(false);
@@ -112,34 +120,54 @@ void TFontAnalysis::TrueTypeBranch() {
   const char* key = Descriptor->FindIndexByKeyName("FontFile2") >= 0 ? "FontFile2" : "FontFile3";
   NameWithoutPrefix = FontName.size() > 7 && FontName[6] == '+' ? FontName.substr(7, 99) : FontName;
   if (!Fonts.FInstallFonts) return;
-  bool found = false;
-  const std::string program = StreamUnder(Descriptor, key, &found);
-  if (found) Embedded = true;
-  if (!program.empty())
+  TPDFObject* value = Descriptor->FindValueByKeyName(key, false);
+  TPDFStream* stream = ToStream(Resolve(value));
+  TPDFFontCollection::TProgram program;
+  program.Empty = true;
+  if (stream) {
+    Embedded = true;
+    program = Fonts.ReadProgram(value, TPDFFontCollection::prTrueType, [&](TPDFFontCollection::TProgram& Read) {
+      ReadTrueTypeProgram(Fonts, Fonts.StreamBytes(stream, ToIndRef(value)), Read);
+    });
+  }
+  if (!program.Empty)
     TrueTypeProgram(program);
   else if (!CIDEncoding.empty())
     CIDFontWithoutProgram(true);
 }
 
-void TFontAnalysis::TrueTypeProgram(const std::string& Program) {
-  if (Program.substr(0, 100).find("!PS-AdobeFont") != std::string::npos) {
-    std::unique_ptr<TPDFType1Decoder> decoder = NewDecoder(Fonts);
-    decoder->LoadPFBFromString(Program);
+void TFontAnalysis::ReadTrueTypeProgram(const TPDFFontCollection& Fonts, const std::string& Bytes,
+                                        TPDFFontCollection::TProgram& Program) {
+  Program.Empty = Bytes.empty();
+  if (Program.Empty) return;
+  if (Bytes.substr(0, 100).find("!PS-AdobeFont") != std::string::npos) {
+    std::shared_ptr<TPDFType1Decoder> decoder = NewDecoder(Fonts);
+    decoder->LoadPFBFromString(Bytes);
     decoder->DecodeFontDict();
     decoder->DecodeEncryptedPortion();
-    if (!HasEncodingName || (Flags & 4)) Names = decoder->GetEncoding();
-    Rasterizer = std::move(decoder);
+    Program.Decoder = std::move(decoder);
+    Program.Type1InPlace = true;
     return;
   }
-  auto holder = std::make_unique<TPDFTrueTypeRasterizer2>();
-  holder->Parser().LoadFromString(Program);
-  if (holder->Parser().GetCFFDataPosition() > 0) {
-    std::unique_ptr<TPDFType1Decoder> decoder = NewDecoder(Fonts);
-    TZEVMemoryStream stream(Program);
+  auto parser = std::make_shared<TPDFTrueTypeParser>();
+  parser->LoadFromString(Bytes);
+  if (parser->GetCFFDataPosition() > 0) {
+    std::shared_ptr<TPDFType1Decoder> decoder = NewDecoder(Fonts);
+    TZEVMemoryStream stream(Bytes);
     decoder->LoadCFFFromStream(stream);
-    Rasterizer = std::move(decoder);
+    Program.Decoder = std::move(decoder);
     return;
   }
+  Program.TrueType = std::move(parser);
+}
+
+void TFontAnalysis::TrueTypeProgram(const TPDFFontCollection::TProgram& Program) {
+  if (Program.Decoder) {
+    if (Program.Type1InPlace && (!HasEncodingName || (Flags & 4))) Names = Program.Decoder->GetEncoding();
+    Rasterizer = Program.Decoder;
+    return;
+  }
+  auto holder = std::make_unique<TPDFTrueTypeRasterizer2>(Program.TrueType);
   holder->SetFlags(Flags);
   if (holder->Symbolic()) {
     // The codes of a symbolic program are its own; their text comes from the ToUnicode

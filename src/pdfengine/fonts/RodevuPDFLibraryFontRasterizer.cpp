@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <numeric>
 
 #include "pdfengine/fonts/RodevuPDFLibraryFontAnalysis.h"
 #include "pdfengine/reader/RodevuPDFLibraryFlate.h"
+#include "pdfengine/reader/RodevuPDFLibraryLimits.h"
 
 namespace pdfengine {
 
@@ -161,15 +163,116 @@ void TPDFFontCollection::GetFontData(TPDFIndRef* Ref) {
 }
 
 void TPDFFontCollection::GetFontDataFromDict(TPDFDictionary* Dict) {
-  const auto known = FDirectDictFonts.find(Dict);
-  if (known != FDirectDictFonts.end()) {
+  if (!Dict) {
+    FFoundFontData = nullptr;
+    return;
+  }
+  if (const auto known = FDictionaryAddresses.find(Dict); known != FDictionaryAddresses.end()) {
     FFoundFontData = known->second;
     return;
   }
-  TPDFFontCollectionData* record = Dict ? AnalyseFont(Dict, nullptr) : nullptr;
-  if (record) record->ObjNum = 0;
-  FDirectDictFonts.emplace(Dict, record);
+  std::string key;
+  TPDFFontCollectionData* record = nullptr;
+  if (DictionaryKey(*Dict, key)) {
+    const auto known = FDirectDictFonts.find(key);
+    if (known != FDirectDictFonts.end()) {
+      record = known->second;
+    } else {
+      record = AnalyseFont(Dict, nullptr);
+      if (record) record->ObjNum = 0;
+      FDirectDictFonts.emplace(std::move(key), record);
+    }
+  } else {
+    // Not to be told apart by its entries: analysed once per page that selects it.
+    record = AnalyseFont(Dict, nullptr);
+    if (record) record->ObjNum = 0;
+  }
+  FDictionaryAddresses.emplace(Dict, record);
   FFoundFontData = record;
+}
+
+namespace {
+
+void PutNumber(std::string& Key, uint64_t Value, size_t Bytes) {
+  for (size_t i = 0; i < Bytes; ++i) Key += static_cast<char>((Value >> (8 * i)) & 0xFF);
+}
+
+// Every value is a tag and what tells it apart: lengths before bytes and counts before
+// items, so that no two different values write the same text.
+bool PutValue(std::string& Key, const TPDFObject* Value, int Depth) {
+  if (!Value) {
+    Key += '-';
+    return true;
+  }
+  if (Depth > kZEVMaxObjectNesting) return false;
+  if (const TPDFName* name = ToName(Value)) {
+    Key += 'N';
+    PutNumber(Key, name->FValue.size(), 8);
+    Key += name->FValue;
+  } else if (const TPDFString* string = ToPDFString(Value)) {
+    Key += 's';
+    PutNumber(Key, string->FValue.size(), 8);
+    Key += string->FValue;
+  } else if (const TPDFNumeric* number = ToNumeric(Value)) {
+    uint64_t bits = 0;
+    std::memcpy(&bits, &number->FValue, sizeof bits);
+    Key += 'n';
+    PutNumber(Key, bits, 8);
+  } else if (const TPDFIndRef* ref = ToIndRef(Value)) {
+    Key += 'R';
+    PutNumber(Key, static_cast<uint32_t>(ref->ObjNum), 4);
+    PutNumber(Key, static_cast<uint32_t>(ref->GenNum), 4);
+  } else if (const TPDFBoolean* boolean = ToBoolean(Value)) {
+    Key += boolean->FValue ? 'T' : 'F';
+  } else if (const TPDFArray* array = ToArray(Value)) {
+    Key += 'A';
+    PutNumber(Key, array->Items.size(), 8);
+    for (const TPDFObject* item : array->Items)
+      if (!PutValue(Key, item, Depth + 1)) return false;
+  } else if (const TPDFDictionary* dict = ToDictionary(Value)) {
+    Key += 'D';
+    PutNumber(Key, dict->Entries.size(), 8);
+    for (const TPDFEntry& entry : dict->Entries) {
+      if (!PutValue(Key, entry.Key, Depth + 1) || !PutValue(Key, entry.Value, Depth + 1)) return false;
+    }
+  } else if (PDFObjectAs<TPDFNull>(Value)) {
+    Key += '0';
+  } else {
+    return false;  // a stream, which only an indirect object can be
+  }
+  return true;
+}
+
+}  // namespace
+
+bool TPDFFontCollection::DictionaryKey(const TPDFDictionary& Dict, std::string& Key) {
+  Key.clear();
+  return PutValue(Key, &Dict, 0);
+}
+
+TPDFFontCollection::TProgram TPDFFontCollection::ReadProgram(TPDFObject* Value, TProgramReading Reading,
+                                                             const std::function<void(TProgram&)>& Read) {
+  const TPDFIndRef* ref = ToIndRef(Value);
+  if (!ref) {
+    TProgram program;
+    ++FProgramReads;
+    Read(program);
+    return program;
+  }
+  const uint64_t key = uint64_t{static_cast<uint32_t>(ref->ObjNum)} << 8 | Reading;
+  const auto [at, isNew] = FPrograms.try_emplace(key);
+  TReadProgram& entry = at->second;
+  if (isNew) {
+    ++FProgramReads;
+    try {
+      Read(entry.Program);
+    } catch (...) {
+      entry.Program = TProgram{};
+      entry.Failure = std::current_exception();
+    }
+  }
+  if (entry.Failure) std::rethrow_exception(entry.Failure);
+  return entry.Program;
 }
 
 void TPDFFontCollection::FastGetFontData(int32_t ObjNum) {

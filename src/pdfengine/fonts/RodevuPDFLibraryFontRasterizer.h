@@ -4,11 +4,12 @@
 //
 // Whenever a content stream selects a font, the interpreter asks the collection for
 // the font's record (GetFontData, GetFontDataFromDict) and then reads FoundFontData()
-// field by field. A font is analysed once per indirect object, and a direct font
-// dictionary once per collection; the records live as long as the collection. A
+// field by field. A font is analysed once per indirect object, and direct font
+// dictionaries once per set of entries; the records live as long as the collection. A
 // document keeps one collection for all its pages, so a font shown on every page is
-// analysed, and its program decoded, once: records hold their own copies of what they
-// need, never a pointer into a page's objects.
+// analysed once, and an embedded program is read once however many fonts name it:
+// records hold their own copies of what they need (or share a program read for
+// several), never a pointer into a page's objects.
 //
 // Nothing in this program paints a page, so the rasterizers keep what text extraction
 // needs of them (a Type 3 font's matrix and fill colour, a TrueType program's widths,
@@ -17,6 +18,8 @@
 
 #include <array>
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -32,6 +35,8 @@
 namespace pdfengine {
 
 class TPDFType3Rasterizer;
+class TPDFType1Decoder;
+class TPDFTrueTypeParser;
 
 class TPDFFontRasterizer {
  public:
@@ -60,7 +65,8 @@ class TPDFFontRasterizer {
   // FOnStreamBytes instead.
   TPDFCryptStreamEvent FOnDecrypt;
   TPDFCryptStreamEvent FOnEncrypt;
-  // The text rendering mode of the text being shown, set by the text-showing code.
+  // The text rendering mode of the text being shown, set by the text-showing code
+  // before each use (a program read once may serve several fonts).
   int32_t RenderingMode = 0;
 };
 
@@ -179,7 +185,9 @@ class TPDFFontCollectionData {
   // BaseFont, or the substitute name of a standard font; the descendant's for a
   // composite font.
   std::string FontName = "Arial";
-  std::unique_ptr<TPDFFontRasterizer> Rasterizer;
+  // Shared with the other records of fonts that name the same embedded Type 1 or CFF
+  // program.
+  std::shared_ptr<TPDFFontRasterizer> Rasterizer;
   // Glyph name of each code, Differences applied.
   TPDFCharsetNames Encoding;
   bool IsComposite = false;
@@ -233,8 +241,15 @@ class TPDFFontCollection {
   // number is the key). FoundFontData() is nullptr for a font that makes no record (a
   // composite font without one usable descendant).
   void GetFontData(TPDFIndRef* Ref);
-  // Selects the font of a direct font dictionary, analysing it once per collection.
+  // Selects the font of a direct font dictionary. Dictionaries of the same entries
+  // (references compared by their numbers) are one font, analysed once per collection:
+  // a page's copy of a font goes with its page, while its entries can be met again on
+  // any page. The dictionary's address is remembered too, until
+  // ForgetDictionaryAddresses, so that every later Tf of it is a lookup by address.
   void GetFontDataFromDict(TPDFDictionary* Dict);
+  // The direct dictionaries selected so far may go (their page is done with): the next
+  // selection of a dictionary finds its font by its entries.
+  void ForgetDictionaryAddresses() { FDictionaryAddresses.clear(); }
   // Selects the record of an object number already analysed; unchanged when none.
   void FastGetFontData(int32_t ObjNum);
   TPDFFontCollectionData* FoundFontData() const { return FFoundFontData; }
@@ -244,6 +259,30 @@ class TPDFFontCollection {
   // How many font dictionaries were analysed (a composite font and its descendant are
   // two).
   int64_t AnalysisCount() const { return FAnalyses; }
+  // How many embedded programs were read from their streams.
+  int64_t ProgramReadCount() const { return FProgramReads; }
+
+  // ---- Embedded programs ----
+
+  // What a font program stream gave when read one way. The readers are shared by every
+  // font that names the stream; nullptr where the reading made none.
+  struct TProgram {
+    // A Type 1 or CFF program (also one found where a TrueType program was expected).
+    std::shared_ptr<TPDFType1Decoder> Decoder;
+    // The tables of a TrueType or OpenType program without CFF outlines.
+    std::shared_ptr<TPDFTrueTypeParser> TrueType;
+    // The decoder read a Type 1 program in place of a TrueType one.
+    bool Type1InPlace = false;
+    // The stream decoded to no bytes.
+    bool Empty = false;
+  };
+  // How a stream is read as a program; a stream read another way is another program.
+  enum TProgramReading : uint8_t { prType1 = 1, prCFF, prTrueType };
+  // The program of the stream Value names, read by Read on its first request for this
+  // reading and given again after: a reference is known by its object number, as the
+  // fonts are. A read that raised raises the same again. A stream not reached through a
+  // reference is read at every request.
+  TProgram ReadProgram(TPDFObject* Value, TProgramReading Reading, const std::function<void(TProgram&)>& Read);
 
   // Analyses a font dictionary (ParentDict: the composite font of a descendant, else
   // nullptr) and appends its record, which it returns; nullptr when the font makes
@@ -350,10 +389,26 @@ class TPDFFontCollection {
  private:
   // Object numbers of fonts that made no record, sorted: they are not analysed again.
   std::vector<int32_t> FRefused;
-  // Direct font dictionaries already analysed (nullptr: no record); a font dictionary
-  // lives as long as the document, so its address names it for the collection's life.
-  std::unordered_map<const TPDFDictionary*, TPDFFontCollectionData*> FDirectDictFonts;
+  // Direct font dictionaries already analysed, by their entries written as
+  // DictionaryKey writes them (nullptr: no record).
+  std::unordered_map<std::string, TPDFFontCollectionData*> FDirectDictFonts;
+  // The same records by the address of a dictionary selected since the last
+  // ForgetDictionaryAddresses.
+  std::unordered_map<const TPDFDictionary*, TPDFFontCollectionData*> FDictionaryAddresses;
   int64_t FAnalyses = 0;
+  // Programs read, by object number and reading; a read that raised keeps its exception.
+  struct TReadProgram {
+    TProgram Program;
+    std::exception_ptr Failure;
+  };
+  std::unordered_map<uint64_t, TReadProgram> FPrograms;
+  int64_t FProgramReads = 0;
+
+  // Dict's entries written so that two dictionaries give the same text exactly when
+  // every value is the same (names, strings and numbers by their exact bytes and bits,
+  // references by their numbers); false for one that holds a stream or nests deeper
+  // than a parsed object can.
+  static bool DictionaryKey(const TPDFDictionary& Dict, std::string& Key);
 
   // Parses the program in Buffer and registers it under Encoding.
   int32_t AddParsedCMap(const std::string& Encoding, TZEVBuffer& Buffer);

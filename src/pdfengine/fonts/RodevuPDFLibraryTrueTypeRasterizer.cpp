@@ -2,7 +2,10 @@
 
 namespace pdfengine {
 
-TPDFTrueTypeRasterizer2::TPDFTrueTypeRasterizer2() : FParser(std::make_unique<TPDFTrueTypeParser>()) {}
+TPDFTrueTypeRasterizer2::TPDFTrueTypeRasterizer2() : FParser(std::make_shared<TPDFTrueTypeParser>()) {}
+
+TPDFTrueTypeRasterizer2::TPDFTrueTypeRasterizer2(std::shared_ptr<TPDFTrueTypeParser> Parser)
+    : FParser(Parser ? std::move(Parser) : std::make_shared<TPDFTrueTypeParser>()) {}
 
 TPDFTrueTypeRasterizer2::~TPDFTrueTypeRasterizer2() = default;
 

@@ -1,5 +1,6 @@
-// The holder of an embedded TrueType program: it owns the program's parser, tells
-// whether the font is symbolic and gives widths by glyph name.
+// The holder of an embedded TrueType program: it holds the program's parser (shared by
+// the fonts that name one program), tells whether the font is symbolic and gives
+// widths by glyph name.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +15,10 @@ namespace pdfengine {
 
 class TPDFTrueTypeRasterizer2 : public TPDFFontRasterizer {
  public:
+  // With a parser of its own, empty until loaded.
   TPDFTrueTypeRasterizer2();
+  // With a parser that has read its program.
+  explicit TPDFTrueTypeRasterizer2(std::shared_ptr<TPDFTrueTypeParser> Parser);
   ~TPDFTrueTypeRasterizer2() override;
 
   double FontMatrixScaling() const override { return 1.0; }
@@ -39,7 +43,7 @@ class TPDFTrueTypeRasterizer2 : public TPDFFontRasterizer {
   void SetIsZapfDingbats(bool Value) { FIsZapfDingbats = Value; }
 
   bool FSymbolic = false;
-  std::unique_ptr<TPDFTrueTypeParser> FParser;
+  std::shared_ptr<TPDFTrueTypeParser> FParser;
   bool FHasCFFTable = false;
   std::string FFontData;
   bool FIsZapfDingbats = false;

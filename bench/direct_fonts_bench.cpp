@@ -1,0 +1,192 @@
+// Pages whose resources give their font as a dictionary of their own, every page's copy
+// naming one embedded TrueType program (DejaVu Sans, Debian's fonts-dejavu-core), read
+// through the engine's facade against PDFium's pass over the same file, in one run.
+// Two files, of 500 and 2,000 pages, are written for the run; each page holds
+//   /F1 << /Type /Font /Subtype /TrueType /BaseFont /DejaVuSans /Encoding /WinAnsiEncoding
+//          /FirstChar 32 /LastChar 126 /FontDescriptor 4 0 R >>
+// and a dozen lines of text.
+//
+// Printed per file: the CPU time of the middle pass of each engine (BenchSupport.h), our
+// pages/s, PDFium's and their ratio (speed_vs_pdfium, above 1 when ours is faster); and
+// from one fresh process per measurement, the peak resident memory of each engine's pass
+// over both files, with how much it grew from the one to the other (a document whose
+// pages all share one font should grow by little more than the larger file).
+//
+//   direct_fonts_bench [benchmark flags]
+//   direct_fonts_bench --write FILE [PAGES]    (writes the file, 500 pages unless given)
+//   direct_fonts_bench --run radev|pdfium FILE (one pass, then the peak memory in KiB)
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "BenchSupport.h"
+#include "PdfiumPass.h"
+#include "pdfengine/document/RodevuPDFLibrary.h"
+#include "pdfstatement/PDFExtractorRodevu.h"
+#include "rtl/Strings.h"
+
+namespace {
+
+constexpr int kPages = 500;
+constexpr int kLongPages = 2000;
+constexpr int kRowsPerPage = 12;
+constexpr const char* kProgram = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+std::string ReadProgram() {
+  std::ifstream in(kProgram, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Catalog 1, page tree 2, the program 3 and its descriptor 4, then per page a page
+// object and its content. Empty when the program is missing.
+std::string MakeDocument(int Pages) {
+  const std::string program = ReadProgram();
+  if (program.empty()) return {};
+  bench::TPdfWriter writer;
+  writer.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  std::string kids;
+  for (int p = 0; p < Pages; ++p) kids += std::to_string(5 + 2 * p) + " 0 R ";
+  writer.Object(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(Pages) +
+                       " /MediaBox [0 0 612 792] >>");
+  const std::string packed = bench::Deflate(program);
+  writer.Object(3, "<< /Length " + std::to_string(packed.size()) + " /Length1 " + std::to_string(program.size()) +
+                       " /Filter /FlateDecode >>\nstream\n" + packed + "\nendstream");
+  writer.Object(4, "<< /Type /FontDescriptor /FontName /DejaVuSans /Flags 32 /FontBBox [-1021 -463 1793 1232] "
+                   "/ItalicAngle 0 /Ascent 928 /Descent -236 /CapHeight 729 /StemV 80 /FontFile2 3 0 R >>");
+  for (int p = 0; p < Pages; ++p) {
+    const int page = 5 + 2 * p;
+    writer.Object(page, "<< /Type /Page /Parent 2 0 R /Contents " + std::to_string(page + 1) +
+                            " 0 R /Resources << /Font << /F1 << /Type /Font /Subtype /TrueType /BaseFont "
+                            "/DejaVuSans /Encoding /WinAnsiEncoding /FirstChar 32 /LastChar 126 "
+                            "/FontDescriptor 4 0 R >> >> >> >>");
+    std::string content;
+    for (int row = 0; row < kRowsPerPage; ++row)
+      content += "BT /F1 9 Tf 40 " + std::to_string(700 - 14 * row) + " Td (04/" + std::to_string(1 + row % 28) +
+                 " CARD PURCHASE GREENLEAF MARKET #" + std::to_string(p * kRowsPerPage + row) + " 12.34) Tj ET\n";
+    const std::string packedContent = bench::Deflate(content);
+    writer.Object(page + 1, "<< /Length " + std::to_string(packedContent.size()) + " /Filter /FlateDecode >>\nstream\n" +
+                                packedContent + "\nendstream");
+  }
+  return writer.Finish();
+}
+
+const std::string& Document() {
+  static const bench::TTempFile file("direct_fonts_500.pdf", MakeDocument(kPages));
+  static const std::string path = file.path().string();
+  return path;
+}
+
+const std::string& LongDocument() {
+  static const bench::TTempFile file("direct_fonts_2000.pdf", MakeDocument(kLongPages));
+  static const std::string path = file.path().string();
+  return path;
+}
+
+// Our engine: every page's blocks as the text source reads them. The characters seen.
+size_t RadevPass(const std::string& file, int& pages) {
+  const std::unique_ptr<pdfengine::TRodevuPDFLibrary> facade = TPDFExtractorRodevu::QPFactory();
+  const int32_t h = facade->DAOpenFileReadOnly(rtl::FromUtf8(file), u"");
+  if (h == 0) return 0;
+  size_t seen = 0;
+  pages = facade->DAGetPageCount(h);
+  for (int32_t n = 1; n <= pages; ++n) {
+    const int32_t list = facade->DAExtractPageTextBlocks(h, facade->DAFindPage(h, n), pdfengine::ptTextBlocks);
+    for (int32_t i = 1; i <= facade->DAGetTextBlockCount(list); ++i) seen += facade->DAGetTextBlockText(list, i).size();
+    facade->DAReleaseTextBlocks(list);
+  }
+  facade->DACloseFile(h);
+  return seen;
+}
+
+void Compare(benchmark::State& state, const std::string& file) {
+  if (!std::filesystem::exists(kProgram)) {
+    state.SkipWithError("DejaVuSans.ttf is not installed (fonts-dejavu-core)");
+    return;
+  }
+  if (!pdfium::Library::Shared().Available()) {
+    state.SkipWithError("PDFium is not available");
+    return;
+  }
+  int pages = 0;
+  bench::TPassTimes ours, theirs;
+  size_t chars = 0;
+  for (auto _ : state) {
+    double start = bench::CpuNow();
+    chars = RadevPass(file, pages);
+    const double seconds = bench::CpuNow() - start;
+    ours.Add(seconds);
+    state.SetIterationTime(seconds);
+    start = bench::CpuNow();
+    benchmark::DoNotOptimize(bench::PdfiumPass(file, &pages));
+    theirs.Add(bench::CpuNow() - start);
+  }
+  state.counters["pages"] = pages;
+  state.counters["chars"] = static_cast<double>(chars);
+  state.counters["radev_pages/s"] = pages / ours.Median();
+  state.counters["pdfium_pages/s"] = pages / theirs.Median();
+  state.counters["speed_vs_pdfium"] = theirs.Median() / ours.Median();
+}
+
+void BM_DirectFonts500(benchmark::State& state) { Compare(state, Document()); }
+BENCHMARK(BM_DirectFonts500)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_DirectFonts2000(benchmark::State& state) { Compare(state, LongDocument()); }
+BENCHMARK(BM_DirectFonts2000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_PeakMemory(benchmark::State& state) {
+  if (!std::filesystem::exists(kProgram)) {
+    state.SkipWithError("DejaVuSans.ttf is not installed (fonts-dejavu-core)");
+    return;
+  }
+  double ours = 0, theirs = 0, oursLong = 0, theirsLong = 0;
+  for (auto _ : state) {
+    ours = bench::PeakMB("radev", Document());
+    theirs = bench::PeakMB("pdfium", Document());
+    oursLong = bench::PeakMB("radev", LongDocument());
+    theirsLong = bench::PeakMB("pdfium", LongDocument());
+  }
+  if (ours <= 0 || theirs <= 0 || oursLong <= 0 || theirsLong <= 0) {
+    state.SkipWithError("a measuring process failed");
+    return;
+  }
+  state.counters["radev_MB"] = ours;
+  state.counters["pdfium_MB"] = theirs;
+  state.counters["radev_MB_2000"] = oursLong;
+  state.counters["pdfium_MB_2000"] = theirsLong;
+  state.counters["file_MB_2000"] = static_cast<double>(std::filesystem::file_size(LongDocument())) / (1024.0 * 1024.0);
+  state.counters["radev_growth_2000_vs_500"] = oursLong / ours;
+  state.counters["pdfium_growth_2000_vs_500"] = theirsLong / theirs;
+}
+BENCHMARK(BM_PeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--write") == 0) {
+    const int pages = argc == 4 ? std::atoi(argv[3]) : kPages;
+    const std::string document = pages < 1 ? std::string() : MakeDocument(pages);
+    if (document.empty()) return 1;
+    std::ofstream(argv[2], std::ios::binary) << document;
+    return 0;
+  }
+  if (argc == 4 && std::strcmp(argv[1], "--run") == 0) {
+    int pages = 0;
+    const size_t seen =
+        std::strcmp(argv[2], "pdfium") == 0 ? bench::PdfiumPass(argv[3], &pages) : RadevPass(argv[3], pages);
+    if (seen == 0) return 1;
+    std::printf("%ld\n", bench::HighWaterKiB());
+    return 0;
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
