@@ -40,7 +40,8 @@ function(stavrene_test_program name)
   if(NOT sources)
     return()
   endif()
-  add_executable(${name} ${sources} ${PROJECT_SOURCE_DIR}/tests/test_main.cpp)
+  add_executable(${name} ${sources} ${PROJECT_SOURCE_DIR}/tests/test_main.cpp
+    ${PROJECT_SOURCE_DIR}/tests/AllocationHooks.cpp)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE
     STAVRENE_TEST_DATA="${PROJECT_SOURCE_DIR}/tests"

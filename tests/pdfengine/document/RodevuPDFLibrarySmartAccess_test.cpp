@@ -5,6 +5,8 @@
 #include <sys/file.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -392,6 +394,54 @@ TEST(DocumentContents, FontsAreAnalysedOncePerDocumentWithUnchangedText) {
   doc.ChangeObject(5, doc.GetObject(5, nullptr));
   EXPECT_EQ(doc.ExtractPageText(doc.FindPage(3), ptTextBlocks, options), alone(3));
   EXPECT_EQ(doc.Fonts().AnalysisCount(), 2);
+}
+
+// Six pages, each naming its font by a dictionary of its own resources, all of them one
+// embedded TrueType program (3, a glyph for each of A B C) through one descriptor (4);
+// the even pages' dictionaries show the code of "A" as "Z".
+std::string DirectFontsFile() {
+  std::ifstream in(std::string(STAVRENE_TEST_DATA) + "/pdfengine/fonts/fixtures/post2.ttf", std::ios::binary);
+  const std::string program((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  TestPdf pdf;
+  pdf.Obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  pdf.Obj(2, "<< /Type /Pages /Kids [10 0 R 12 0 R 14 0 R 16 0 R 18 0 R 20 0 R] /Count 6 /MediaBox [0 0 612 792] >>");
+  pdf.Obj(3, StreamBody("/Length1 " + std::to_string(program.size()), program));
+  pdf.Obj(4, "<< /Type /FontDescriptor /FontName /Post /Flags 32 /FontFile2 3 0 R >>");
+  for (int k = 0; k < 6; ++k) {
+    const std::string encoding = k % 2 ? "<< /Differences [65 /Z] >>" : "/WinAnsiEncoding";
+    pdf.Obj(10 + 2 * k, "<< /Type /Page /Parent 2 0 R /Contents " + std::to_string(11 + 2 * k) +
+                            " 0 R /Resources << /Font << /F1 << /Type /Font /Subtype /TrueType /BaseFont /Post "
+                            "/Encoding " + encoding + " /FontDescriptor 4 0 R >> >> >> >>");
+    pdf.Obj(11 + 2 * k, StreamBody("", "BT /F1 12 Tf 72 700 Td (ABC page " + std::to_string(k + 1) + ") Tj ET"));
+  }
+  const std::filesystem::path path = TempFile("direct_fonts.pdf");
+  WriteFile(path, pdf.Classic());
+  return path.string();
+}
+
+// Pages whose own dictionaries name one font by the same entries share its analysis,
+// and every dictionary naming the embedded program shares its reading, in whatever
+// order the pages are read; each page still shows its own font's text.
+TEST(DocumentContents, DirectFontsOfTheSameEntriesAreAnalysedOnceAndTheirProgramReadOnce) {
+  const std::string file = DirectFontsFile();
+  const auto link = OpenLink(file);
+  TRevuzIZODocument& doc = *link->FDoc;
+  TPDFFontCollection& fonts = doc.Fonts();
+  int32_t programReads = 0;
+  const TPDFStreamBytesEvent read = fonts.FOnStreamBytes;
+  fonts.FOnStreamBytes = [&](TPDFStream* Stream, TPDFIndRef* Ref) {
+    if (Ref && Ref->ObjNum == 3) ++programReads;
+    return read(Stream, Ref);
+  };
+  TZEVExtractionOptions options;
+  for (int32_t page : {4, 1, 2, 6, 3, 5, 1, 4, 4, 2}) {
+    SCOPED_TRACE(page);
+    const std::string shown = (page % 2 ? "ABC page " : "ZBC page ") + std::to_string(page);
+    const std::u16string text = doc.ExtractPageText(doc.FindPage(page), ptTextBlocks, options);
+    EXPECT_NE(text.find(std::u16string(shown.begin(), shown.end())), std::u16string::npos);
+  }
+  EXPECT_EQ(fonts.AnalysisCount(), 2);
+  EXPECT_EQ(programReads, 1);
 }
 
 // What each page-text option sets up in the funnel and the text it takes from it, over

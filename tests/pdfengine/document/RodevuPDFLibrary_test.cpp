@@ -304,22 +304,27 @@ int64_t PeakOfPass(const std::u16string& File, int32_t Pages) {
 // A page's content streams and dictionary go once the reader has moved on: a pass over
 // three times the pages holds little more (the handles of the pages found, a few dozen
 // bytes each), where keeping each page's objects would hold a kilobyte and more a page.
+// Pages that name their font by a dictionary of their own go as well, and their copies
+// of one font are not analysed again page after page.
 TEST(FacadePages, PagesReadOneAfterAnotherLeaveLittleBehind) {
-  if (!AllocationMeter::Available()) GTEST_SKIP() << "allocations are counted only under AddressSanitizer";
-  const std::filesystem::path file = TempFile("facade_statement.pdf");
-  WriteFile(file, Statement(90));
-  const std::u16string name = ZEVUTF8Decode(file.string());
-  const int64_t few = PeakOfPass(name, 30);
-  const int64_t many = PeakOfPass(name, 90);
-  std::filesystem::remove(file);
-  ASSERT_GT(few, 0);
-  ASSERT_GT(many, 0);
-  EXPECT_LT(many - few, 60 * 512) << "bytes kept per page: " << (many - few) / 60;
+  if (!AllocationMeter::Available()) GTEST_SKIP() << "the allocator hooks could not be installed";
+  for (const bool directFonts : {false, true}) {
+    SCOPED_TRACE(directFonts ? "fonts in each page's own resources" : "one font object");
+    const std::filesystem::path file = TempFile("facade_statement.pdf");
+    WriteFile(file, Statement(90, directFonts));
+    const std::u16string name = ZEVUTF8Decode(file.string());
+    const int64_t few = PeakOfPass(name, 30);
+    const int64_t many = PeakOfPass(name, 90);
+    std::filesystem::remove(file);
+    ASSERT_GT(few, 0);
+    ASSERT_GT(many, 0);
+    EXPECT_LT(many - few, 60 * 512) << "bytes kept per page: " << (many - few) / 60;
+  }
 }
 
-// Fonts given as dictionaries in a page's own resources are known to the font collection
-// by their address: a page read after another never takes the font of one read before,
-// in whatever order the pages are read.
+// Fonts given as dictionaries in a page's own resources go with their page: a page read
+// after another never takes the font of one read before (whose dictionary's place its
+// own may take), in whatever order the pages are read.
 TEST(FacadePages, FontsInAPagesOwnResourcesStayWithTheirPage) {
   const std::filesystem::path file = TempFile("facade_direct_fonts.pdf");
   WriteFile(file, Statement(6, true));

@@ -111,6 +111,130 @@ TEST(FontCollection, FontsAreAnalysedOncePerObjectAndPerDirectDictionary) {
   EXPECT_EQ(fonts.FoundFontData()->ObjNum, 21);
 }
 
+// Direct dictionaries are one font when every entry is the same, wherever each copy
+// lies (a page's copy goes with its page); a difference anywhere, down to the last bit
+// of a number, a name against a string of its bytes or the number of a reference, makes
+// another font.
+TEST(FontCollection, DirectDictionariesOfTheSameEntriesAreOneFont) {
+  const std::string head = "<</Type/Font/Subtype/Type1/BaseFont/Helvetica/FirstChar 65/LastChar 65";
+  const struct {
+    const char* what;
+    std::string first;
+    std::string second;
+    bool same;
+  } cases[] = {
+      {"the same entries", "/Widths[500]/Encoding/WinAnsiEncoding>>", "/Widths[500]/Encoding/WinAnsiEncoding>>", true},
+      {"the same nested entries", "/Encoding<</Differences[65/Z]>>/FontDescriptor 7 0 R>>",
+       "/Encoding<</Differences[65/Z]>>/FontDescriptor 7 0 R>>", true},
+      {"another encoding", "/Encoding/WinAnsiEncoding>>", "/Encoding/MacRomanEncoding>>", false},
+      {"another difference", "/Encoding<</Differences[65/A]>>>>", "/Encoding<</Differences[65/Z]>>>>", false},
+      {"widths closer than their written digits", "/Widths[500]>>", "/Widths[500.0000001]>>", false},
+      {"a name and a string of its bytes", "/Encoding/MacRomanEncoding>>", "/Encoding(MacRomanEncoding)>>", false},
+      {"descriptors of other objects", "/FontDescriptor 7 0 R>>", "/FontDescriptor 8 0 R>>", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FontObjects doc;
+    doc.Obj(7, "<</MissingWidth 100>>");
+    doc.Obj(8, "<</MissingWidth 200>>");
+    TPDFFontCollection fonts;
+    doc.Attach(fonts);
+    fonts.GetFontDataFromDict(doc.Dict(head + c.first));
+    const TPDFFontCollectionData* first = fonts.FoundFontData();
+    fonts.GetFontDataFromDict(doc.Dict(head + c.second));
+    const TPDFFontCollectionData* second = fonts.FoundFontData();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first == second, c.same);
+    EXPECT_EQ(fonts.AnalysisCount(), c.same ? 1 : 2);
+    EXPECT_EQ(second->ObjNum, 0);
+  }
+}
+
+// However many fonts name an embedded program, whatever their encodings and flags, its
+// stream is decoded and the program read once; each font still makes its own record
+// of it (a symbolic TrueType font names its codes as its own).
+TEST(FontCollection, AProgramIsReadOnceForAllTheFontsThatNameIt) {
+  const std::string type1 =
+      "%!FontType1\n10 dict begin\n/FontName /T def\n/Encoding StandardEncoding def\ncurrentdict end\n"
+      "currentfile eexec\n";
+  const std::string type1Secret = fonttest::Eexec("/lenIV 4 def /CharStrings 1 dict dup begin /A 1 RD q ND end");
+  const struct {
+    const char* what;
+    const char* subtype;
+    const char* key;
+    std::string entries;
+    std::string bytes;
+    bool trueType;  // read as an sfnt program, else as a Type 1 or CFF program
+  } cases[] = {
+      {"TrueType", "TrueType", "FontFile2", "<<>>", fonttest::ReadFile(fonttest::Fixture("post2.ttf")), true},
+      {"Type 1 in a TrueType font", "TrueType", "FontFile2", "<<>>",
+       "%!PS-AdobeFont-1.0: X\n/Encoding StandardEncoding def\n", false},
+      {"Type 1", "Type1", "FontFile",
+       "<</Length1 " + std::to_string(type1.size()) + "/Length2 " + std::to_string(type1Secret.size()) +
+           "/Length3 0>>",
+       type1 + type1Secret, false},
+      {"CFF", "Type1", "FontFile3", "<</Subtype/Type1C>>", fonttest::ReadFile(fonttest::Fixture("name.cff")), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FontObjects doc;
+    doc.Stream(3, c.entries, c.bytes);
+    doc.Obj(4, "<</Flags 32/"s + c.key + " 3 0 R>>");
+    doc.Obj(5, "<</Flags 4/"s + c.key + " 3 0 R>>");
+    const std::string head = "<</Type/Font/Subtype/"s + c.subtype + "/BaseFont/P/FirstChar 65/LastChar 66";
+    doc.Obj(1, head + "/FontDescriptor 4 0 R>>");
+    TPDFFontCollection fonts;
+    doc.Attach(fonts);
+    int32_t reads = 0;
+    fonts.FOnStreamBytes = [&](TPDFStream* Stream, TPDFIndRef* Ref) {
+      if (Ref && Ref->ObjNum == 3) ++reads;
+      return Stream->GetDecodedStreamWithLookup(fonts.FOnFindObject);
+    };
+    std::vector<const TPDFFontCollectionData*> records;
+    fonts.GetFontData(doc.Ref(1));
+    records.push_back(fonts.FoundFontData());
+    for (const char* rest : {"/Encoding/WinAnsiEncoding/FontDescriptor 4 0 R>>",
+                             "/Encoding<</Differences[65/Z]>>/FontDescriptor 4 0 R>>", "/FontDescriptor 5 0 R>>"}) {
+      fonts.GetFontDataFromDict(doc.Dict(head + rest));
+      records.push_back(fonts.FoundFontData());
+    }
+    EXPECT_EQ(reads, 1);
+    EXPECT_EQ(fonts.AnalysisCount(), 4);
+    for (const TPDFFontCollectionData* record : records) {
+      ASSERT_NE(record, nullptr);
+      EXPECT_TRUE(record->Embedded);
+      const auto* holder = dynamic_cast<const TPDFTrueTypeRasterizer2*>(record->Rasterizer.get());
+      EXPECT_EQ(holder != nullptr, c.trueType);
+      EXPECT_EQ(dynamic_cast<const TPDFType1Decoder*>(record->Rasterizer.get()) != nullptr, !c.trueType);
+      if (holder) {
+        EXPECT_EQ(&holder->Parser(), &dynamic_cast<const TPDFTrueTypeRasterizer2&>(*records[0]->Rasterizer).Parser());
+        EXPECT_EQ(holder->Symbolic(), record == records.back());
+      }
+    }
+    EXPECT_EQ(records[2]->Encoding[65], "Z");
+    if (c.trueType) EXPECT_EQ(records[3]->Encoding[65], "CID:65");
+  }
+
+  // A program whose reading raises raises for every font that names it, read once.
+  FontObjects doc;
+  doc.Stream(3, "<<>>", "");
+  doc.Obj(4, "<</Flags 32/FontFile2 3 0 R>>");
+  TPDFFontCollection fonts;
+  doc.Attach(fonts);
+  int32_t reads = 0;
+  fonts.FOnStreamBytes = [&](TPDFStream*, TPDFIndRef*) -> std::string {
+    ++reads;
+    throw EConvertError("bad program");
+  };
+  for (const char* encoding : {"/WinAnsiEncoding", "/MacRomanEncoding", "/WinAnsiEncoding"}) {
+    TPDFDictionary* font = doc.Dict("<</Type/Font/Subtype/TrueType/BaseFont/P/FontDescriptor 4 0 R/Encoding"s + encoding + ">>");
+    EXPECT_THROW(fonts.GetFontDataFromDict(font), EConvertError);
+  }
+  EXPECT_EQ(reads, 1);
+  EXPECT_EQ(fonts.FontDataCount(), 0);
+}
+
 TEST(FontCollection, TheMapIsSortedWhateverTheOrderOfAnalysis) {
   FontObjects doc;
   const std::vector<int32_t> numbers = {40, 7, 99, 2, 13, 64, 1, 50};

@@ -1,9 +1,11 @@
 // What the process allocates on the heap while a meter lives: the bytes asked for in
-// all, and the most held at once above the level at the meter's start. It is read
-// through the sanitizer's allocator hooks, so it measures the program's own blocks as
-// they were asked for; the resident size would also count the sanitizer's shadow memory
-// and the freed blocks it keeps in quarantine, and only ever grows in one process.
-// Without AddressSanitizer nothing is measured and Available() is false.
+// all, and the most held at once above the level at the meter's start. Under
+// AddressSanitizer it is read through the sanitizer's allocator hooks, which measure the
+// program's own blocks as they were asked for; the resident size would also count the
+// sanitizer's shadow memory and the freed blocks it keeps in quarantine, and only ever
+// grows in one process. In other builds every test program's operator new and delete
+// (tests/AllocationHooks.cpp) count the blocks by their usable size, so a test that
+// measures runs in every build; blocks C code takes from malloc itself are not seen.
 #pragma once
 
 #include <atomic>
@@ -48,7 +50,7 @@ class AllocationMeter {
     static const bool installed = __sanitizer_install_malloc_and_free_hooks(&OnMalloc, &OnFree) != 0;
     return installed;
 #else
-    return false;
+    return true;
 #endif
   }
   int64_t TotalBytes() const { return Shared().total; }
@@ -63,23 +65,30 @@ class AllocationMeter {
     static Counters counters;
     return counters;
   }
-#ifdef STAVRENE_ALLOCATION_HOOKS
-  static void OnMalloc(const volatile void*, size_t size) {
+
+ public:
+  // A block of Size bytes taken and one given back, as the allocator hooks see them.
+  static void Allocated(size_t Size) {
     Counters& c = Shared();
     if (!c.active.load(std::memory_order_relaxed)) return;
-    const auto bytes = static_cast<int64_t>(size);
+    const auto bytes = static_cast<int64_t>(Size);
     c.total += bytes;
     const int64_t now = c.live += bytes;
     int64_t peak = c.peak.load(std::memory_order_relaxed);
     while (now > peak && !c.peak.compare_exchange_weak(peak, now)) {
     }
   }
-  // Called before the block is let go, while its size can still be asked for.
-  static void OnFree(const volatile void* p) {
+  static void Freed(size_t Size) {
     Counters& c = Shared();
     if (!c.active.load(std::memory_order_relaxed)) return;
-    c.live -= static_cast<int64_t>(__sanitizer_get_allocated_size(p));
+    c.live -= static_cast<int64_t>(Size);
   }
+
+ private:
+#ifdef STAVRENE_ALLOCATION_HOOKS
+  static void OnMalloc(const volatile void*, size_t size) { Allocated(size); }
+  // Called before the block is let go, while its size can still be asked for.
+  static void OnFree(const volatile void* p) { Freed(__sanitizer_get_allocated_size(p)); }
 #endif
 };
 
