@@ -27,7 +27,7 @@
 #include <string>
 
 #include "BenchSupport.h"
-#include "PdfiumPass.h"
+#include "PassComparison.h"
 #include "pdfengine/document/RodevuPDFLibrary.h"
 #include "pdfstatement/PDFExtractorRodevu.h"
 #include "rtl/Strings.h"
@@ -110,28 +110,7 @@ void Compare(benchmark::State& state, const std::string& file) {
     state.SkipWithError("DejaVuSans.ttf is not installed (fonts-dejavu-core)");
     return;
   }
-  if (!pdfium::Library::Shared().Available()) {
-    state.SkipWithError("PDFium is not available");
-    return;
-  }
-  int pages = 0;
-  bench::TPassTimes ours, theirs;
-  size_t chars = 0;
-  for (auto _ : state) {
-    double start = bench::CpuNow();
-    chars = RadevPass(file, pages);
-    const double seconds = bench::CpuNow() - start;
-    ours.Add(seconds);
-    state.SetIterationTime(seconds);
-    start = bench::CpuNow();
-    benchmark::DoNotOptimize(bench::PdfiumPass(file, &pages));
-    theirs.Add(bench::CpuNow() - start);
-  }
-  state.counters["pages"] = pages;
-  state.counters["chars"] = static_cast<double>(chars);
-  state.counters["radev_pages/s"] = pages / ours.Median();
-  state.counters["pdfium_pages/s"] = pages / theirs.Median();
-  state.counters["speed_vs_pdfium"] = theirs.Median() / ours.Median();
+  bench::CompareWithPdfium(state, file, RadevPass);
 }
 
 void BM_DirectFonts500(benchmark::State& state) { Compare(state, Document()); }
@@ -145,24 +124,7 @@ void BM_PeakMemory(benchmark::State& state) {
     state.SkipWithError("DejaVuSans.ttf is not installed (fonts-dejavu-core)");
     return;
   }
-  double ours = 0, theirs = 0, oursLong = 0, theirsLong = 0;
-  for (auto _ : state) {
-    ours = bench::PeakMB("radev", Document());
-    theirs = bench::PeakMB("pdfium", Document());
-    oursLong = bench::PeakMB("radev", LongDocument());
-    theirsLong = bench::PeakMB("pdfium", LongDocument());
-  }
-  if (ours <= 0 || theirs <= 0 || oursLong <= 0 || theirsLong <= 0) {
-    state.SkipWithError("a measuring process failed");
-    return;
-  }
-  state.counters["radev_MB"] = ours;
-  state.counters["pdfium_MB"] = theirs;
-  state.counters["radev_MB_2000"] = oursLong;
-  state.counters["pdfium_MB_2000"] = theirsLong;
-  state.counters["file_MB_2000"] = static_cast<double>(std::filesystem::file_size(LongDocument())) / (1024.0 * 1024.0);
-  state.counters["radev_growth_2000_vs_500"] = oursLong / ours;
-  state.counters["pdfium_growth_2000_vs_500"] = theirsLong / theirs;
+  bench::PeakMemoryOfBoth(state, Document(), LongDocument());
 }
 BENCHMARK(BM_PeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -176,14 +138,7 @@ int main(int argc, char** argv) {
     std::ofstream(argv[2], std::ios::binary) << document;
     return 0;
   }
-  if (argc == 4 && std::strcmp(argv[1], "--run") == 0) {
-    int pages = 0;
-    const size_t seen =
-        std::strcmp(argv[2], "pdfium") == 0 ? bench::PdfiumPass(argv[3], &pages) : RadevPass(argv[3], pages);
-    if (seen == 0) return 1;
-    std::printf("%ld\n", bench::HighWaterKiB());
-    return 0;
-  }
+  if (argc == 4 && std::strcmp(argv[1], "--run") == 0) return bench::RunOnePass(argv[2], argv[3], RadevPass);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
-#include "PdfiumPass.h"
+#include "PassComparison.h"
 #include "pdfengine/document/RodevuPDFLibrary.h"
 #include "pdfstatement/PDFExtractorRodevu.h"
 #include "rtl/Strings.h"
@@ -121,32 +121,7 @@ size_t RadevPass(const std::string& file, int& pages) {
   return seen;
 }
 
-void Compare(benchmark::State& state, const std::string& file) {
-  if (!pdfium::Library::Shared().Available()) {
-    state.SkipWithError("PDFium is not available");
-    return;
-  }
-  int pages = 0;
-  benchmark::DoNotOptimize(RadevPass(file, pages));
-  benchmark::DoNotOptimize(bench::PdfiumPass(file, &pages));
-  bench::TPassTimes ours, theirs;
-  size_t chars = 0;
-  for (auto _ : state) {
-    double start = bench::CpuNow();
-    chars = RadevPass(file, pages);
-    const double seconds = bench::CpuNow() - start;
-    ours.Add(seconds);
-    state.SetIterationTime(seconds);
-    start = bench::CpuNow();
-    benchmark::DoNotOptimize(bench::PdfiumPass(file, &pages));
-    theirs.Add(bench::CpuNow() - start);
-  }
-  state.counters["pages"] = pages;
-  state.counters["chars"] = static_cast<double>(chars);
-  state.counters["radev_pages/s"] = pages / ours.Median();
-  state.counters["pdfium_pages/s"] = pages / theirs.Median();
-  state.counters["speed_vs_pdfium"] = theirs.Median() / ours.Median();
-}
+void Compare(benchmark::State& state, const std::string& file) { bench::CompareWithPdfium(state, file, RadevPass); }
 
 void BM_Standard500(benchmark::State& state) { Compare(state, Statement()); }
 BENCHMARK(BM_Standard500)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
@@ -157,31 +132,7 @@ BENCHMARK(BM_Standard2000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMil
 void BM_EmbeddedSubset(benchmark::State& state) { Compare(state, kEmbedded); }
 BENCHMARK(BM_EmbeddedSubset)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
-double FileMB(const std::string& file) {
-  return static_cast<double>(std::filesystem::file_size(file)) / (1024.0 * 1024.0);
-}
-
-void BM_PeakMemory(benchmark::State& state) {
-  double ours = 0, theirs = 0, oursLong = 0, theirsLong = 0;
-  for (auto _ : state) {
-    ours = bench::PeakMB("radev", Statement());
-    theirs = bench::PeakMB("pdfium", Statement());
-    oursLong = bench::PeakMB("radev", LongStatement());
-    theirsLong = bench::PeakMB("pdfium", LongStatement());
-  }
-  if (ours <= 0 || theirs <= 0 || oursLong <= 0 || theirsLong <= 0) {
-    state.SkipWithError("a measuring process failed");
-    return;
-  }
-  state.counters["radev_MB"] = ours;
-  state.counters["pdfium_MB"] = theirs;
-  state.counters["file_MB"] = FileMB(Statement());
-  state.counters["radev_MB_2000"] = oursLong;
-  state.counters["pdfium_MB_2000"] = theirsLong;
-  state.counters["file_MB_2000"] = FileMB(LongStatement());
-  state.counters["radev_growth_2000_vs_500"] = oursLong / ours;
-  state.counters["pdfium_growth_2000_vs_500"] = theirsLong / theirs;
-}
+void BM_PeakMemory(benchmark::State& state) { bench::PeakMemoryOfBoth(state, Statement(), LongStatement()); }
 BENCHMARK(BM_PeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
@@ -193,13 +144,7 @@ int main(int argc, char** argv) {
     std::ofstream(argv[2], std::ios::binary) << MakeStatement(pages);
     return 0;
   }
-  if (argc == 4 && std::strcmp(argv[1], "--run") == 0) {
-    int pages = 0;
-    const size_t seen = std::strcmp(argv[2], "pdfium") == 0 ? bench::PdfiumPass(argv[3], &pages) : RadevPass(argv[3], pages);
-    if (seen == 0) return 1;
-    std::printf("%ld\n", bench::HighWaterKiB());
-    return 0;
-  }
+  if (argc == 4 && std::strcmp(argv[1], "--run") == 0) return bench::RunOnePass(argv[2], argv[3], RadevPass);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

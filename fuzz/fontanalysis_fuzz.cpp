@@ -2,7 +2,8 @@
 // list of objects separated by "\n%%\n"; the k-th (from 1) is object k: a value in PDF
 // syntax, or a dictionary followed by "stream\n" and the stream's bytes (a font
 // program, a CMap, a CIDToGIDMap, a glyph procedure). Object 1 is the font, selected
-// by reference and once more as a direct dictionary; then strings are split into codes
+// by reference and again as a direct dictionary (by its address, then by its entries),
+// object 2 when a dictionary as a second direct font; then strings are split into codes
 // and the codes' text and widths read as the text-showing code reads them. Nothing may
 // crash, hang or read out of bounds; a raised engine error is an allowed outcome.
 #include <algorithm>
@@ -74,6 +75,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       fonts.GetFontDataFromDict(direct);
       ReadCodes(fonts);
       fonts.GetFontDataFromDict(direct);
+      fonts.ForgetDictionaryAddresses();
+      fonts.GetFontDataFromDict(direct);  // by its entries
+      ReadCodes(fonts);
+    }
+    // Another font, which may name the programs the first one read.
+    const auto second = doc.Objects.find(2);
+    if (TPDFDictionary* other = second != doc.Objects.end() ? ToDictionary(second->second) : nullptr) {
+      fonts.GetFontDataFromDict(other);
+      ReadCodes(fonts);
     }
   } catch (const std::exception&) {
     // A program or stream the engine refuses ends the analysis with its error.

@@ -1,0 +1,88 @@
+#pragma once
+// Our engine's pass over a generated file against PDFium's, for the benchmarks that read
+// whole documents page by page: CPU times of both in one run, and the peak memory of each
+// in a fresh process (the benchmark program started again with "--run WHAT FILE").
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "BenchSupport.h"
+#include "PdfiumPass.h"
+
+namespace bench {
+
+// Both passes over File, each timed by CPU (RadevPass(File, Pages) gives the characters
+// it saw): our pages/s, PDFium's pages/s and their ratio (speed_vs_pdfium, above 1 when
+// ours is faster), from the middle pass of each.
+template <typename Pass>
+void CompareWithPdfium(benchmark::State& state, const std::string& File, Pass&& RadevPass) {
+  if (!pdfium::Library::Shared().Available()) {
+    state.SkipWithError("PDFium is not available");
+    return;
+  }
+  int pages = 0;
+  benchmark::DoNotOptimize(RadevPass(File, pages));
+  benchmark::DoNotOptimize(PdfiumPass(File, &pages));
+  TPassTimes ours, theirs;
+  size_t chars = 0;
+  for (auto _ : state) {
+    double start = CpuNow();
+    chars = RadevPass(File, pages);
+    const double seconds = CpuNow() - start;
+    ours.Add(seconds);
+    state.SetIterationTime(seconds);
+    start = CpuNow();
+    benchmark::DoNotOptimize(PdfiumPass(File, &pages));
+    theirs.Add(CpuNow() - start);
+  }
+  state.counters["pages"] = pages;
+  state.counters["chars"] = static_cast<double>(chars);
+  state.counters["radev_pages/s"] = pages / ours.Median();
+  state.counters["pdfium_pages/s"] = pages / theirs.Median();
+  state.counters["speed_vs_pdfium"] = theirs.Median() / ours.Median();
+}
+
+inline double FileMB(const std::string& File) {
+  return static_cast<double>(std::filesystem::file_size(File)) / (1024.0 * 1024.0);
+}
+
+// The peak resident memory of each engine's pass over a file of 500 pages and one of
+// 2,000, beside the files' sizes, with how much each peak grew from the one to the other
+// (a pass whose memory stays bounded per page grows only by what the larger file holds).
+inline void PeakMemoryOfBoth(benchmark::State& state, const std::string& File, const std::string& LongFile) {
+  double ours = 0, theirs = 0, oursLong = 0, theirsLong = 0;
+  for (auto _ : state) {
+    ours = PeakMB("radev", File);
+    theirs = PeakMB("pdfium", File);
+    oursLong = PeakMB("radev", LongFile);
+    theirsLong = PeakMB("pdfium", LongFile);
+  }
+  if (ours <= 0 || theirs <= 0 || oursLong <= 0 || theirsLong <= 0) {
+    state.SkipWithError("a measuring process failed");
+    return;
+  }
+  state.counters["radev_MB"] = ours;
+  state.counters["pdfium_MB"] = theirs;
+  state.counters["file_MB"] = FileMB(File);
+  state.counters["radev_MB_2000"] = oursLong;
+  state.counters["pdfium_MB_2000"] = theirsLong;
+  state.counters["file_MB_2000"] = FileMB(LongFile);
+  state.counters["radev_growth_2000_vs_500"] = oursLong / ours;
+  state.counters["pdfium_growth_2000_vs_500"] = theirsLong / theirs;
+}
+
+// "--run radev|pdfium FILE": one pass in this process, then its peak memory in KiB on
+// standard output (what PeakMB reads). 1 when the pass saw nothing.
+template <typename Pass>
+int RunOnePass(const char* What, const char* File, Pass&& RadevPass) {
+  int pages = 0;
+  const size_t seen = std::strcmp(What, "pdfium") == 0 ? PdfiumPass(File, &pages) : RadevPass(File, pages);
+  if (seen == 0) return 1;
+  std::printf("%ld\n", HighWaterKiB());
+  return 0;
+}
+
+}  // namespace bench
