@@ -113,6 +113,33 @@ class WindowDriverTest : public QObject {
     }
   }
 
+  // A statement protected for its attachments only (its pages stored unencrypted) is
+  // read through either engine without the password question: an answer given for it
+  // is never asked for, so a wrong one does not keep it closed.
+  void aStatementWhosePagesNeedNoKeyIsReadWithoutTheQuestion() {
+    QStringList engines = {QStringLiteral("Radev")};
+    if (QFile::exists(QStringLiteral(STAVRENE_BIN_DIR "/libpdfium.so"))) {
+      engines << QStringLiteral("PDFium");
+    } else if (test_oracles::Required()) {
+      QFAIL("PDFium is not beside the program (CI=true: every oracle must be there)");
+    }
+    for (const QString& engine : engines) {
+      const QString cfg = Out(QStringLiteral("identity_") + engine);
+      QDir().mkpath(cfg + QStringLiteral("/Zentavio"));
+      QFile ini(cfg + QStringLiteral("/Zentavio/Stavrene.ini"));
+      QVERIFY(ini.open(QIODevice::WriteOnly));
+      ini.write("[main]\npdflib=" + engine.toUtf8() + "\n");
+      ini.close();
+      const QString grid = cfg + QStringLiteral("/grid.tsv");
+      const TRun run = Drive({QStringLiteral("--settings-dir"), cfg, QStringLiteral("--open"),
+                              QStringLiteral(STAVRENE_TEST_DATA "/pdfstatement/fixtures/us_checking_identity.pdf"),
+                              QStringLiteral("--password"), QStringLiteral("not-it"), QStringLiteral("--grid"), grid});
+      QVERIFY2(run.exitCode == 0, qPrintable(engine + QStringLiteral(": ") + run.err));
+      QVERIFY2(!run.err.contains(QStringLiteral("Password")), qPrintable(engine + QStringLiteral(": ") + run.err));
+      QCOMPARE(Lines(grid).size(), qsizetype(26));
+    }
+  }
+
   void messagesGoToStandardError() {
     const TRun run = Drive({QStringLiteral("--open"), Out(QStringLiteral("absent.qif"))});
     QCOMPARE(run.exitCode, 0);

@@ -404,7 +404,8 @@ TEST(RodevuSource, RealStatementsGiveTheirPages) {
 
 // A protected statement: the question comes once when the file needs a password, and
 // the pages are there when the answer fits (user or owner password); otherwise the
-// password is named as the reason.
+// password is named as the reason. A file with an empty user password, or one whose
+// pages are stored unencrypted (only attachments are), opens without the question.
 TEST(RodevuSource, ProtectedStatementsAskOnceForThePassword) {
   struct Case {
     const char* fixture;
@@ -417,6 +418,7 @@ TEST(RodevuSource, ProtectedStatementsAskOnceForThePassword) {
       {"us_checking_rc4", {u"not-it", u"harbor-rc4"}, 1, 0},
       {"us_checking_aes256", {std::nullopt}, 1, 0},
       {"credit_card_owner_only", {}, 0, 2},
+      {"us_checking_identity", {u"not-it"}, 0, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);

@@ -24,6 +24,8 @@ const std::string kPad(
     "\x2E\x2E\x00\xB6\xD0\x68\x3E\x80\x2F\x0C\xA9\xFE\x64\x53\x69\x7A",
     32);
 const std::string kZeroIV(16, '\0');
+// The crypt filter name that stores streams or strings as they are.
+constexpr std::string_view kIdentityFilter = "Identity";
 // Revision 5 and 6 passwords count up to this many bytes of their UTF-8 form.
 constexpr size_t kMaxAES256PasswordBytes = 127;
 // A check holds the remembered answers to this many passwords (both checks each).
@@ -334,22 +336,28 @@ std::string TRevuzIZOCrypt::Cipher(const std::string& Key, const std::string& By
   return ARC4Encrypt(Key, Bytes);
 }
 
-bool TRevuzIZOCrypt::IsEncryptedStream(const TPDFStream* Stream) const {
+bool TRevuzIZOCrypt::IsClearStream(const TPDFStream* Stream) const {
   const std::string type = Stream && Stream->FDictionary ? Stream->FDictionary->DictType() : std::string();
-  if (type == "XRef") return false;
-  return type != "Metadata" || FEncryptMetadata;
+  if (type == "XRef") return true;
+  return type == "Metadata" && !FEncryptMetadata;
+}
+
+bool TRevuzIZOCrypt::IsEncryptedStream(const TPDFStream* Stream) const {
+  return FEncryption.EncryptStreams && !IsClearStream(Stream);
 }
 
 void TRevuzIZOCrypt::Walk(const std::string& Key, TPDFObject* Obj, TWalk How, int Depth) const {
   if (!Obj || Depth > kZEVMaxObjectNesting) return;
   if (TPDFString* string = ToPDFString(Obj)) {
-    string->SetTo(Cipher(Key, string->AsString(), How != TWalk::Encrypt));
+    if (FEncryption.EncryptStrings) string->SetTo(Cipher(Key, string->AsString(), How != TWalk::Encrypt));
   } else if (TPDFArray* array = ToArray(Obj)) {
     for (TPDFObject* item : array->Items) Walk(Key, item, How, Depth + 1);
   } else if (TPDFDictionary* dict = ToDictionary(Obj)) {
     for (const TPDFEntry& entry : dict->Entries) Walk(Key, entry.Value, How, Depth + 1);
-  } else if (TPDFStream* stream = ToStream(Obj); stream && IsEncryptedStream(stream)) {
-    if (How != TWalk::StringsOnly) stream->SetStream(Cipher(Key, stream->FStream, How == TWalk::Decrypt));
+  } else if (TPDFStream* stream = ToStream(Obj); stream && !IsClearStream(stream)) {
+    // The dictionary of a stream whose data is /Identity still holds encrypted strings.
+    if (How != TWalk::StringsOnly && IsEncryptedStream(stream))
+      stream->SetStream(Cipher(Key, stream->FStream, How == TWalk::Decrypt));
     Walk(Key, stream->FDictionary, How, Depth + 1);
   }
 }
@@ -363,7 +371,7 @@ void TRevuzIZOCrypt::EncryptObject(const std::string& Key, TPDFObject* Obj) cons
 }
 
 void TRevuzIZOCrypt::DecryptStrings(const std::string& Key, TPDFObject* Obj) const {
-  Walk(Key, Obj, TWalk::StringsOnly, 0);
+  if (FEncryption.EncryptStrings) Walk(Key, Obj, TWalk::StringsOnly, 0);
 }
 
 std::string TRevuzIZOCrypt::DecryptStreamData(const std::string& Key, const TPDFStream* Stream) const {
@@ -413,11 +421,16 @@ TRevuzIZOInfo::~TRevuzIZOInfo() { *FHookTarget = nullptr; }
 void TRevuzIZOInfo::SetCrypt(std::unique_ptr<TRevuzIZOCrypt> Crypt) {
   Crypt->FEncrypted = FCrypt->FEncrypted;
   Crypt->FEncryptMetadata = FCrypt->FEncryptMetadata;
+  Crypt->FEncryption.EncryptStreams = FCrypt->FEncryption.EncryptStreams;
+  Crypt->FEncryption.EncryptStrings = FCrypt->FEncryption.EncryptStrings;
   FCrypt = std::move(Crypt);
 }
 
 TPDFDictionary* TRevuzIZOInfo::StdCryptFilter(TPDFDictionary& Encrypt) const {
-  if (NameOf(Encrypt, "StrF") != "StdCF" || NameOf(Encrypt, "StmF") != "StdCF") return nullptr;
+  for (const char* use : {"StrF", "StmF"}) {
+    const std::string name = NameOf(Encrypt, use);
+    if (name != "StdCF" && name != kIdentityFilter) return nullptr;
+  }
   // Writers may keep the crypt filters in objects of their own; they hold no strings, so
   // nothing read here waits for a key.
   const TPDFFindObjectEvent lookup = FReader->CachedLookup();
@@ -447,6 +460,10 @@ void TRevuzIZOInfo::GetEncryption() {
   const int32_t r = IntegerOf(e, "R");
   const int32_t length = IntegerOf(e, "Length");
   const auto store = [&](int32_t Length) {
+    if (v >= 4) {
+      FEncryption.EncryptStreams = NameOf(e, "StmF") != kIdentityFilter;
+      FEncryption.EncryptStrings = NameOf(e, "StrF") != kIdentityFilter;
+    }
     FEncryption.R = r;
     FEncryption.V = v;
     FEncryption.O = StringOf(e, "O");
@@ -499,6 +516,12 @@ std::string TRevuzIZOInfo::GetFileID() const {
 
 bool TRevuzIZOInfo::CheckPassword(const std::u16string& Password) const {
   return FCrypt->IsUserPassword(Password) || FCrypt->IsOwnerPassword(Password);
+}
+
+bool TRevuzIZOInfo::NeedsNoKey() const {
+  // R is stored only for a dictionary the handler reads in full.
+  return FEncrypted == spEncrypted && FEncryption.R != 0 && !FEncryption.EncryptStreams &&
+         !FEncryption.EncryptStrings;
 }
 
 void TRevuzIZOInfo::SetPassword(const std::u16string& Password) {

@@ -6,9 +6,9 @@
 // Revisions 2 to 4 derive the file key with MD5 and RC4 from the padded password, the
 // owner entry, the permission bits and the file identifier; revisions 5 and 6 check the
 // password with SHA-2 against salted hashes and unwrap the file key with AES-256. Only
-// the handler named "Standard" with the crypt filter "StdCF" is read; with anything
-// else every password fails. Nothing here raises: failures are false results or empty
-// byte strings.
+// the handler named "Standard" with the crypt filter "StdCF" is read, where streams
+// and strings each use it or /Identity (stored as they are); with anything else every
+// password fails. Nothing here raises: failures are false results or empty byte strings.
 #pragma once
 
 #include <cstdint>
@@ -66,6 +66,11 @@ struct TRevuzIZOEncryption {
   std::string UE;
   std::string Perms;
   bool EncryptMetadata = true;
+  // Whether streams (/StmF) and strings (/StrF) go through the crypt filter; false where
+  // the file names /Identity for them, which stores them as they are. Both true for
+  // versions 1 and 2, and wherever the dictionary is not read.
+  bool EncryptStreams = true;
+  bool EncryptStrings = true;
 };
 
 // The key holder: password checks, the file key and the keys of objects.
@@ -90,18 +95,21 @@ class TRevuzIZOCrypt {
   // The key of one indirect object: the file key itself for AES-256, else derived from
   // it and the object's number and generation.
   std::string MakeKey(int32_t ObjNum, int32_t GenNum) const;
-  // Every string and stream inside Obj decrypted (encrypted) in place with Key. Streams
-  // stored in the clear (see IsEncryptedStream) are left as they are, dictionary
-  // included, both ways.
+  // Every string and stream inside Obj decrypted (encrypted) in place with Key, each
+  // only where it uses the crypt filter. Streams stored in the clear (see IsClearStream)
+  // are left as they are, dictionary included, both ways.
   void DecryptObject(const std::string& Key, TPDFObject* Obj) const;
   void EncryptObject(const std::string& Key, TPDFObject* Obj) const;
   // Every string inside Obj (stream dictionaries included) decrypted in place; stream
   // data is left for DecryptStreamData.
   void DecryptStrings(const std::string& Key, TPDFObject* Obj) const;
-  // Whether a protected file stores Stream encrypted: cross-reference streams never
-  // are, metadata streams not when the file says /EncryptMetadata false. Every
-  // decryption and encryption of a stream asks this.
+  // Whether a protected file stores Stream's data encrypted: not when streams are
+  // /Identity, nor for the streams it stores in the clear (see IsClearStream). Every
+  // decryption and encryption of a stream's data asks this.
   bool IsEncryptedStream(const TPDFStream* Stream) const;
+  // Whether Stream is stored in the clear, dictionary included: cross-reference streams
+  // always, metadata streams when the file says /EncryptMetadata false.
+  bool IsClearStream(const TPDFStream* Stream) const;
   // The stream's stored bytes decrypted, as a copy: the stream is not changed. The stored
   // bytes unchanged for a file that is not protected and for streams stored in the clear.
   std::string DecryptStreamData(const std::string& Key, const TPDFStream* Stream) const;
@@ -192,6 +200,10 @@ class TRevuzIZOInfo {
 
   // Whether Password is the user or the owner password of the file.
   bool CheckPassword(const std::u16string& Password) const;
+  // Whether the file's pages read without any key: a protected file whose streams and
+  // strings are both /Identity, so that only what /EFF covers (attachments) is
+  // encrypted. Such a file opens without a password.
+  bool NeedsNoKey() const;
   // Keeps the password, gives it to the key holder and reads the catalogue facts.
   void SetPassword(const std::u16string& Password);
   // The bytes of the first string of the trailer's direct /ID array; empty otherwise.
@@ -239,9 +251,10 @@ class TRevuzIZOInfo {
   void GetEncryption();
   void GetBasicProperties();
   void GetFormFields();
-  // Reads the version 4 and 5 crypt filter; nullptr when /StmF, /StrF or /CF do not
-  // name the one "StdCF" filter. /CF, the filter and the filter's /CFM and /Length may be
-  // references; the other values of /Encrypt are read direct only.
+  // Reads the version 4 and 5 crypt filter; nullptr when /StmF or /StrF name neither
+  // "StdCF" nor "Identity", or /CF holds no "StdCF" filter. /CF, the filter and the
+  // filter's /CFM and /Length may be references; the other values of /Encrypt are read
+  // direct only.
   TPDFDictionary* StdCryptFilter(TPDFDictionary& Encrypt) const;
   std::string FilterMethod(const TPDFDictionary& Filter) const;
   const TPDFNumeric* FilterLength(const TPDFDictionary& Filter) const;

@@ -690,7 +690,9 @@ void TRevuzIZOLink::OpenStream(TZEVStream& Stream, const std::u16string& Passwor
   FInfo = std::make_unique<TRevuzIZOInfo>(FReader.get(), Password, false);
   bool okay = false;
   if (FInfo->FEncrypted == spEncrypted) {
-    okay = FInfo->CheckPassword(Password);
+    // A file whose pages need no key opens without a password; a password given is
+    // checked as for any protected file.
+    okay = (Password.empty() && FInfo->NeedsNoKey()) || FInfo->CheckPassword(Password);
     if (!okay) FOpenProblem = opBadPassword;
   } else if (FInfo->FEncrypted == spDecrypted) {
     okay = true;

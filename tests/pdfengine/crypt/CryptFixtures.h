@@ -60,6 +60,14 @@ inline std::string PasswordBytes(const std::string& utf8, int revision) {
   return revision >= 5 ? utf8 : ZEVWideToCodePage(ZEVUTF8Decode(utf8));
 }
 
+// The words of a text, one blank between each: how page text compares with pdftotext's.
+inline std::string Words(const std::string& text) {
+  std::istringstream in(text);
+  std::string out;
+  for (std::string word; in >> word;) out += (out.empty() ? "" : " ") + word;
+  return out;
+}
+
 // qpdf's file key for the password (given as the bytes the handler hashes), in lower-case
 // hexadecimal; empty when qpdf refuses the password.
 inline std::string QpdfFileKey(const std::string& file, const std::string& passwordBytes) {

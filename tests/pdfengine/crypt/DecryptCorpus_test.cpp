@@ -14,6 +14,7 @@
 #include "CryptFixtures.h"
 #include "CryptTestBytes.h"
 #include "pdfengine/crypt/RodevuPDFLibrarySmartAccessInfo.h"
+#include "pdfengine/document/RodevuPDFLibrary.h"
 #include "pdfengine/document/RodevuPDFLibrarySmartAccess.h"
 
 namespace pdfengine {
@@ -55,10 +56,7 @@ TEST(DecryptCorpus, ProtectedFilesOpenWithTheirPasswords) {
   if (!std::filesystem::exists(folder / "passwords.txt")) MISSING_ORACLE("no corpus at " << folder);
   const bool qpdf = HaveTool("qpdf");
   // Files this engine does not open, and why.
-  const std::map<std::string, const char*> refused = {
-      {"qpdf_nontrivial-crypt-filter.pdf", "crypt filters other than StdCF"},
-      {"qpdf_enc-XI-R6_V5_U-attachment_encrypted-attachments.pdf", "an Identity stream filter"},
-  };
+  const std::map<std::string, const char*> refused = {};
   int opened = 0;
   for (const CorpusEntry& e : ReadPasswords(folder / "passwords.txt")) {
     const std::string path = (folder / e.file).string();
@@ -89,6 +87,41 @@ TEST(DecryptCorpus, ProtectedFilesOpenWithTheirPasswords) {
   }
   std::printf("opened %d protected corpus files\n", opened);
   if (!qpdf) MISSING_ORACLE("qpdf is not installed");
+}
+
+// Writers' files that encrypt only their attachments (streams and strings /Identity)
+// open without a password and with their own, are refused with a wrong one, and give
+// every page's words as pdftotext reads them.
+TEST(DecryptCorpus, AttachmentOnlyProtectionOpensWithoutAPassword) {
+  struct Case {
+    const char* file;
+    const char16_t* password;
+  };
+  for (const Case c : {Case{"qpdf_enc-XI-R6_V5_U-attachment_encrypted-attachments.pdf", u"attachment"},
+                       Case{"qpdf_nontrivial-crypt-filter.pdf", u"asdfqwer"}}) {
+    SCOPED_TRACE(c.file);
+    const std::filesystem::path file = test_oracles::Corpus() / "pdf-engine" / c.file;
+    if (!std::filesystem::exists(file)) MISSING_ORACLE("no corpus file " << file);
+    const std::u16string path = ZEVUTF8Decode(file.string());
+    for (const char16_t* password : {u"", c.password}) {
+      TRodevuPDFLibrary facade;
+      EXPECT_NE(facade.DAOpenFileReadOnly(path, password), 0);
+    }
+    TRodevuPDFLibrary facade;
+    EXPECT_EQ(facade.DAOpenFileReadOnly(path, u"wrongpw_123"), 0);
+    EXPECT_EQ(facade.LastErrorCode(), kDAErrorBadPassword);
+
+    const int32_t h = facade.DAOpenFileReadOnly(path, u"");
+    ASSERT_NE(h, 0);
+    ASSERT_GT(facade.DAGetPageCount(h), 0);
+    if (!HaveTool("pdftotext")) MISSING_ORACLE("pdftotext is not installed");
+    for (int32_t page = 1; page <= facade.DAGetPageCount(h); ++page) {
+      SCOPED_TRACE(page);
+      const std::string theirs = RunTool(
+          "pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) + " '" + file.string() + "' -", "");
+      EXPECT_EQ(Words(ZEVUTF8Encode(facade.DAExtractPageText(h, facade.DAFindPage(h, page), 8))), Words(theirs));
+    }
+  }
 }
 
 }  // namespace

@@ -68,14 +68,6 @@ TEST(DecryptDocument, EveryVariantReadsAsTheDocumentItProtects) {
   }
 }
 
-// The words of a text, one blank between each.
-std::string Words(const std::string& text) {
-  std::istringstream in(text);
-  std::string out;
-  for (std::string word; in >> word;) out += (out.empty() ? "" : " ") + word;
-  return out;
-}
-
 // A file whose crypt filters stand in an object of their own opens without a password
 // and gives the words pdftotext reads (qpdf finds it sound).
 TEST(DecryptDocument, AReferencedCryptFilterOpensWithTheEmptyPassword) {
@@ -88,6 +80,55 @@ TEST(DecryptDocument, AReferencedCryptFilterOpensWithTheEmptyPassword) {
   if (!HaveTool("qpdf") || !HaveTool("pdftotext")) MISSING_ORACLE("qpdf or pdftotext is not installed");
   EXPECT_EQ(std::system(("qpdf --check '" + path + "' >/dev/null 2>&1").c_str()), 0);
   EXPECT_EQ(Words(RunTool("pdftotext '" + path + "' -", "")), ours);
+}
+
+const char* const kPageWords = "Statement of account 06/01 Opening balance 1,250.00 0602 Coffee";
+
+// A file whose streams and strings are /Identity, with only its attachment encrypted,
+// opens without a password (as pdftotext and PDFium open it); a password given is
+// checked as for any protected file, so a wrong one is refused. Where streams or
+// strings use the crypt filter, the password is needed as ever.
+TEST(DecryptDocument, FilesWhosePagesNeedNoKeyOpenWithoutAPassword) {
+  struct Case {
+    const char* fixture;
+    const char* password;
+    bool opens;
+  };
+  const Case cases[] = {
+      {"r6_aes256_identity", "", true},
+      {"r6_aes256_identity", "user-r6", true},
+      {"r6_aes256_identity", "owner-r6", true},
+      {"r6_aes256_identity", "wrong", false},
+      {"r4_aes128_identity", "", true},
+      {"r4_aes128_identity", "owner-aes", true},
+      {"r4_aes128_identity", "user-r6", false},
+      {"r4_rc4_128_identity_strings", "", false},
+      {"r6_aes256_identity_streams", "", false},
+      {"r6_aes256", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.fixture) + " '" + c.password + "'");
+    TRodevuPDFLibrary facade;
+    const int32_t h = facade.DAOpenFileReadOnly(ZEVUTF8Decode(CryptFixture(c.fixture)), ZEVUTF8Decode(c.password));
+    EXPECT_EQ(h != 0, c.opens);
+    if (h == 0) {
+      EXPECT_EQ(facade.LastErrorCode(), kDAErrorBadPassword);
+      continue;
+    }
+    EXPECT_EQ(Words(ZEVUTF8Encode(facade.DAExtractPageText(h, facade.DAFindPage(h, 1), 8))), kPageWords);
+  }
+  if (!HaveTool("qpdf") || !HaveTool("pdftotext")) MISSING_ORACLE("qpdf or pdftotext is not installed");
+  for (const char* fixture : {"r6_aes256_identity", "r4_aes128_identity"}) {
+    SCOPED_TRACE(fixture);
+    const std::string path = CryptFixture(fixture);
+    EXPECT_EQ(Words(RunTool("pdftotext '" + path + "' -", "")), kPageWords);
+    // qpdf asks for a password here as for any protected file.
+    EXPECT_NE(std::system(("qpdf --check '" + path + "' >/dev/null 2>&1").c_str()), 0);
+    for (const CryptVariant& v : CryptVariants()) {
+      if (v.name != fixture) continue;
+      EXPECT_EQ(std::system(("qpdf --password='" + v.user + "' --check '" + path + "' >/dev/null 2>&1").c_str()), 0);
+    }
+  }
 }
 
 // The encryption dictionary is stored in the clear: reading it decrypts nothing.

@@ -138,7 +138,7 @@ TEST(StandardSecurityHandler, EncryptDictionariesAndTheirStrengths) {
        ss128Bit},
       {"V 4 with an Identity stream filter",
        "<< /Filter /Standard /V 4 /R 4 /StmF /Identity /StrF /StdCF /CF << /StdCF << /CFM /AESV2 >> >> " + o + " >>",
-       spEncrypted, 0, 0, ss128Bit},
+       spEncrypted, 4, 128, ssAES128Bit},
       {"V 4 AESV2 of 16", "<< /Filter /Standard /V 4 /R 4" + stdCF + "/AESV2 /Length 16 >> >> " + o + " >>",
        spEncrypted, 4, 16, ssAES128Bit},
       {"V 4 AESV2 without length", "<< /Filter /Standard /V 4 /R 4" + stdCF + "/AESV2 >> >> " + o + " >>",
@@ -208,6 +208,60 @@ TEST(StandardSecurityHandler, CryptFiltersKeptInObjectsOfTheirOwn) {
     EXPECT_EQ(info.FEncryption.R, c.r);
     EXPECT_EQ(info.FEncryption.Length, c.length);
     EXPECT_EQ(info.Crypt()->FEncryptionStrength, c.strength);
+  }
+}
+
+// /StmF and /StrF each name the crypt filter or /Identity, which stores streams or
+// strings as they are; a file that names /Identity for both needs no key for its pages.
+// Other names, a missing one, or no StdCF filter to check passwords with: no password
+// fits, as before.
+TEST(StandardSecurityHandler, StreamsAndStringsUseTheCryptFilterOrIdentity) {
+  const std::string o = " /O <" + std::string(64, 'A') + "> /U <" + std::string(64, 'B') + "> /P -4";
+  const std::string aesv2 = " /CF << /StdCF << /CFM /AESV2 >> >>";
+  const std::string aesv3 = " /CF << /StdCF << /CFM /AESV3 /AuthEvent /EFOpen >> >> /EFF /StdCF";
+  struct Case {
+    const char* what;
+    std::string body;
+    int32_t r;
+    bool streams, strings, needsNoKey;
+  };
+  const Case cases[] = {
+      {"both the crypt filter", "<< /Filter /Standard /V 4 /R 4 /StmF /StdCF /StrF /StdCF" + aesv2 + o + " >>", 4,
+       true, true, false},
+      {"both Identity, version 4", "<< /Filter /Standard /V 4 /R 4 /StmF /Identity /StrF /Identity" + aesv2 + o + " >>",
+       4, false, false, true},
+      {"both Identity, version 5", "<< /Filter /Standard /V 5 /R 6 /StmF /Identity /StrF /Identity" + aesv3 + o + " >>",
+       6, false, false, true},
+      {"streams Identity", "<< /Filter /Standard /V 5 /R 6 /StmF /Identity /StrF /StdCF" + aesv3 + o + " >>", 6, false,
+       true, false},
+      {"strings Identity", "<< /Filter /Standard /V 4 /R 4 /StmF /StdCF /StrF /Identity /Length 128"
+       " /CF << /StdCF << /CFM /V2 >> >>" + o + " >>", 4, true, false, false},
+      {"versions 1 and 2 know no crypt filters",
+       "<< /Filter /Standard /V 2 /R 3 /Length 128 /StmF /Identity /StrF /Identity" + o + " >>", 3, true, true, false},
+      {"both Identity, no StdCF filter", "<< /Filter /Standard /V 4 /R 4 /StmF /Identity /StrF /Identity" + o + " >>",
+       0, true, true, false},
+      {"both Identity, an unknown method",
+       "<< /Filter /Standard /V 4 /R 4 /StmF /Identity /StrF /Identity /CF << /StdCF << /CFM /None >> >>" + o + " >>",
+       0, true, true, false},
+      {"both Identity, a public-key handler",
+       "<< /Filter /PubSec /V 4 /R 4 /StmF /Identity /StrF /Identity" + aesv2 + o + " >>", 0, true, true, false},
+      {"a filter of another name", "<< /Filter /Standard /V 4 /R 4 /StmF /Identity /StrF /Other" + aesv2 + o + " >>", 0,
+       true, true, false},
+      {"Identity as a string", "<< /Filter /Standard /V 4 /R 4 /StmF (Identity) /StrF /Identity" + aesv2 + o + " >>",
+       0, true, true, false},
+      {"/StrF missing", "<< /Filter /Standard /V 4 /R 4 /StmF /Identity" + aesv2 + o + " >>", 0, true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto opened = WithEncrypt(c.body);
+    TRevuzIZOInfo info(&opened->reader, u"", false);
+    EXPECT_EQ(info.FEncrypted, spEncrypted);
+    EXPECT_EQ(info.FEncryption.R, c.r);
+    EXPECT_EQ(info.FEncryption.EncryptStreams, c.streams);
+    EXPECT_EQ(info.FEncryption.EncryptStrings, c.strings);
+    EXPECT_EQ(info.NeedsNoKey(), c.needsNoKey);
+    // Passwords are checked as ever: none of these entries fits one.
+    EXPECT_FALSE(info.CheckPassword(u""));
   }
 }
 
@@ -380,6 +434,52 @@ TEST(StandardSecurityHandler, StreamsEncryptBackIntoTheirStoredForm) {
     }
     EXPECT_GE(streams, 2);
     EXPECT_EQ(contents, 1);  // the page's content came out in the clear once
+  }
+}
+
+// Streams and strings are each decrypted and encrypted back only when they use the crypt
+// filter: an /Identity stream's dictionary still holds encrypted strings, and /Identity
+// strings stay as stored wherever they are.
+TEST(StandardSecurityHandler, IdentityStreamsAndStringsStayAsStored) {
+  const std::string key = "\x11\x22\x33\x44\x55";
+  const std::string secret = ARC4Encrypt(key, "hello");
+  struct Case {
+    bool streams, strings;
+  };
+  for (const Case c : {Case{true, true}, Case{false, true}, Case{true, false}, Case{false, false}}) {
+    SCOPED_TRACE(std::string(c.streams ? "streams" : "Identity streams") + ", " +
+                 (c.strings ? "strings" : "Identity strings"));
+    TRevuzIZOEncryption e;
+    e.Length = 40;
+    e.R = 2;
+    e.EncryptStreams = c.streams;
+    e.EncryptStrings = c.strings;
+    TRevuzIZOCrypt crypt(e, spEncrypted, "");
+    TPDFStructure s;
+    auto* note = s.NewString(secret, TPDFStringMode::smHex);
+    auto* streamDict = s.NewDictionary();
+    streamDict->Add("Note", s.NewString(secret, TPDFStringMode::smHex));
+    auto* stream = s.NewStreamWithDict(secret, streamDict);
+    auto* array = s.NewArray({note, stream});
+    const auto noteOf = [&] { return static_cast<TPDFString*>(streamDict->FindValueByKeyName("Note", false))->AsString(); };
+    const std::string clearString = c.strings ? "hello" : secret;
+    const std::string clearData = c.streams ? "hello" : secret;
+
+    EXPECT_EQ(crypt.IsEncryptedStream(stream), c.streams);
+    EXPECT_EQ(crypt.DecryptStreamData(key, stream), clearData);
+    crypt.DecryptObject(key, array);
+    EXPECT_EQ(note->AsString(), clearString);
+    EXPECT_EQ(noteOf(), clearString);
+    EXPECT_EQ(stream->FStream, clearData);
+    crypt.EncryptObject(key, array);
+    EXPECT_EQ(note->AsString(), secret);
+    EXPECT_EQ(noteOf(), secret);
+    EXPECT_EQ(stream->FStream, secret);
+    // What the reader does to every object it parses.
+    crypt.DecryptStrings(key, array);
+    EXPECT_EQ(note->AsString(), clearString);
+    EXPECT_EQ(noteOf(), clearString);
+    EXPECT_EQ(stream->FStream, secret);
   }
 }
 
