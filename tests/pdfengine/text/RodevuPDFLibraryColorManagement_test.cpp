@@ -34,6 +34,10 @@ TEST(ColorManager, CMYKToKeys) {
       // Mixed inks, where the cross terms count: M x Y, and C x Y (red 127.5 rounds to
       // the even 128).
       {{0, 1, 1, 0}, true, "#ED1C00"},  {{0.5, 0, 1, 0}, true, "#80CC3A"},
+      // All four inks under full strength, where no channel is clamped and every three-
+      // and four-ink term moves every channel.
+      {{0.5, 0.5, 0.5, 0.5}, true, "#4C4240"}, {{0.2, 0.4, 0.6, 0.1}, true, "#B98755"},
+      {{0.5, 0.5, 0.5, 0}, true, "#877977"},
   };
   TPDFSimpleColorManager manager;
   for (const Case& c : cases) {
@@ -43,12 +47,26 @@ TEST(ColorManager, CMYKToKeys) {
     TPDFRGBColor rgb = manager.CMYK2RGB(c.cmyk);
     EXPECT_EQ(Key(manager.RGB2Color(rgb)), c.key);
   }
-  // The polynomial's own values before rounding: CMYK 0 0 0 1 is (0.1373, 0.1216, 0.1255).
+  // The polynomial's own values before rounding, which pin each coefficient where a key
+  // would round a small change away: CMYK 0 0 0 1 is (0.1373, 0.1216, 0.1255); at the
+  // inner points every term counts (values worked out from the polynomial by hand).
+  const struct {
+    TPDFCMYKColor cmyk;
+    TPDFRGBColor rgb;
+  } values[] = {
+      {{0, 0, 0, 1}, {0.1373, 0.1216, 0.1255}},
+      {{0.5, 0.5, 0.5, 0.5}, {0.29804375, 0.259325, 0.25073125}},
+      {{0.2, 0.4, 0.6, 0.1}, {0.72372832, 0.53002632, 0.3352692}},
+  };
   manager.SetFixedGamma(true);
-  const TPDFRGBColor black = manager.CMYK2RGB({0, 0, 0, 1});
-  EXPECT_NEAR(black.Red, 0.1373, 1e-12);
-  EXPECT_NEAR(black.Green, 0.1216, 1e-12);
-  EXPECT_NEAR(black.Blue, 0.1255, 1e-12);
+  for (const auto& v : values) {
+    SCOPED_TRACE(::testing::Message() << v.cmyk.Cyan << " " << v.cmyk.Magenta << " " << v.cmyk.Yellow << " "
+                                      << v.cmyk.Black);
+    const TPDFRGBColor rgb = manager.CMYK2RGB(v.cmyk);
+    EXPECT_NEAR(rgb.Red, v.rgb.Red, 1e-12);
+    EXPECT_NEAR(rgb.Green, v.rgb.Green, 1e-12);
+    EXPECT_NEAR(rgb.Blue, v.rgb.Blue, 1e-12);
+  }
 }
 
 TEST(ColorManager, RGB2ColorClampsInPlace) {
@@ -75,6 +93,12 @@ TEST(ColorManager, LabToKeys) {
       // a and b away from zero, with the default white point and range.
       {{60, 40, -30}, "#AD77C3"},
       {{30, -20, 50}, "#414E00"},
+      // Near black: an L below 8 puts (L + 16) / 116 under 6/29, on the straight segment
+      // instead of the cube, and channels up to 0.0031308 take the straight 12.92 slope
+      // instead of the power curve.
+      {{1, 0, 0}, "#040404"},
+      {{1, 1, 1}, "#060301"},
+      {{4, -3, 5}, "#0D1003"},
   };
   TPDFSimpleColorManager manager;
   for (const Case& c : cases) {
@@ -82,6 +106,24 @@ TEST(ColorManager, LabToKeys) {
     TPDFLabColor lab = c.lab;
     TPDFRGBColor rgb = manager.Lab2RGB(lab);
     EXPECT_EQ(Key(manager.RGB2Color(rgb)), c.key);
+  }
+  // The values of those dark colours before rounding (worked out from the formula by
+  // hand): the straight segments' constants, down to the last digit.
+  const struct {
+    TPDFLabColor lab;
+    TPDFRGBColor rgb;
+  } values[] = {
+      {{1, 0, 0}, {0.01430549372668004, 0.014304282248226646, 0.014301588961417016}},
+      {{1, 1, 1}, {0.023858936467246045, 0.010871528740459699, 0.0051723663554526789}},
+      {{4, -3, 5}, {0.052222706637531056, 0.060940285460388481, 0.011222125684583738}},
+  };
+  for (const auto& v : values) {
+    SCOPED_TRACE(::testing::Message() << v.lab.L << " " << v.lab.a << " " << v.lab.b);
+    TPDFLabColor lab = v.lab;
+    const TPDFRGBColor rgb = manager.Lab2RGB(lab);
+    EXPECT_NEAR(rgb.Red, v.rgb.Red, 1e-12);
+    EXPECT_NEAR(rgb.Green, v.rgb.Green, 1e-12);
+    EXPECT_NEAR(rgb.Blue, v.rgb.Blue, 1e-12);
   }
   EXPECT_TRUE(manager.SetWhitePoint(0.9642, 1, 0.8249));
   EXPECT_EQ(manager.WhitePoint[2], 0.8249);

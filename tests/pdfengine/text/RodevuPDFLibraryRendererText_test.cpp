@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../fonts/FontPrograms.h"
 #include "RenderedPage.h"
 #include "TextFunnelRuns.h"
 
@@ -149,7 +150,8 @@ TEST(RendererTextShowing, TheBoxReachesFromDescentToAscentAndMovesWithTheRise) {
     std::string descriptor;
     double rise;
     bool ignoreDescenders;
-    double bottom, top;  // at 10 points on the baseline 700
+    double bottom, top;  // on the baseline 700: the box's foot and head in the run's own upward direction
+    double size = 10;
   } cases[] = {
       {"ascent and descent", plain, 0, false, 698, 708},
       {"a positive descent counts downwards", "/Ascent 800 /Descent 200", 0, false, 698, 708},
@@ -163,19 +165,24 @@ TEST(RendererTextShowing, TheBoxReachesFromDescentToAscentAndMovesWithTheRise) {
       {"a rise of 3", plain, 3, false, 701, 711},
       {"a rise of -3", plain, -3, false, 695, 705},
       {"descenders ignored", plain, 0, true, 700, 708},
+      // A negative size turns the run upside down, and its box with it; the rise is
+      // counted in units of the size's magnitude, so the box moves along the turned run
+      // (down the page), foot (700 + 2 - 3) above head (700 - 8 - 3).
+      {"a rise of 3 at a negative size", plain, 3, false, 699, 689, -10},
+      {"a rise of -3 at a negative size", plain, -3, false, 705, 695, -10},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    PageFile page{"BT /P 10 Tf " + std::to_string(c.rise) + " Ts 72 700 Td (AB) Tj ET", "", "", "",
-                  {PlainFont(c.descriptor)}, true, "/P 6 0 R"};
+    PageFile page{"BT /P " + std::to_string(c.size) + " Tf " + std::to_string(c.rise) + " Ts 72 700 Td (AB) Tj ET",
+                  "", "", "", {PlainFont(c.descriptor)}, true, "/P 6 0 R"};
     const Rendered r =
         Render(page, [&](TPDFRenderer& R) { R.Funnel()->SetIgnoreDescenders(c.ignoreDescenders); });
     ASSERT_EQ(r.Blocks.size(), 1u);
     EXPECT_NEAR(r.Blocks[0].Bounds[1], c.bottom, 1e-9);
     EXPECT_NEAR(r.Blocks[0].Bounds[7], c.top, 1e-9);
-    // The rise moves the box, not the pen.
+    // The rise moves the box, not the pen; two characters of half an em.
     EXPECT_DOUBLE_EQ(r.Blocks[0].Bounds[0], 72);
-    EXPECT_DOUBLE_EQ(r.Blocks[0].Bounds[2], 82);
+    EXPECT_DOUBLE_EQ(r.Blocks[0].Bounds[2], 72 + c.size);
   }
 }
 
@@ -184,13 +191,19 @@ TEST(RendererTextShowing, VerticalWritingShowsAStringAtItsStartAndMovesDown) {
     const char* name;
     std::string entries;  // of the CID font
     double step;          // points down per character at 10 points
+    double charSpacing = 0;
   } cases[] = {
       {"the default vertical metrics", "", 10},
       {"DW2", "/DW2 [880 -500]", 5},
+      // The character spacing is added to the vertical advance, which points down: a
+      // positive spacing brings the characters closer.
+      {"character spacing", "", 9, 1},
+      {"character spacing with DW2", "/DW2 [880 -500]", 5.5, -0.5},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    PageFile page{"BT /V 10 Tf 72 700 Td <00410042> Tj <0043> Tj ET", "", "", "", {}, true, "/V 6 0 R"};
+    PageFile page{"BT /V 10 Tf " + std::to_string(c.charSpacing) + " Tc 72 700 Td <00410042> Tj <0043> Tj ET", "",
+                  "", "", {}, true, "/V 6 0 R"};
     page.Objects = CompositeFont(6, "Identity-V", c.entries);
     const Rendered r = Render(page);
     ASSERT_EQ(r.All(), u"AB|C");
@@ -214,17 +227,25 @@ TEST(RendererTextShowing, AFailingOperatorEndsItsStreamAndKeepsWhatCameBefore) {
                       ">> >>",
                       Content);
   };
+  // A TrueType program of no units per em, whose loading divides by zero.
+  const std::string broken =
+      "<< /Type /Font /Subtype /TrueType /BaseFont /Broken /FirstChar 65 /LastChar 65 /Widths [500] "
+      "/FontDescriptor << /Type /FontDescriptor /FontName /Broken /Flags 32 /FontFile2 15 0 R >> >>";
+  const std::string program = fonttest::Sfnt(
+      {{"head", fonttest::Head(0)}, {"hhea", fonttest::Hhea(1)}, {"hmtx", fonttest::U16(500) + fonttest::U16(0)}});
   // Object 6 the Type 3 font, 7 and 8 forms, 9 to 12 a highlight (drawn before the
-  // content) and a note (drawn after it) with their appearances, 13 the glyph.
+  // content) and a note (drawn after it) with their appearances, 13 the glyph, 14 and
+  // 15 the broken font, which a graphics-state resource names without selecting it.
   const PageFile base{"",
-                      "/XObject << /Fail 7 0 R /Good 8 0 R >>",
+                      "/XObject << /Fail 7 0 R /Good 8 0 R >> /ExtGState << /Broken << /Font [14 0 R 12] >> >>",
                       "/Annots [9 0 R 11 0 R]",
                       "",
                       {flat, form(failing), form("BT /F1 12 Tf 72 500 Td (Good) Tj ET"),
                        "<< /Type /Annot /Subtype /Highlight /Rect [72 740 172 760] /AP << /N 10 0 R >> >>",
                        form("BT /F1 12 Tf 0 5 Td (HL) Tj ET"),
                        "<< /Type /Annot /Subtype /FreeText /Rect [72 100 172 120] /AP << /N 12 0 R >> >>",
-                       form("BT /F1 12 Tf 0 5 Td (Note) Tj ET"), StreamBody("", "500 0 d0")},
+                       form("BT /F1 12 Tf 0 5 Td (Note) Tj ET"), StreamBody("", "500 0 d0"), broken,
+                       StreamBody("", program)},
                       true,
                       "/T3 6 0 R"};
   const struct {
@@ -243,6 +264,11 @@ TEST(RendererTextShowing, AFailingOperatorEndsItsStreamAndKeepsWhatCameBefore) {
        "Rendering exception: Division by zero\r\nToken position 58"},
       // Every run starts without an error: a form that runs well afterwards clears it.
       {"a failing form and a good one", "/Fail Do /Good Do", u"HL|A|Good|Note", ""},
+      // The stream ends inside a q whose state names the broken font: restoring that
+      // state selects the font, which fails at the end of the content (position 46,
+      // after its last byte) and keeps the second annotation pass out.
+      {"a failure when the last q is restored", "BT /F1 12 Tf 72 700 Td (A) Tj ET /Broken gs q", u"HL|A",
+       "Rendering exception: Division by zero: the font's unitsPerEm is 0\r\nToken position 46"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
