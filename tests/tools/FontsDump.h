@@ -20,7 +20,6 @@
 #include <string>
 
 #include "pdfengine/document/RodevuPDFLibrarySmartAccess.h"
-#include "pdfengine/fonts/RodevuPDFLibraryFontConst.h"
 #include "pdfengine/fonts/RodevuPDFLibraryFontRasterizer.h"
 
 namespace fonts_dump {

@@ -265,14 +265,15 @@ class TPDFFontCollection {
   std::u16string_view GetWideMap(int32_t CharCode, std::u16string& Buffer) const;
   // The Unicode text of Code of the selected composite font, as text showing reads it:
   // the ToUnicode program's alone when the font has one; else, by the CID the encoding
-  // CMap gives Code (Code itself when it gives none), the collection's text of the CID,
-  // or the text of the glyph the CIDToGIDMap gives it, or the standard string of a CID
-  // font of Adobe-Identity without program, or the CID itself. Empty when none. A view
-  // as GetWideMap gives. CID receives the key of the code's width: that CID, or Code for
-  // a font with ToUnicode.
+  // CMap gives Code (Code itself when it gives none), the text of the CID in the
+  // collection's CID-to-Unicode list (for a font without list, the number of the glyph
+  // its CIDToGIDMap gives the CID, read as text), else the standard string of a CID
+  // font of Adobe-Identity without program, else the CID itself. Empty when none; a
+  // view as GetWideMap gives. CID receives the key of the code's width: that CID, or
+  // Code for a font with ToUnicode.
   std::u16string_view GetCompositeText(uint16_t Code, int32_t& CID, std::u16string& Buffer) const;
   // The index of the selected composite font's CIDWidths entry for CID (as
-  // GetCompositeText gave it), else for the CID the encoding CMap gives CID; -1 when
+  // GetCompositeText gave it), else for the value its encoding CMap gives CID; -1 when
   // neither has one, and the caller takes "Default".
   int32_t CompositeWidthIndex(int32_t CID) const;
 
