@@ -39,14 +39,16 @@ void ReadCodes(const TPDFFontCollection& Fonts) {
   if (!font) return;
   TVerorEDACodeList codes;
   Fonts.GetCodeList(std::string("\x00\x41\x81\x40\xFF\xFF\x20", 7), codes);
+  std::u16string buffer;
   for (uint16_t code : codes) {
     Fonts.GetWideMap(code);
     if (font->ToUnicodeMap) {
       std::array<uint16_t, 4> units{};
       font->ToUnicodeMap->GetValue(code, units);
     }
-    const int32_t cid = Fonts.ResourceCMapGetValue(font->GIDToCIDMap, code);
-    if (font->CIDToGIDMap) font->CIDToGIDMap->GetValue(static_cast<uint16_t>(cid < 0 ? code : cid));
+    int32_t cid = code;
+    Fonts.GetCompositeText(code, cid, buffer);
+    Fonts.CompositeWidthIndex(cid);
     int32_t width = 0;
     if (font->CIDWidths) font->CIDWidths->FindWidth(code, width);
   }

@@ -63,7 +63,13 @@ const char* const kLigatures =
     "Ligatures: a ToUnicode entry of several characters gives them all at the glyph's origin spread over its "
     "width in our engine; PDFium keeps the ligature character or places every piece at the origin";
 
+const char* const kIdentityGlyphMap =
+    "A CID font of the Identity ordering with a CIDToGIDMap stream and neither ToUnicode nor a collection's "
+    "list: no reader recovers its text (A, B, C); our engine reads the glyph numbers the map gives, control "
+    "characters that make blanks, PDFium the CIDs";
+
 const Difference kDifferences[] = {
+    {"hand_cid2_identity.pdf", "\"#$", kIdentityGlyphMap},
     {"fake_bold.pdf", kAny, kOverprint},
     {"rl_standard.pdf", "\u03b2\u03b3\u0391\u0392123", kSymbolWidths},
     {"rl_standard.pdf", "\u2701\u2702\u2703\u2776\u2777\u2022!\"#\u00b6", kDingbatsEncoding},

@@ -10,11 +10,9 @@
 // thousandths of an em as the record holds it (glyph space for a Type 3 font).
 //
 // A code's text and width are read from the record as the text-showing code reads
-// them: a simple font's ToUnicode CMap, else its own table; a composite font's
-// ToUnicode CMap alone when it has one, else the CID its encoding CMap gives, the
-// character collection's Unicode value of that CID, the standard strings of a CID font
-// without program, or the code itself; CID widths by code, then by CID, then the
-// default. A composite code has a width when an entry other than the default names it.
+// them: a simple font's ToUnicode CMap, else its own table; a composite font's through
+// the collection's own lookups of a composite code's text and width. A composite code
+// has a width when an entry other than the default names it.
 
 #include <array>
 #include <cstdio>
@@ -22,7 +20,6 @@
 #include <string>
 
 #include "pdfengine/document/RodevuPDFLibrarySmartAccess.h"
-#include "pdfengine/fonts/RodevuPDFLibraryFontConst.h"
 #include "pdfengine/fonts/RodevuPDFLibraryFontRasterizer.h"
 
 namespace fonts_dump {
@@ -60,36 +57,15 @@ inline CodeInfo SimpleCode(const TPDFFontCollection& Fonts, int32_t Code) {
 inline CodeInfo CompositeCode(const TPDFFontCollection& Fonts, int32_t Code) {
   const TPDFFontCollectionData& font = *Fonts.FoundFontData();
   CodeInfo info;
-  int32_t c = Code;
-  if (font.ToUnicodeMap) {
-    info.Text = ToUnicodeText(font, Code);
-  } else {
-    if (font.GIDToCIDMap != -1) {
-      const int32_t v = Fonts.ResourceCMapGetValue(font.GIDToCIDMap, c);
-      if (v != -1) c = v & 0xFFFF;
-    }
-    if (font.CIDToGIDMap) {
-      const uint16_t g = font.CIDToGIDMap->GetValue(static_cast<uint16_t>(c));
-      if (g != 0) info.Text = Fonts.GetWideMap(g);
-    }
-    if (font.AdobeGIDType0 && info.Text.empty() && c < 355) {
-      const int32_t entry = GetStandardStringUnicode()[static_cast<size_t>(c)];
-      const int32_t unit = font.SubType == "CIDFontType0" ? entry & 0xFFFF : (entry & 0xFFFF) - 2;
-      info.Text = std::u16string(1, static_cast<char16_t>(unit));
-    }
-    if (info.Text.empty()) info.Text = Fonts.GetWideMap(c);
-  }
+  int32_t cid = Code;
+  std::u16string buffer;
+  info.Text = std::u16string(Fonts.GetCompositeText(static_cast<uint16_t>(Code), cid, buffer));
   info.Width = 1000;
   if (font.CIDWidths) {
-    const TPDFCIDWidths& widths = *font.CIDWidths;
-    int32_t index = widths.IndexOfCID(c);
-    if (index < 0 && (font.SubType == "CIDFontType2" || font.SubType == "CIDFontType0") && font.GIDToCIDMap != -1) {
-      const int32_t v = Fonts.ResourceCMapGetValue(font.GIDToCIDMap, font.ToUnicodeMap ? Code : c);
-      if (v != -1) index = widths.IndexOfCID(v);
-    }
+    int32_t index = Fonts.CompositeWidthIndex(cid);
     info.HasWidth = index >= 0;
-    if (index < 0) index = widths.IndexOfDefault();
-    if (index >= 0) info.Width = widths.Width(index);
+    if (index < 0) index = font.CIDWidths->IndexOfDefault();
+    if (index >= 0) info.Width = font.CIDWidths->Width(index);
   }
   return info;
 }

@@ -171,6 +171,7 @@ TPDFFontCollectionData* TFontAnalysis::MakeRecord(TPDFIndRef* ARef) {
   record.CIDToGIDMap = CIDToGIDMap;
   record.FOwnCIDToGIDMap = std::move(OwnCIDToGIDMap);
   record.HasOwnCIDToGIDMap = record.FOwnCIDToGIDMap != nullptr;
+  record.CIDToUnicodeList = CIDToUnicodeList;
   record.EncodingBuiltIn = EncodingBuiltIn;
   record.AdobeGIDType0 = AdobeGIDType0;
   record.GIDToCIDMap = GIDToCIDMap;

@@ -105,7 +105,8 @@ class TFontAnalysis {
   // A CID font of a registered collection without ToUnicode program takes its
   // collection's CID-to-Unicode list when the branches chose none (a font with an
   // embedded program, or one without descriptor): the list is then the only source of
-  // its text, as PDFium and mupdf read it. A font of the Identity ordering has no list.
+  // its text, as PDFium and mupdf read it, and stays so when a CIDToGIDMap stream later
+  // becomes the glyph map. A font of the Identity ordering has no list.
   void CollectionUnicodeList();
   void CIDFontWithoutProgram(bool TrueType);
   void AdobeIdentity(bool TrueType);
@@ -150,6 +151,7 @@ class TFontAnalysis {
   int32_t GIDToCIDMap = -1;
   TZEVWordPairList* CIDToGIDMap = nullptr;
   std::unique_ptr<TZEVWordPairList> OwnCIDToGIDMap;
+  TZEVWordPairList* CIDToUnicodeList = nullptr;
   bool EncodingBuiltIn = false;
   bool AdobeGIDType0 = false;
   bool Embedded = false;

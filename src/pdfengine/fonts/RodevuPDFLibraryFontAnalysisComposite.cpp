@@ -89,7 +89,7 @@ void TFontAnalysis::CIDPreliminaries() {
 int32_t TFontAnalysis::GetCharset(const std::string& CMapName) {
   GIDToCIDMap = Fonts.GetCMAP(CMapName);
   const auto collection = [&](int32_t CodePage, int32_t Charset) {
-    CIDToGIDMap = LoadCPToUnicode(CodePage);
+    CIDToGIDMap = CIDToUnicodeList = LoadCPToUnicode(CodePage);
     return Charset;
   };
   if (Contains(CMapName, "JIS") || Contains(CMapName, "RKSJ") || Contains(std::string(kJapaneseCMaps), "*" + CMapName + "*"))
@@ -113,11 +113,12 @@ TFontAnalysis::TCollection TFontAnalysis::RegisteredCollection() const {
 }
 
 void TFontAnalysis::CollectionUnicodeList() {
-  if (CIDToGIDMap) return;
+  if (CIDToUnicodeList) return;
   TPDFDictionary* owner = ParentDict ? ParentDict : FontDict;
   TPDFObject* toUnicode = Resolve(owner->FindValueByKeyName("ToUnicode", false));
   if (ToStream(toUnicode) || ToName(toUnicode)) return;
-  if (const int32_t codePage = RegisteredCollection().CodePage) CIDToGIDMap = LoadCPToUnicode(codePage);
+  if (const int32_t codePage = RegisteredCollection().CodePage)
+    CIDToGIDMap = CIDToUnicodeList = LoadCPToUnicode(codePage);
 }
 
 void TFontAnalysis::UseFontFor(int32_t Charset, const std::string& FaceName) {

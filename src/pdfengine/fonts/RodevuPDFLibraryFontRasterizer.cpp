@@ -361,6 +361,54 @@ std::u16string_view TPDFFontCollection::MadeWideMap(int32_t CharCode, std::u16st
   return text;
 }
 
+std::u16string_view TPDFFontCollection::GetCompositeText(uint16_t Code, int32_t& CID, std::u16string& Buffer) const {
+  const TPDFFontCollectionData* font = FFoundFontData;
+  CID = Code;
+  if (!font) return {};
+  if (font->ToUnicodeMap) {
+    std::array<uint16_t, 4> units{};
+    const int32_t n = font->ToUnicodeMap->GetValue(Code, units);
+    if (n <= 0) return {};
+    Buffer.assign(units.begin(), units.begin() + std::min(n, 4));
+    return Buffer;
+  }
+  // A code of a predefined CMap is first turned into its CID, which the lists then take
+  // too, not only for fonts without such a CMap: PDFium reads these fonts' text the
+  // same way.
+  if (font->GIDToCIDMap != -1) {
+    const int32_t v = ResourceCMapGetValue(font->GIDToCIDMap, CID);
+    if (v != -1) CID = v & 0xFFFF;
+  }
+  // A CIDToGIDMap stream gives glyph numbers, read as text only where the font's
+  // collection has no list: no other reader recovers such a font's text either.
+  if (TZEVWordPairList* map = font->CIDToUnicodeList ? font->CIDToUnicodeList : font->CIDToGIDMap) {
+    const uint16_t value = map->GetValue(static_cast<uint16_t>(CID));
+    if (value != 0) {
+      const std::u16string_view text = GetWideMap(value, Buffer);
+      if (!text.empty()) return text;
+    }
+  }
+  if (font->AdobeGIDType0 && CID < 355) {
+    // Built-in CFF glyph order: the standard string's Unicode value.
+    const auto entry = static_cast<uint16_t>(GetStandardStringUnicode()[static_cast<size_t>(CID)] & 0xFFFF);
+    Buffer.assign(1, static_cast<char16_t>(font->SubType == "CIDFontType0" ? entry : static_cast<uint16_t>(entry - 2)));
+    return Buffer;
+  }
+  return GetWideMap(CID, Buffer);
+}
+
+int32_t TPDFFontCollection::CompositeWidthIndex(int32_t CID) const {
+  const TPDFFontCollectionData* font = FFoundFontData;
+  if (!font || !font->CIDWidths) return -1;
+  const TPDFCIDWidths& widths = *font->CIDWidths;
+  int32_t entry = widths.IndexOfCID(CID);
+  if (entry < 0 && font->GIDToCIDMap != -1 && (font->SubType == "CIDFontType2" || font->SubType == "CIDFontType0")) {
+    const int32_t v = ResourceCMapGetValue(font->GIDToCIDMap, CID);
+    if (v != -1) entry = widths.IndexOfCID(v);
+  }
+  return entry;
+}
+
 // ---- CID widths from a font's W array and from a built-in table ----
 
 std::unique_ptr<TPDFCIDWidths> TPDFFontCollection::DecodeCIDWidths(TPDFArray* W, int32_t DefaultWidth,

@@ -205,6 +205,10 @@ class TPDFFontCollectionData {
   // or the shared CID-to-Unicode list of a CJK character collection (not owned).
   TZEVWordPairList* CIDToGIDMap = nullptr;
   bool HasOwnCIDToGIDMap = false;
+  // The shared CID-to-Unicode list of the font's character collection (not owned);
+  // nullptr when none was chosen. A CIDToGIDMap stream replaces the list as the glyph
+  // map, but the CIDs' text stays the collection's.
+  TZEVWordPairList* CIDToUnicodeList = nullptr;
   // The encoding CMap is embedded in the file.
   bool EncodingBuiltIn = false;
   // Id of the encoding CMap in the collection's CMap list; -1 for none.
@@ -298,6 +302,19 @@ class TPDFFontCollection {
   // The same text without a copy: a view into the font's record, or into Buffer when
   // the text is made for the code. Valid while the record lives and Buffer is unchanged.
   std::u16string_view GetWideMap(int32_t CharCode, std::u16string& Buffer) const;
+  // The Unicode text of Code of the selected composite font, as text showing reads it:
+  // the ToUnicode program's alone when the font has one; else, by the CID the encoding
+  // CMap gives Code (Code itself when it gives none), the text of the CID in the
+  // collection's CID-to-Unicode list (for a font without list, the number of the glyph
+  // its CIDToGIDMap gives the CID, read as text), else the standard string of a CID
+  // font of Adobe-Identity without program, else the CID itself. Empty when none; a
+  // view as GetWideMap gives. CID receives the key of the code's width: that CID, or
+  // Code for a font with ToUnicode.
+  std::u16string_view GetCompositeText(uint16_t Code, int32_t& CID, std::u16string& Buffer) const;
+  // The index of the selected composite font's CIDWidths entry for CID (as
+  // GetCompositeText gave it), else for the value its encoding CMap gives CID; -1 when
+  // neither has one, and the caller takes "Default".
+  int32_t CompositeWidthIndex(int32_t CID) const;
 
   // Ref resolved through OnFindObject (the reference's own lookup when unassigned); any
   // other object as it is.

@@ -242,47 +242,17 @@ void TPDFRenderer::ExtractText(TPDFContentRun& Run) {
       FFontCol->GetCodeList(bytes, codes);
       for (const uint16_t c0 : codes) {
         int32_t c = c0;
-        t = {};
-        if (font->ToUnicodeMap) {
-          const int32_t n = font->ToUnicodeMap->GetValue(static_cast<uint32_t>(c), units);
-          if (n > 0) t = fromUnits(n);
-        } else {
-          // A code of a predefined CMap is first turned into its CID, which the glyph
-          // map then takes too, not only for fonts without such a CMap: without a
-          // program that map is the collection's CID-to-Unicode list, and PDFium reads
-          // these fonts' text the same way.
-          if (font->GIDToCIDMap != -1) {
-            const int32_t v = FFontCol->ResourceCMapGetValue(font->GIDToCIDMap, c);
-            if (v != -1) c = v & 0xFFFF;
-          }
-          if (font->CIDToGIDMap) {
-            const uint16_t g = font->CIDToGIDMap->GetValue(static_cast<uint16_t>(c));
-            if (g != 0) t = FFontCol->GetWideMap(g, made);
-          }
-          if (font->AdobeGIDType0 && t.empty() && c < 355) {
-            // Built-in CFF glyph order: the standard string's Unicode value.
-            const auto entry = static_cast<uint16_t>(GetStandardStringUnicode()[static_cast<size_t>(c)] & 0xFFFF);
-            unitText[0] = static_cast<char16_t>(font->SubType == "CIDFontType0" ? entry : static_cast<uint16_t>(entry - 2));
-            t = std::u16string_view(unitText.data(), 1);
-          }
-          if (t.empty()) t = FFontCol->GetWideMap(c, made);
-        }
+        t = FFontCol->GetCompositeText(c0, c, made);
 
         double w = u;
         show.G = 0;
         if (font->CIDWidths) {
-          const TPDFCIDWidths& widths = *font->CIDWidths;
-          int32_t entry = widths.IndexOfCID(c);
-          if (entry < 0 && (font->SubType == "CIDFontType2" || font->SubType == "CIDFontType0") &&
-              font->GIDToCIDMap != -1) {
-            const int32_t v = FFontCol->ResourceCMapGetValue(font->GIDToCIDMap, font->ToUnicodeMap ? c0 : c);
-            if (v != -1) entry = widths.IndexOfCID(v);
-          }
-          if (entry < 0) entry = widths.IndexOfDefault();
+          int32_t entry = FFontCol->CompositeWidthIndex(c);
+          if (entry < 0) entry = font->CIDWidths->IndexOfDefault();
           if (entry >= 0) {
             show.G = charSpacing;
             if (c0 == 32 && font->SingleByteCMap) show.G = show.G + wordSpacing;
-            w = widths.Width(entry) + show.G;
+            w = font->CIDWidths->Width(entry) + show.G;
           }
         }
 

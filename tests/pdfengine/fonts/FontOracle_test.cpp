@@ -452,17 +452,20 @@ TEST(FontOracle, CorpusFonts) {
 TEST(FontOracle, GeneratedFixtures) {
   for (const char* name : {"rl_standard.pdf", "rl_truetype.pdf", "rl_cjk.pdf", "mt_type1.pdf", "mt_truetype.pdf",
                            "mt_cjk.pdf", "gs_type1c.pdf", "cairo_cid.pdf", "hand_type3.pdf", "hand_truetype.pdf",
-                           "hand_type1.pdf", "hand_symbol.pdf", "hand_cid.pdf"}) {
+                           "hand_type1.pdf", "hand_symbol.pdf", "hand_cid.pdf", "hand_cid2_japan1.pdf",
+                           "hand_cid2_gb1.pdf", "hand_cid2_cns1.pdf", "hand_cid2_korea1.pdf"}) {
     CompareWithOracles(kFixtures / name, name);
   }
 }
 
 // The page text the engine gives for fonts whose text comes from neither an Encoding nor
-// a ToUnicode program, as PDFium, mupdf and pdftotext give it.
+// a ToUnicode program, as PDFium, mupdf and pdftotext give it (pdftotext is asked here,
+// the other two by the comparisons above and the page-text comparison with PDFium).
 TEST(FontFixtures, TextWithoutEncodingOrToUnicode) {
   const struct {
     const char* File;
     const char* Text;
+    bool Readers = true;  // the readers give the same text
   } cases[] = {
       // The program's own encoding, after a dictionary written before it.
       {"hand_type1.pdf", "Statement Sea"},
@@ -471,14 +474,29 @@ TEST(FontFixtures, TextWithoutEncodingOrToUnicode) {
       // An embedded CID program of Adobe-Japan1: the collection's text of CIDs 34, 35,
       // 36, 841 and 843.
       {"hand_cid.pdf", "ABC\uff5a\u3042"},
+      // Embedded TrueType programs whose CIDToGIDMap streams put CIDs 34, 35, 36 and the
+      // collection's CID of U+4E2D (and of U+D55C) on glyphs 1, 2, ...: the glyph map
+      // serves the glyphs, the collection's list the text.
+      {"hand_cid2_japan1.pdf", "ABC\u4e2d"},
+      {"hand_cid2_gb1.pdf", "ABC\u4e2d"},
+      {"hand_cid2_cns1.pdf", "ABC\u4e2d"},
+      {"hand_cid2_korea1.pdf", "ABC\u4e2d\ud55c"},
+      // The same font of the Identity ordering has no list, and no reader recovers its
+      // text: the glyph numbers 1, 2, 3 stay its text, control characters that read as
+      // one blank.
+      {"hand_cid2_identity.pdf", " ", false},
   };
+  const bool pdftotext = test_oracles::HaveCommand("pdftotext");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.File);
     const auto [out, status] =
         Shell(Quoted(fs::path(STAVRENE_BIN_DIR) / "pdf_pagetext") + " " + Quoted(kFixtures / c.File) + " --option 8");
     EXPECT_EQ(status, 0);
     EXPECT_EQ(out, std::string("page\t1\n") + c.Text + "\r\n");
+    if (pdftotext && c.Readers)
+      EXPECT_EQ(Shell("pdftotext -q -raw " + Quoted(kFixtures / c.File) + " -").first, std::string(c.Text) + "\n\f");
   }
+  if (!pdftotext) MISSING_ORACLE("pdftotext is not here");
 }
 
 }  // namespace

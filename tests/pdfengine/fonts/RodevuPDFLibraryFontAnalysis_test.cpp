@@ -798,13 +798,15 @@ TEST(FontAnalysisComposite, AToUnicodeNameMapsEveryCodeToItself) {
 
 // Without ToUnicode a CID font of a registered collection takes its collection's
 // CID-to-Unicode list whether it embeds a program or not, and whatever its descriptor;
-// a ToUnicode program or the Identity ordering leaves it without.
+// a ToUnicode program or the Identity ordering leaves it without. A CIDToGIDMap stream
+// becomes the glyph map, and the list stays the text's.
 TEST(FontAnalysisComposite, CollectionListWithoutToUnicode) {
   const struct {
     const char* what;
     const char* type0;       // entries of the Type0 font besides its descendant
     const char* descendant;  // entries of the CID font besides its subtype
     bool list;               // whether the collection's list is taken
+    bool glyphMap = false;   // whether the glyph map is the font's own stream (CID 1 -> 7)
   } cases[] = {
       {"CFF program", "/Encoding/Identity-H", "/Subtype/CIDFontType0/FontDescriptor<</Flags 4/FontFile3 3 0 R>>", true},
       {"CFF program and ToUnicode", "/Encoding/Identity-H/ToUnicode 4 0 R",
@@ -813,6 +815,12 @@ TEST(FontAnalysisComposite, CollectionListWithoutToUnicode) {
        "/Subtype/CIDFontType0/FontDescriptor<</Flags 4/FontFile3 3 0 R>>", false},
       {"TrueType program", "/Encoding/Identity-H",
        "/Subtype/CIDFontType2/FontDescriptor<</Flags 4/FontFile2 3 0 R>>/CIDToGIDMap/Identity", true},
+      {"TrueType program and glyph map", "/Encoding/Identity-H",
+       "/Subtype/CIDFontType2/FontDescriptor<</Flags 4/FontFile2 3 0 R>>/CIDToGIDMap 6 0 R", true, true},
+      {"glyph map without program", "/Encoding/Identity-H",
+       "/Subtype/CIDFontType2/BaseFont/Ryumin-Light/FontDescriptor<</Flags 4>>/CIDToGIDMap 6 0 R", true, true},
+      {"TrueType program, glyph map and ToUnicode", "/Encoding/Identity-H/ToUnicode 4 0 R",
+       "/Subtype/CIDFontType2/FontDescriptor<</Flags 4/FontFile2 3 0 R>>/CIDToGIDMap 6 0 R", false, true},
       {"no descriptor", "/Encoding/90ms-RKSJ-H", "/Subtype/CIDFontType2", true},
       // The registered collection is read from the system info, not from the CMap name.
       {"embedded CMap of any name", "/Encoding 5 0 R", "/Subtype/CIDFontType0/FontDescriptor<</Flags 4>>", true},
@@ -831,13 +839,21 @@ TEST(FontAnalysisComposite, CollectionListWithoutToUnicode) {
       doc.Stream(3, "<<>>", "\x01\x00\x04\x02"s);
       doc.Stream(4, "<<>>", kToUnicode);
       doc.Stream(5, "<</CMapName/Custom>>", "begincmap 1 begincidrange <0000> <FFFF> 0 endcidrange endcmap");
+      doc.Stream(6, "<<>>", "\x00\x00\x00\x07"s);
       TPDFFontCollection fonts;
       doc.Attach(fonts);
       fonts.GetFontData(doc.Ref(1));
       const TPDFFontCollectionData& font = *fonts.FoundFontData();
       const int32_t codePage = c.list ? orderingCodePage : 0;
-      EXPECT_EQ(font.CIDToGIDMap, codePage ? LoadCPToUnicode(codePage) : nullptr);
-      EXPECT_FALSE(font.HasOwnCIDToGIDMap);
+      TZEVWordPairList* list = codePage ? LoadCPToUnicode(codePage) : nullptr;
+      EXPECT_EQ(font.CIDToUnicodeList, list);
+      EXPECT_EQ(font.HasOwnCIDToGIDMap, c.glyphMap);
+      if (c.glyphMap) {
+        ASSERT_NE(font.CIDToGIDMap, nullptr);
+        EXPECT_EQ(font.CIDToGIDMap->GetValue(1), 7);
+      } else {
+        EXPECT_EQ(font.CIDToGIDMap, list);
+      }
     }
   }
 }
