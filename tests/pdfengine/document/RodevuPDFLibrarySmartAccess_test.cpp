@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -14,6 +15,7 @@
 #include "../reader/FilterOracles.h"
 #include "../reader/TestPdf.h"
 #include "../text/TextFunnelRuns.h"
+#include "FlatTree.h"
 #include "pdfengine/crypt/RodevuPDFLibrarySmartAccessInfo.h"
 #include "pdfengine/fonts/RodevuPDFLibraryFontRasterizer.h"
 #include "pdfengine/text/RodevuPDFLibraryTextFunnel.h"
@@ -247,6 +249,49 @@ TEST(DocumentPages, TreesOtherReadersRead) {
       EXPECT_DOUBLE_EQ(doc.GetPageHeight(page), expected.height);
     }
     EXPECT_EQ(Found(doc.FindPage(c.count + 1)), 0);
+  }
+}
+
+// The pages of one node asked for in order: each step finds the page before among the
+// node's kids where it first stands, and takes the kid after it. A page named twice is
+// followed, at its second place too, by the kid after its first; the walk by the counts,
+// for a page asked for out of order, takes its place as it comes.
+TEST(DocumentPages, TheKidAfterThePageBeforeIsTheKidAfterItsFirstPlace) {
+  const LookupCase cases[] = {
+      {"3 4 3 5", {1, 2, 3, 4}, {3, 4, 3, 4}},
+      {"3 4 3 5", {4, 3}, {5, 3}},
+      {"3 4 3 5", {3, 4}, {3, 4}},
+      {"3 3 4", {1, 2, 3}, {3, 3, 3}},
+  };
+  for (const LookupCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.fixture << " asked for " << testing::PrintToString(c.pages));
+    std::vector<int32_t> kids;
+    std::istringstream numbers(c.fixture);
+    for (int32_t kid = 0; numbers >> kid;) kids.push_back(kid);
+    TZEVMemoryStream stream(FlatTree(kids));
+    TRevuzIZOLink link(stream, u"");
+    ASSERT_TRUE(link.FOkay);
+    std::vector<int32_t> found;
+    for (const int32_t page : c.pages) found.push_back(Found(link.FDoc->FindPage(page)));
+    EXPECT_EQ(found, c.expected);
+  }
+}
+
+// A node of thousands of pages read in order costs each kid a look or two, not a search
+// from the node's first kid for every page.
+TEST(DocumentPages, ANodeOfManyPagesIsReadInOrderInLinearWork) {
+  for (const int32_t pages : {500, 2000}) {
+    SCOPED_TRACE(pages);
+    TZEVMemoryStream stream(FlatTree(pages));
+    TRevuzIZOLink link(stream, u"");
+    ASSERT_TRUE(link.FOkay);
+    TRevuzIZODocument& doc = *link.FDoc;
+    ASSERT_EQ(doc.PageCount(), pages);
+    for (int32_t n = 1; n <= pages; ++n) ASSERT_EQ(Found(doc.FindPage(n)), 2 + n);
+    EXPECT_EQ(Found(doc.FindPage(pages + 1)), 0);
+    // Each kid is looked at once where the page before is searched for, and once as the
+    // kid after it; the walks for the first page and past the last add a node's worth.
+    EXPECT_LE(doc.KidsVisited(), 3 * pages + 2);
   }
 }
 
