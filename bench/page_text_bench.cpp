@@ -26,10 +26,8 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "FacadePass.h"
 #include "PdfiumPass.h"
-#include "pdfengine/document/RodevuPDFLibrary.h"
-#include "pdfstatement/PDFExtractorRodevu.h"
-#include "rtl/Strings.h"
 
 namespace {
 
@@ -99,41 +97,19 @@ const std::string& LongStatement() {
 
 const std::string kEmbedded = std::string(STAVRENE_TEST_DATA) + "/pdfengine/text/fixtures/pages/rl_embedded.pdf";
 
-// Our engine: every page's blocks as the text source reads them. The characters seen.
-size_t RadevPass(const std::string& file, int& pages) {
-  const std::unique_ptr<pdfengine::TRodevuPDFLibrary> facade = TPDFExtractorRodevu::QPFactory();
-  const int32_t h = facade->DAOpenFileReadOnly(rtl::FromUtf8(file), u"");
-  if (h == 0) return 0;
-  size_t seen = 0;
-  pages = facade->DAGetPageCount(h);
-  for (int32_t n = 1; n <= pages; ++n) {
-    const int32_t list = facade->DAExtractPageTextBlocks(h, facade->DAFindPage(h, n), pdfengine::ptTextBlocks);
-    for (int32_t i = 1; i <= facade->DAGetTextBlockCount(list); ++i) {
-      const std::u16string text = facade->DAGetTextBlockText(list, i);
-      for (int32_t k = 1; k <= 8; ++k) benchmark::DoNotOptimize(facade->DAGetTextBlockBound(list, i, k));
-      for (size_t c = 1; c <= text.size(); ++c)
-        benchmark::DoNotOptimize(facade->DAGetTextBlockCharWidth(list, i, static_cast<int32_t>(c)));
-      seen += text.size();
-    }
-    facade->DAReleaseTextBlocks(list);
-  }
-  facade->DACloseFile(h);
-  return seen;
-}
-
 void Compare(benchmark::State& state, const std::string& file) {
   if (!pdfium::Library::Shared().Available()) {
     state.SkipWithError("PDFium is not available");
     return;
   }
   int pages = 0;
-  benchmark::DoNotOptimize(RadevPass(file, pages));
+  benchmark::DoNotOptimize(bench::FacadePass(file, pages));
   benchmark::DoNotOptimize(bench::PdfiumPass(file, &pages));
   bench::TPassTimes ours, theirs;
   size_t chars = 0;
   for (auto _ : state) {
     double start = bench::CpuNow();
-    chars = RadevPass(file, pages);
+    chars = bench::FacadePass(file, pages);
     const double seconds = bench::CpuNow() - start;
     ours.Add(seconds);
     state.SetIterationTime(seconds);
@@ -195,7 +171,8 @@ int main(int argc, char** argv) {
   }
   if (argc == 4 && std::strcmp(argv[1], "--run") == 0) {
     int pages = 0;
-    const size_t seen = std::strcmp(argv[2], "pdfium") == 0 ? bench::PdfiumPass(argv[3], &pages) : RadevPass(argv[3], pages);
+    const size_t seen =
+        std::strcmp(argv[2], "pdfium") == 0 ? bench::PdfiumPass(argv[3], &pages) : bench::FacadePass(argv[3], pages);
     if (seen == 0) return 1;
     std::printf("%ld\n", bench::HighWaterKiB());
     return 0;
