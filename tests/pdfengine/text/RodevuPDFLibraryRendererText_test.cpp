@@ -80,7 +80,8 @@ TEST(RendererFontSelection, ANameMeansTheFontOfTheResourcesItIsUsedIn) {
 // take turns between Helvetica and Courier, and every run shows in the font of its name.
 TEST(RendererFontSelection, ThousandsOfFontNamesAreEachFoundAtOnce) {
   constexpr int kNames = 2000;
-  PageFile page{"", "", "", "", {"<< /Type /Font /Subtype /Type1 /BaseFont /Courier /Encoding /WinAnsiEncoding >>"}};
+  PageFile page;
+  page.Objects = {"<< /Type /Font /Subtype /Type1 /BaseFont /Courier /Encoding /WinAnsiEncoding >>"};
   for (int i = 0; i < kNames; ++i) {
     page.Fonts += " /N" + std::to_string(i) + (i % 2 == 0 ? " 5 0 R" : " 6 0 R");
     // One run a line, in rows of twenty.
