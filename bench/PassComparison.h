@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "BenchSupport.h"
 #include "PdfiumPass.h"
@@ -16,12 +17,13 @@ namespace bench {
 
 // Both passes over File, each timed by CPU (RadevPass(File, Pages) gives the characters
 // it saw): our pages/s, PDFium's pages/s and their ratio (speed_vs_pdfium, above 1 when
-// ours is faster), from the middle pass of each.
+// ours is faster), from the middle pass of each. Gives those two middle CPU times, ours
+// first; zeros when PDFium is not there.
 template <typename Pass>
-void CompareWithPdfium(benchmark::State& state, const std::string& File, Pass&& RadevPass) {
+std::pair<double, double> CompareWithPdfium(benchmark::State& state, const std::string& File, Pass&& RadevPass) {
   if (!pdfium::Library::Shared().Available()) {
     state.SkipWithError("PDFium is not available");
-    return;
+    return {0, 0};
   }
   int pages = 0;
   benchmark::DoNotOptimize(RadevPass(File, pages));
@@ -43,6 +45,7 @@ void CompareWithPdfium(benchmark::State& state, const std::string& File, Pass&& 
   state.counters["radev_pages/s"] = pages / ours.Median();
   state.counters["pdfium_pages/s"] = pages / theirs.Median();
   state.counters["speed_vs_pdfium"] = theirs.Median() / ours.Median();
+  return {ours.Median(), theirs.Median()};
 }
 
 inline double FileMB(const std::string& File) {

@@ -27,10 +27,8 @@
 #include <string>
 
 #include "BenchSupport.h"
+#include "FacadePass.h"
 #include "PassComparison.h"
-#include "pdfengine/document/RodevuPDFLibrary.h"
-#include "pdfstatement/PDFExtractorRodevu.h"
-#include "rtl/Strings.h"
 
 namespace {
 
@@ -89,28 +87,12 @@ const std::string& LongDocument() {
   return path;
 }
 
-// Our engine: every page's blocks as the text source reads them. The characters seen.
-size_t RadevPass(const std::string& file, int& pages) {
-  const std::unique_ptr<pdfengine::TRodevuPDFLibrary> facade = TPDFExtractorRodevu::QPFactory();
-  const int32_t h = facade->DAOpenFileReadOnly(rtl::FromUtf8(file), u"");
-  if (h == 0) return 0;
-  size_t seen = 0;
-  pages = facade->DAGetPageCount(h);
-  for (int32_t n = 1; n <= pages; ++n) {
-    const int32_t list = facade->DAExtractPageTextBlocks(h, facade->DAFindPage(h, n), pdfengine::ptTextBlocks);
-    for (int32_t i = 1; i <= facade->DAGetTextBlockCount(list); ++i) seen += facade->DAGetTextBlockText(list, i).size();
-    facade->DAReleaseTextBlocks(list);
-  }
-  facade->DACloseFile(h);
-  return seen;
-}
-
 void Compare(benchmark::State& state, const std::string& file) {
   if (!std::filesystem::exists(kProgram)) {
     state.SkipWithError("DejaVuSans.ttf is not installed (fonts-dejavu-core)");
     return;
   }
-  bench::CompareWithPdfium(state, file, RadevPass);
+  bench::CompareWithPdfium(state, file, bench::FacadePass);
 }
 
 void BM_DirectFonts500(benchmark::State& state) { Compare(state, Document()); }
@@ -138,7 +120,7 @@ int main(int argc, char** argv) {
     std::ofstream(argv[2], std::ios::binary) << document;
     return 0;
   }
-  if (argc == 4 && std::strcmp(argv[1], "--run") == 0) return bench::RunOnePass(argv[2], argv[3], RadevPass);
+  if (argc == 4 && std::strcmp(argv[1], "--run") == 0) return bench::RunOnePass(argv[2], argv[3], bench::FacadePass);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -26,10 +26,8 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "FacadePass.h"
 #include "PassComparison.h"
-#include "pdfengine/document/RodevuPDFLibrary.h"
-#include "pdfstatement/PDFExtractorRodevu.h"
-#include "rtl/Strings.h"
 
 namespace {
 
@@ -99,29 +97,7 @@ const std::string& LongStatement() {
 
 const std::string kEmbedded = std::string(STAVRENE_TEST_DATA) + "/pdfengine/text/fixtures/pages/rl_embedded.pdf";
 
-// Our engine: every page's blocks as the text source reads them. The characters seen.
-size_t RadevPass(const std::string& file, int& pages) {
-  const std::unique_ptr<pdfengine::TRodevuPDFLibrary> facade = TPDFExtractorRodevu::QPFactory();
-  const int32_t h = facade->DAOpenFileReadOnly(rtl::FromUtf8(file), u"");
-  if (h == 0) return 0;
-  size_t seen = 0;
-  pages = facade->DAGetPageCount(h);
-  for (int32_t n = 1; n <= pages; ++n) {
-    const int32_t list = facade->DAExtractPageTextBlocks(h, facade->DAFindPage(h, n), pdfengine::ptTextBlocks);
-    for (int32_t i = 1; i <= facade->DAGetTextBlockCount(list); ++i) {
-      const std::u16string text = facade->DAGetTextBlockText(list, i);
-      for (int32_t k = 1; k <= 8; ++k) benchmark::DoNotOptimize(facade->DAGetTextBlockBound(list, i, k));
-      for (size_t c = 1; c <= text.size(); ++c)
-        benchmark::DoNotOptimize(facade->DAGetTextBlockCharWidth(list, i, static_cast<int32_t>(c)));
-      seen += text.size();
-    }
-    facade->DAReleaseTextBlocks(list);
-  }
-  facade->DACloseFile(h);
-  return seen;
-}
-
-void Compare(benchmark::State& state, const std::string& file) { bench::CompareWithPdfium(state, file, RadevPass); }
+void Compare(benchmark::State& state, const std::string& file) { bench::CompareWithPdfium(state, file, bench::FacadePass); }
 
 void BM_Standard500(benchmark::State& state) { Compare(state, Statement()); }
 BENCHMARK(BM_Standard500)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
@@ -144,7 +120,7 @@ int main(int argc, char** argv) {
     std::ofstream(argv[2], std::ios::binary) << MakeStatement(pages);
     return 0;
   }
-  if (argc == 4 && std::strcmp(argv[1], "--run") == 0) return bench::RunOnePass(argv[2], argv[3], RadevPass);
+  if (argc == 4 && std::strcmp(argv[1], "--run") == 0) return bench::RunOnePass(argv[2], argv[3], bench::FacadePass);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -62,12 +62,12 @@ TVerorEDA::~TVerorEDA() {
 
 int32_t TVerorEDA::IntCast(const void* Item) {
   if (!Item) return 0;
-  auto found = std::find(FIntCasts.begin(), FIntCasts.end(), Item);
-  if (found == FIntCasts.end()) {
+  const auto [entry, added] = FIntCastPositions.emplace(Item, static_cast<uint32_t>(FIntCasts.size()));
+  if (added)
     FIntCasts.push_back(Item);
-    found = FIntCasts.end() - 1;
-  }
-  return static_cast<int32_t>(kHandleBits + static_cast<uint32_t>(found - FIntCasts.begin()));
+  else
+    ++FHandleEntriesCompared;
+  return static_cast<int32_t>(kHandleBits + entry->second);
 }
 
 const void* TVerorEDA::IntUncast(int32_t Handle) const {

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "pdfengine/document/RodevuPDFLibrarySmartAccess.h"
@@ -108,6 +109,8 @@ class TVerorEDA {
 
   const TZEVExtractionOptions& DATextExtractOptions() const { return FDATextExtractOptions; }
   int32_t MeasurementUnits() const { return FMeasurementUnits; }
+  // Entries of the handle table an object was compared with to find its handle.
+  int64_t HandleEntriesCompared() const { return FHandleEntriesCompared; }
 
  protected:
   // The handle of Item (0 for nullptr); the same object always gets the same handle.
@@ -123,6 +126,11 @@ class TVerorEDA {
   std::vector<std::unique_ptr<TRevuzIZOLink>> FOpenFiles;
   TZEVExtractionOptions FDATextExtractOptions;
   std::vector<const void*> FIntCasts;
+  // The position of each object in FIntCasts: a reader of every page makes a handle for
+  // each page and each of its lists, and a search from the start would cost the table's
+  // length each time.
+  std::unordered_map<const void*, uint32_t> FIntCastPositions;
+  int64_t FHandleEntriesCompared = 0;
   std::vector<std::unique_ptr<TPDFTextList>> FTextBlockLists;
   // The list found for the handle asked about last, for the next question: a reader asks
   // for every corner and every character's width of a list in turn. A handle always

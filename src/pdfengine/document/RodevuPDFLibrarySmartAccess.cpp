@@ -94,8 +94,9 @@ TPDFObject* TRevuzIZODocument::GetObject(int32_t ObjectNumber, TPDFStructure* St
 }
 
 void TRevuzIZODocument::ChangeObject(int32_t ObjNum, TPDFObject* Obj) {
-  // The fonts were analysed from the objects as they stood.
+  // The fonts were analysed, and the kids' positions noted, from the objects as they stood.
   FFontCol.reset();
+  FKidPositions = {};
   const int32_t replaced = ReplacementIndex(ObjNum);
   if (replaced >= 0) {
     FNewObjects[static_cast<size_t>(replaced)] = Obj;
@@ -278,19 +279,36 @@ TPDFIndRef* TRevuzIZODocument::GetNextPageRef(int32_t Page, TPDFIndRef* PrevRef)
     TPDFIndRef* parentRef = previous ? ToIndRef(previous->FindValueByKeyName("Parent", false)) : nullptr;
     TPDFDictionary* parent = parentRef ? ToDictionary(GetObject(parentRef->ObjNum, nullptr)) : nullptr;
     TPDFArray* kids = parent ? ResolvedArray(parent->FindValueByKeyName("Kids", false), nullptr) : nullptr;
-    // The first kid whose text is PrevRef's ("N G R"), which only a reference with the
-    // same two numbers has: compared as numbers, not by writing out every kid before it.
-    int32_t at = -1;
-    for (int32_t i = 0; kids && i < kids->GetCount() && at < 0; ++i) {
-      const TPDFIndRef* kid = ToIndRef(kids->GetItem(i));
-      if (kid && kid->ObjNum == PrevRef->ObjNum && kid->GenNum == PrevRef->GenNum) at = i;
-    }
+    const int32_t at = kids ? KidPosition(*kids, *PrevRef) : -1;
     if (at >= 0 && at < kids->GetCount() - 1) {
+      ++FKidsVisited;
       TPDFIndRef* next = ToIndRef(kids->GetItem(at + 1));
       if (next && IsPage(next)) return HandOut(next);
     }
   }
   return FindPageRef(Page);
+}
+
+int32_t TRevuzIZODocument::KidPosition(const TPDFArray& Kids, const TPDFIndRef& Ref) {
+  // The first kid whose text is Ref's ("N G R"), which only a reference with the same
+  // two numbers has: compared as numbers, not by writing out every kid before it.
+  const auto key = [](const TPDFIndRef& Kid) {
+    return static_cast<uint64_t>(static_cast<uint32_t>(Kid.ObjNum)) << 32 | static_cast<uint32_t>(Kid.GenNum);
+  };
+  TKidPositions& known = FKidPositions;
+  if (known.Kids != &Kids || known.Looked > Kids.GetCount()) {
+    known = {};
+    known.Kids = &Kids;
+  }
+  if (const auto found = known.First.find(key(Ref)); found != known.First.end()) return found->second;
+  while (known.Looked < Kids.GetCount()) {
+    const int32_t at = known.Looked++;
+    ++FKidsVisited;
+    const TPDFIndRef* kid = ToIndRef(Kids.GetItem(at));
+    if (!kid || !known.First.emplace(key(*kid), at).second) continue;
+    if (kid->ObjNum == Ref.ObjNum && kid->GenNum == Ref.GenNum) return at;
+  }
+  return -1;
 }
 
 TPDFIndRef* TRevuzIZODocument::RepairPagesPointingAtPage() {
@@ -362,6 +380,7 @@ TPDFIndRef* TRevuzIZODocument::FindPageRef(int32_t Page) {
     if (!kids) break;
     counted = 0;
     for (int32_t i = 0; i < kids->GetCount() && a < Page; ++i) {
+      ++FKidsVisited;
       lastKid = kids->GetItem(i);
       n = KidPageCount(lastKid, temp, lastIsPage);
       a += n;

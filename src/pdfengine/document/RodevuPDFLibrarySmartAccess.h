@@ -97,6 +97,8 @@ class TRevuzIZODocument {
   TPDFIndRef* GetNextPageRef(int32_t Page, TPDFIndRef* PrevRef);
   // The walk of the page tree by its /Count values.
   TPDFIndRef* FindPageRef(int32_t Page);
+  // Kids of page-tree nodes looked at by the page lookups so far.
+  int64_t KidsVisited() const { return FKidsVisited; }
   bool IsPage(TPDFIndRef* Ref);
   // Whether Ref is a page reference FindPage returned (so it is alive).
   bool HandedOutPage(const TPDFIndRef* Ref) const { return FHandedOutPages.count(Ref) != 0; }
@@ -192,6 +194,9 @@ class TRevuzIZODocument {
   // A new reference in the local structure to the object Ref names, recorded as handed out.
   TPDFIndRef* HandOut(const TPDFIndRef* Ref);
   TPDFArray* ResolvedArray(TPDFObject* Value, TPDFStructure* Structure);
+  // The position of the first kid of Kids that names Ref's object and generation; -1
+  // when none does.
+  int32_t KidPosition(const TPDFArray& Kids, const TPDFIndRef& Ref);
   // The object of a page's number, as IsPage and PageDictFromRef read it: a replacement
   // object as it is, else the object parsed into FPageStructure, valid until another
   // number is asked for.
@@ -231,6 +236,17 @@ class TRevuzIZODocument {
   TPDFObject* FPageObject = nullptr;
   // ReachablePageCount, once it was needed; -1 before.
   int32_t FReachablePages = -1;
+  // Where the kids of the node the sibling step went through last first occur, as far
+  // as it looked: the pages of one node are asked for one after another, and a search
+  // from the node's first kid for each of them would make a node of many pages cost the
+  // square of its size.
+  struct TKidPositions {
+    const TPDFArray* Kids = nullptr;
+    int32_t Looked = 0;  // the kids before this position are in First
+    std::unordered_map<uint64_t, int32_t> First;
+  };
+  TKidPositions FKidPositions;
+  int64_t FKidsVisited = 0;
 };
 
 class TRevuzIZOLink {

@@ -281,39 +281,13 @@ void TPDFFontCollection::FastGetFontData(int32_t ObjNum) {
 }
 
 void TPDFFontCollection::UpdateMapObjNum() {
-  const size_t old = FMapObjNum.size();
-  const size_t n = FFontData.size();
-  FMapObjNum.resize(n);
-  FMapIndex.resize(n);
-  for (size_t i = old; i < n; ++i) {
-    FMapObjNum[i] = FFontData[i]->ObjNum;
-    FMapIndex[i] = static_cast<int32_t>(i);
-  }
-  // A Shell sort whose last pass (gap 1) is an insertion sort. The first gap is at
-  // least 1: with two fonts, (n - 1) div 2 would be 0 and leave them unsorted, and the
-  // font the search then misses would be analysed again at every selection.
-  const auto count = static_cast<int64_t>(n);
-  for (int64_t gap = std::max<int64_t>((count - 1) / 2, 1); gap >= 1; gap /= 2) {
-    for (int64_t i = 0; i + gap < count; ++i) {
-      for (int64_t j = i; j >= 0 && FMapObjNum[j + gap] < FMapObjNum[j]; j -= gap) {
-        std::swap(FMapObjNum[j], FMapObjNum[j + gap]);
-        std::swap(FMapIndex[j], FMapIndex[j + gap]);
-      }
-    }
-  }
+  for (; FMapped < FFontData.size(); ++FMapped)
+    FMapIndex.emplace(FFontData[FMapped]->ObjNum, static_cast<int32_t>(FMapped));
 }
 
 int32_t TPDFFontCollection::FindMapObjNum(int32_t ObjNum) const {
-  size_t lo = 0;
-  size_t hi = FMapObjNum.size();
-  while (lo < hi) {
-    const size_t mid = lo + (hi - lo) / 2;
-    if (FMapObjNum[mid] < ObjNum)
-      lo = mid + 1;
-    else
-      hi = mid;
-  }
-  return lo < FMapObjNum.size() && FMapObjNum[lo] == ObjNum ? FMapIndex[lo] : -1;
+  const auto found = FMapIndex.find(ObjNum);
+  return found == FMapIndex.end() ? -1 : found->second;
 }
 
 void TPDFFontCollection::GetCodeList(const std::string& Text, TVerorEDACodeList& CodeList) const {

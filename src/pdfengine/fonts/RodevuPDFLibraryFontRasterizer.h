@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -263,6 +264,8 @@ class TPDFFontCollection {
   // How many font dictionaries were analysed (a composite font and its descendant are
   // two).
   int64_t AnalysisCount() const { return FAnalyses; }
+  // Object numbers compared by the map's searches and insertions so far.
+  int64_t FontsCompared() const { return FFontsCompared; }
   // How many embedded programs were read from their streams.
   int64_t ProgramReadCount() const { return FProgramReads; }
 
@@ -322,7 +325,8 @@ class TPDFFontCollection {
   // The decoded bytes of a stream reached through Ref (nullptr for a direct one).
   std::string StreamBytes(TPDFStream* Stream, TPDFIndRef* Ref) const;
 
-  // The cache: object numbers sorted ascending with their records' indexes.
+  // Enters the records made since the last update into the map, each under its object
+  // number; a number already there keeps its record.
   void UpdateMapObjNum();
   // Index in FFontData of the record of ObjNum; -1 when none.
   int32_t FindMapObjNum(int32_t ObjNum) const;
@@ -395,8 +399,21 @@ class TPDFFontCollection {
 
   std::vector<std::unique_ptr<TRodevuPDFLibraryCMap>> CMapList;
 
-  std::vector<int32_t> FMapObjNum;
-  std::vector<int32_t> FMapIndex;
+  // Each object number compared is counted in the collection's FFontsCompared.
+  struct TCountedLess {
+    int64_t* Count;
+    bool operator()(int32_t A, int32_t B) const {
+      ++*Count;
+      return A < B;
+    }
+  };
+  int64_t FFontsCompared = 0;
+  // The cache: the index in FFontData of the record of each object number, in order of
+  // the numbers. A tree: a page of thousands of fonts adds each in the time of a search,
+  // where a sorted array moves or sorts all the others for each.
+  std::map<int32_t, int32_t, TCountedLess> FMapIndex{TCountedLess{&FFontsCompared}};
+  // The records of FFontData entered into the map, from the first.
+  size_t FMapped = 0;
   // Every record made, in the order of analysis.
   std::vector<std::unique_ptr<TPDFFontCollectionData>> FFontData;
   TPDFFontCollectionData* FFoundFontData = nullptr;

@@ -413,6 +413,9 @@ class TPDFStructure {
   bool OldFormat = true;
   std::string PDFPrecision = "0.0000";
   int32_t PDFPrecNum = 4;
+  // Keys of parsed dictionaries that a new key of theirs was compared with (or looked up
+  // among), so far.
+  int64_t FKeysCompared = 0;
 
  private:
   template <typename T>

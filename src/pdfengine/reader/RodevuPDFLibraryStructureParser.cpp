@@ -3,6 +3,8 @@
 // keywords obj, endobj and stream are the file reader's business.
 #include <algorithm>
 #include <exception>
+#include <string_view>
+#include <unordered_map>
 
 #include "pdfengine/reader/RodevuPDFLibraryLimits.h"
 #include "pdfengine/reader/RodevuPDFLibraryStructure.h"
@@ -15,6 +17,14 @@ namespace {
 // An array that starts with a reference reserves room for one item per "R" up to its
 // closing bracket; beyond this many the hint only costs memory.
 constexpr int64_t kMaxReservedItems = 1 << 16;
+
+// From this many entries on, a dictionary's keys are found through an index while it is
+// parsed: below, a look at every key before is quicker; beyond, it would make a
+// dictionary of thousands of keys (a page's fonts) cost the square of their number.
+constexpr size_t kIndexedKeys = 16;
+
+// The position of each key of a large dictionary being parsed.
+using TKeyPositions = std::unordered_map<std::string_view, size_t>;
 
 // One parse. Positions are 1-based as in the rest of the engine: P runs from 1 to
 // N + 1, and At(P) is the character at P.
@@ -76,6 +86,7 @@ class TObjectParser {
     ++FDepth;
     P += 2;
     TPDFDictionary* dict = FOwner.NewDictionary();
+    TKeyPositions keys;
     for (;;) {
       SkipWhitespace();
       TPDFObject* key = ReadValue();
@@ -83,12 +94,33 @@ class TObjectParser {
       TPDFObject* value = ReadValue();
       TPDFName* name = ToName(key);
       if (!value || !name) break;
-      dict->StoreEntry(name, value);
+      StoreEntry(*dict, keys, name, value);
     }
     dict->FChanged = false;
     if (N - P + 1 >= 2 && At(P) == '>' && At(P + 1) == '>') P += 2;
     --FDepth;
     return dict;
+  }
+
+  // What TPDFDictionary::StoreEntry does: a key given again takes the place of the
+  // first, with its new key object and value.
+  void StoreEntry(TPDFDictionary& Dict, TKeyPositions& Keys, TPDFName* Name, TPDFObject* Value) {
+    std::vector<TPDFEntry>& entries = Dict.Entries;
+    if (entries.size() < kIndexedKeys) {
+      FOwner.FKeysCompared += static_cast<int64_t>(entries.size());
+      Dict.StoreEntry(Name, Value);
+      return;
+    }
+    if (Keys.empty()) {
+      for (size_t i = 0; i < entries.size(); ++i) Keys.emplace(entries[i].Key->FValue, i);
+      FOwner.FKeysCompared += static_cast<int64_t>(entries.size());
+    }
+    ++FOwner.FKeysCompared;
+    const auto [at, added] = Keys.emplace(Name->FValue, entries.size());
+    if (added)
+      entries.push_back(TPDFEntry{Name, Value});
+    else
+      entries[at->second] = TPDFEntry{Name, Value};
   }
 
   TPDFObject* ReadArray() {

@@ -156,6 +156,7 @@ void TPDFRenderer::Render() {
   FNestedRuns = 0;
   FNestedContentBytes = 0;
   FFontNames.clear();
+  FFontIndexes.clear();
   if (FPageDict) SubRender(FPageDict, nullptr);
 }
 

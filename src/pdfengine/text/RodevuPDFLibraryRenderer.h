@@ -194,6 +194,9 @@ class TPDFRenderer {
   }
   // Nested content runs (form XObjects, appearance streams) of the last Render.
   int64_t NestedRuns() const { return FNestedRuns; }
+  // Font names compared with others or entered into an index to find the fonts that
+  // text selects, since the renderer was made.
+  int64_t FontNamesCompared() const { return FFontNamesCompared; }
 
   // The page to interpret (not owned).
   TPDFDictionary* FPageDict = nullptr;
@@ -273,6 +276,9 @@ class TPDFRenderer {
 
   // ---- Text ----
   void SelectFont(TPDFContentRun& Run);
+  // The value of Key in a font dictionary (the first entry of that name); nullptr when
+  // there is none.
+  TPDFObject* FontValue(const TPDFDictionary& Fonts, std::string_view Key);
   void ExtractText(TPDFContentRun& Run);
 
   TPDFFontCollection* FFontCol;
@@ -319,6 +325,12 @@ class TPDFRenderer {
   };
   static constexpr size_t kMaxFontNames = 32;
   std::vector<TFontName> FFontNames;
+  // The entries of each font dictionary of more than kMaxFontNames entries by name, made
+  // at its first search, for the page: a page of thousands of fonts selects each by a
+  // name of its own, and a search of the dictionary for each would cost the square of
+  // their number.
+  std::unordered_map<const TPDFDictionary*, std::unordered_map<std::string_view, TPDFObject*>> FFontIndexes;
+  int64_t FFontNamesCompared = 0;
   // What the text-showing routine keeps from one call to the next, for the storage:
   // the pending run and its offsets, a run of one character, the text made for a code,
   // the bytes of a shown string and a composite font's codes.

@@ -49,6 +49,7 @@ void TPDFRenderer::SelectFont(TPDFContentRun& Run) {
   if (!Run.Resources || font.empty() || font[0] != '/') return;
   TPDFObject* value = nullptr;
   const auto known = std::find_if(FFontNames.begin(), FFontNames.end(), [&](const TFontName& Known) {
+    ++FFontNamesCompared;
     return Known.Resources == Run.Resources && Known.Name == font;
   });
   if (known != FFontNames.end()) {
@@ -57,7 +58,7 @@ void TPDFRenderer::SelectFont(TPDFContentRun& Run) {
     if (TPDFDictionary* fonts = Run.Resources->GetDictFor("Font", FOnFindObject)) {
       std::string key = font.substr(1);
       if (key.find('#') != std::string::npos) key = ZEVStringReplace(key, "#20", " ");
-      value = fonts->FindValueByKeyName(key, false);
+      value = FontValue(*fonts, key);
     }
     if (FFontNames.size() < kMaxFontNames) FFontNames.push_back({Run.Resources, font, value});
   }
@@ -66,6 +67,24 @@ void TPDFRenderer::SelectFont(TPDFContentRun& Run) {
   } else if (TPDFDictionary* dict = ToDictionary(value)) {
     FFontCol->GetFontDataFromDict(dict);
   }
+}
+
+TPDFObject* TPDFRenderer::FontValue(const TPDFDictionary& Fonts, std::string_view Key) {
+  if (Fonts.Entries.size() <= kMaxFontNames) {
+    const int32_t at = Fonts.FindIndexByKeyName(Key);
+    FFontNamesCompared += at < 0 ? static_cast<int64_t>(Fonts.Entries.size()) : at + 1;
+    return at < 0 ? nullptr : Fonts.Entries[static_cast<size_t>(at)].Value;
+  }
+  const auto [index, made] = FFontIndexes.try_emplace(&Fonts);
+  if (made) {
+    // A name given twice is the first entry's, as a search from the start finds it.
+    for (const TPDFEntry& entry : Fonts.Entries)
+      if (entry.Key) index->second.emplace(entry.Key->FValue, entry.Value);
+    FFontNamesCompared += static_cast<int64_t>(Fonts.Entries.size());
+  }
+  ++FFontNamesCompared;
+  const auto found = index->second.find(Key);
+  return found == index->second.end() ? nullptr : found->second;
 }
 
 // ---- Text showing ----

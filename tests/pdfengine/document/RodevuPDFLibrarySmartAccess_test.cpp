@@ -16,6 +16,7 @@
 #include "../reader/FilterOracles.h"
 #include "../reader/TestPdf.h"
 #include "../text/TextFunnelRuns.h"
+#include "FlatTree.h"
 #include "pdfengine/crypt/RodevuPDFLibrarySmartAccessInfo.h"
 #include "pdfengine/fonts/RodevuPDFLibraryFontRasterizer.h"
 #include "pdfengine/text/RodevuPDFLibraryTextFunnel.h"
@@ -249,6 +250,47 @@ TEST(DocumentPages, TreesOtherReadersRead) {
       EXPECT_DOUBLE_EQ(doc.GetPageHeight(page), expected.height);
     }
     EXPECT_EQ(Found(doc.FindPage(c.count + 1)), 0);
+  }
+}
+
+// Pages of one node asked for one after another: each step finds the page before among
+// the node's kids where it first stands and takes the kid after it, so a page named
+// twice is followed, at its second place too, by the kid after its first (the walk by
+// the counts, for a page asked for out of order, takes the place as it comes). A node
+// of thousands of pages costs each kid a look or two, not a search from the node's
+// first kid for every page.
+TEST(DocumentPages, EachPageOfANodeIsFoundFromThePageBefore) {
+  constexpr int32_t kMany = 2000;
+  std::vector<int32_t> many, inOrder, expected;
+  for (int32_t n = 1; n <= kMany + 1; ++n) {
+    if (n <= kMany) many.push_back(2 + n);
+    inOrder.push_back(n);
+    expected.push_back(n <= kMany ? 2 + n : 0);
+  }
+  const struct {
+    const char* name;
+    std::vector<int32_t> kids;
+    std::vector<int32_t> pages;     // asked for in this order
+    std::vector<int32_t> expected;  // object numbers found, 0 for none
+    int64_t visits;                 // kids looked at, at most
+  } cases[] = {
+      {"a page named twice", {3, 4, 3, 5}, {1, 2, 3, 4}, {3, 4, 3, 4}, 8},
+      {"a page named twice, out of order", {3, 4, 3, 5}, {4, 3}, {5, 3}, 8},
+      {"after the second place", {3, 4, 3, 5}, {3, 4}, {3, 4}, 8},
+      {"a page named twice in a row", {3, 3, 4}, {1, 2, 3}, {3, 3, 3}, 6},
+      // Each kid is looked at where the page before is searched for and as the kid after
+      // it; the walk past the last page looks at every kid once more.
+      {"thousands of pages", many, inOrder, expected, 3 * kMany + 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TZEVMemoryStream stream(FlatTree(c.kids));
+    TRevuzIZOLink link(stream, u"");
+    ASSERT_TRUE(link.FOkay);
+    std::vector<int32_t> found;
+    for (const int32_t page : c.pages) found.push_back(Found(link.FDoc->FindPage(page)));
+    EXPECT_EQ(found, c.expected);
+    EXPECT_LE(link.FDoc->KidsVisited(), c.visits);
   }
 }
 

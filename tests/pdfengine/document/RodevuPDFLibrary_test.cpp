@@ -11,6 +11,7 @@
 #include "../reader/AllocationMeter.h"
 #include "../reader/FilterOracles.h"
 #include "../reader/TestPdf.h"
+#include "FlatTree.h"
 #include "pdfengine/text/RodevuPDFLibraryTextList.h"
 
 namespace pdfengine {
@@ -182,6 +183,27 @@ TEST(FacadeHandles, ReleasedListsAndClosedFilesAreNeverTouchedAgain) {
   EXPECT_NE(again, 0);
   EXPECT_EQ(facade.DAGetPageWidth(again, page), 0);
   EXPECT_EQ(facade.DAGetPageWidth(again, facade.DAFindPage(again, 2)), 612);
+}
+
+// Each page of a file of thousands gets the next handle of the table, made without a
+// search of the handles made before it.
+TEST(FacadeHandles, HandlesOfThousandsOfPagesAreMadeWithoutASearchOfTheTable) {
+  constexpr int32_t kPages = 2000;
+  const std::filesystem::path path = TempFile("many_pages.pdf");
+  WriteFile(path, FlatTree(kPages));
+  TTestFacade facade;
+  const int32_t file = facade.DAOpenFileReadOnly(ZEVUTF8Decode(path.string()), u"");
+  ASSERT_EQ(file, kVerorEDAHandleBase);
+  for (int32_t n = 1; n <= kPages; ++n) {
+    const int32_t page = facade.DAFindPage(file, n);
+    ASSERT_EQ(page, kVerorEDAHandleBase + n);
+    ASSERT_EQ(facade.DAGetPageWidth(file, page), 612);
+  }
+  EXPECT_EQ(facade.HandleOf(&facade), kVerorEDAHandleBase + kPages + 1);
+  EXPECT_EQ(facade.HandleOf(&facade), kVerorEDAHandleBase + kPages + 1);
+  // The one object asked for again was compared with its own entry.
+  EXPECT_EQ(facade.HandleEntriesCompared(), 1);
+  std::filesystem::remove(path);
 }
 
 // ---- Pages ----

@@ -252,6 +252,37 @@ TEST(FontCollection, TheMapIsSortedWhateverTheOrderOfAnalysis) {
   EXPECT_EQ(fonts.FontDataCount(), static_cast<int32_t>(numbers.size()));
 }
 
+// A page of thousands of fonts: each font is entered into the map and found again at
+// every later selection in the time of a search, in whatever order the numbers come.
+TEST(FontCollection, ThousandsOfFontsAreEachFoundInTheTimeOfASearch) {
+  const struct {
+    const char* order;
+    int32_t step;  // the numbers are 1 + (i * step) mod count
+  } cases[] = {{"ascending", 1}, {"scattered", 389}, {"descending", 1023}};
+  constexpr int32_t kFonts = 1024;
+  FontObjects doc;
+  for (int32_t n = 1; n <= kFonts; ++n)
+    doc.Obj(n, "<</Type/Font/Subtype/Type1/BaseFont/F" + std::to_string(n) + ">>");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.order);
+    TPDFFontCollection fonts;
+    doc.Attach(fonts);
+    for (int32_t pass = 0; pass < 2; ++pass) {
+      for (int32_t i = 0; i < kFonts; ++i) {
+        const int32_t n = 1 + static_cast<int32_t>((static_cast<int64_t>(i) * c.step) % kFonts);
+        fonts.GetFontData(doc.Ref(n));
+        ASSERT_NE(fonts.FoundFontData(), nullptr);
+        ASSERT_EQ(fonts.FoundFontData()->FontName, "F" + std::to_string(n));
+      }
+    }
+    EXPECT_EQ(fonts.FontDataCount(), kFonts);
+    // Three searches of a map of at most 1024 numbers for each font: two on its first
+    // selection (find, then enter it) and one on its second; a search compares with at
+    // most twice the map's depth.
+    EXPECT_LE(fonts.FontsCompared(), 3 * 2 * (10 + 2) * kFonts);
+  }
+}
+
 // Two fonts, the higher number first: the map of two is sorted too, so selecting either
 // again looks nothing up and analyses nothing.
 TEST(FontCollection, TwoFontsAreFoundAgainWhateverTheirOrder) {

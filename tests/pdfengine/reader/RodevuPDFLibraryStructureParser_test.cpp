@@ -123,6 +123,34 @@ TEST(DecodeWithLength, ArraysOfReferencesReserveTheirRoom) {
   EXPECT_EQ(static_cast<TPDFIndRef*>(array->GetItem(499))->ObjNum, 500);
 }
 
+// A dictionary of thousands of keys (the fonts of a page) is read with each key looked
+// up among those before it at once; a key given again still takes the first one's place
+// and keeps its position, in a small dictionary and in a large one.
+TEST(DecodeWithLength, DictionariesOfManyKeysAreReadInLinearWork) {
+  const struct {
+    int keys;
+    int again;  // the key given a second time, with the value -1
+  } cases[] = {{3, 1}, {15, 14}, {16, 0}, {17, 16}, {2000, 0}, {8000, 4321}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    std::string text = "<<";
+    for (int i = 0; i < c.keys; ++i) text += " /K" + std::to_string(i) + " " + std::to_string(i);
+    text += " /K" + std::to_string(c.again) + " -1 /Last << /K0 /Inner >> >>";
+    TPDFStructure s;
+    const TPDFDictionary* dict = ToDictionary(s.Decode(text));
+    ASSERT_NE(dict, nullptr);
+    ASSERT_EQ(dict->GetCount(), c.keys + 1);
+    const TPDFEntry& again = dict->Entries[static_cast<size_t>(c.again)];
+    EXPECT_EQ(again.Key->FValue, "K" + std::to_string(c.again));
+    EXPECT_EQ(again.Value->Output(), "-1");
+    EXPECT_EQ(dict->FindValueByKeyName("K0", false)->Output(), c.again == 0 ? "-1" : "0");
+    EXPECT_EQ(dict->Entries.back().Key->FValue, "Last");
+    // Each key after the sixteenth is looked up once (and the sixteen before it are
+    // entered into the index once); the first sixteen are compared with those before.
+    EXPECT_LE(s.FKeysCompared, 16 * 15 / 2 + 2 * (c.keys + 2));
+  }
+}
+
 TEST(DecodeWithLength, ReferencePartsOutsideTheIntegerRangeNameNoObject) {
   TPDFStructure s;
   auto* ref = static_cast<TPDFIndRef*>(s.Decode("99999999999 0 R"));

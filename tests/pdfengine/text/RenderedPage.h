@@ -66,6 +66,7 @@ struct Rendered {
   std::string Error;                  // the renderer's ErrorDesc
   int64_t NestedRuns = 0;
   size_t ColorSpaces = 0;
+  int64_t FontNamesCompared = 0;
   std::u16string All() const {
     std::u16string all;
     for (const std::u16string& t : Texts) all += (all.empty() ? u"" : u"|") + t;
@@ -136,6 +137,7 @@ inline Rendered Render(const PageFile& P, const std::function<void(TPDFRenderer&
   out.Error = renderer.ErrorDesc();
   out.NestedRuns = renderer.NestedRuns();
   out.ColorSpaces = renderer.ColorSpaceCount();
+  out.FontNamesCompared = renderer.FontNamesCompared();
   return out;
 }
 

@@ -76,6 +76,30 @@ TEST(RendererFontSelection, ANameMeansTheFontOfTheResourcesItIsUsedIn) {
   EXPECT_EQ(r.Blocks[2].FontName, "Arial");
 }
 
+// A page of thousands of font names, each selected once: each name is found in the
+// page's font dictionary at once, not by a search of the names before it. The names
+// take turns between Helvetica and Courier, and every run shows in the font of its name.
+TEST(RendererFontSelection, ThousandsOfFontNamesAreEachFoundAtOnce) {
+  constexpr int kNames = 2000;
+  PageFile page;
+  page.Objects = {"<< /Type /Font /Subtype /Type1 /BaseFont /Courier /Encoding /WinAnsiEncoding >>"};
+  for (int i = 0; i < kNames; ++i) {
+    page.Fonts += " /N" + std::to_string(i) + (i % 2 == 0 ? " 5 0 R" : " 6 0 R");
+    // One run a line, in rows of twenty.
+    page.Content += "BT /N" + std::to_string(i) + " 6 Tf " + std::to_string(20 + (i % 20) * 28) + " " +
+                    std::to_string(770 - (i / 20) * 7.5) + " Td (a) Tj ET\n";
+  }
+  const Rendered r = Render(page);
+  ASSERT_EQ(r.Blocks.size(), static_cast<size_t>(kNames)) << r.Error;
+  for (int i = 0; i < kNames; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_EQ(r.Blocks[static_cast<size_t>(i)].FontName, i % 2 == 0 ? "Arial" : "CourierNew");
+  }
+  // The names found before are compared first (at most kMaxFontNames of them), then one
+  // look into the dictionary's index, made once from its entries.
+  EXPECT_LE(r.FontNamesCompared, (32 + 1 + 1) * (kNames + 1));
+}
+
 TEST(RendererTextShowing, CompositeFontsBlankSpaceLikeAndControlCharacters) {
   const struct {
     const char* shown;

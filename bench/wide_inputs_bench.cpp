@@ -1,0 +1,125 @@
+// Inputs wide where statements are narrow, through the built-in engine against PDFium in
+// one process run: one page-tree node whose /Kids lists every page (20,000 and 80,000
+// pages of one line of text each), and one page whose font dictionary names thousands
+// of fonts, each an object of its own shown once (5,000 and 20,000 fonts). Both engines
+// make their whole pass over the same file: ours every page's text blocks through the
+// facade (FacadePass.h), PDFium every character with its box (PdfiumPass.h).
+//
+// Printed per file, as CPU times of the middle pass (BenchSupport.h): our seconds,
+// PDFium's, their ratio (speed_vs_pdfium, above 1 when ours is faster), and for the
+// larger file of each shape how each engine's time grew against the smaller one's
+// (time_growth, for four times the pages or fonts).
+//
+//   wide_inputs_bench [benchmark flags]
+//   wide_inputs_bench --write pages|fonts FILE COUNT   (writes one of the files)
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "BenchSupport.h"
+#include "FacadePass.h"
+#include "PassComparison.h"
+#include "PdfiumPass.h"
+
+namespace {
+
+std::string Stream(const std::string& content) {
+  return "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream";
+}
+
+// Catalog 1, the one node 2, Helvetica 3, then per page a page object and its content.
+std::string MakeFlatTree(int Pages) {
+  bench::TPdfWriter writer;
+  writer.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  std::string kids;
+  for (int p = 0; p < Pages; ++p) kids += std::to_string(4 + 2 * p) + " 0 R ";
+  writer.Object(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(Pages) +
+                       " /MediaBox [0 0 612 792] >>");
+  writer.Object(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+  for (int p = 0; p < Pages; ++p) {
+    const int page = 4 + 2 * p;
+    writer.Object(page, "<< /Type /Page /Parent 2 0 R /Contents " + std::to_string(page + 1) +
+                            " 0 R /Resources << /Font << /F1 3 0 R >> >> >>");
+    writer.Object(page + 1, Stream("BT /F1 12 Tf 72 720 Td (Statement page " + std::to_string(p + 1) +
+                                   " of " + std::to_string(Pages) + ") Tj ET"));
+  }
+  return writer.Finish();
+}
+
+// Catalog 1, node 2, the page 3 and its content 4, then the fonts, each a Helvetica of
+// its own, shown in turn once each: an "a" in rows of fifty.
+std::string MakeManyFonts(int Fonts) {
+  bench::TPdfWriter writer;
+  writer.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  writer.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  std::string names, content = "BT\n";
+  for (int f = 0; f < Fonts; ++f) {
+    names += "/F" + std::to_string(f) + " " + std::to_string(5 + f) + " 0 R ";
+    char show[96];
+    std::snprintf(show, sizeof show, "/F%d 10 Tf 1 0 0 1 %d %d Tm (a) Tj\n", f, 20 + (f % 50) * 11,
+                  20 + (f / 50) % 70 * 10);
+    content += show;
+  }
+  writer.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Resources << /Font << " +
+                       names + ">> >> >>");
+  writer.Object(4, Stream(content + "ET"));
+  for (int f = 0; f < Fonts; ++f)
+    writer.Object(5 + f, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+  return writer.Finish();
+}
+
+// The file of a shape and size, written once for the run.
+std::string File(const std::string& shape, int count) {
+  static std::map<std::pair<std::string, int>, std::unique_ptr<bench::TTempFile>> files;
+  std::unique_ptr<bench::TTempFile>& file = files[{shape, count}];
+  if (!file)
+    file = std::make_unique<bench::TTempFile>("wide_" + shape + "_" + std::to_string(count) + ".pdf",
+                                              shape == "pages" ? MakeFlatTree(count) : MakeManyFonts(count));
+  return file->path().string();
+}
+
+void Compare(benchmark::State& state, const std::string& shape) {
+  const int count = static_cast<int>(state.range(0));
+  const auto [oursTime, theirsTime] = bench::CompareWithPdfium(state, File(shape, count), bench::FacadePass);
+  if (oursTime <= 0) return;
+  state.counters["radev_s"] = oursTime;
+  state.counters["pdfium_s"] = theirsTime;
+  bench::TGrowth::Keep("radev_" + shape, count, oursTime);
+  bench::TGrowth::Keep("pdfium_" + shape, count, theirsTime);
+  if (const auto [grew, sized] = bench::TGrowth::Against("radev_" + shape, count); grew > 0) {
+    state.counters["radev_time_growth"] = grew;
+    state.counters["pdfium_time_growth"] = bench::TGrowth::Against("pdfium_" + shape, count).first;
+    state.counters["size_growth"] = sized;
+  }
+}
+
+void BM_OneNodeOfPages(benchmark::State& state) { Compare(state, "pages"); }
+BENCHMARK(BM_OneNodeOfPages)->Arg(20000)->Arg(80000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_OnePageOfFonts(benchmark::State& state) { Compare(state, "fonts"); }
+BENCHMARK(BM_OnePageOfFonts)->Arg(5000)->Arg(20000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 5 && std::strcmp(argv[1], "--write") == 0) {
+    const int count = std::atoi(argv[4]);
+    if (count < 1) return 1;
+    const bool pages = std::strcmp(argv[2], "pages") == 0;
+    if (!pages && std::strcmp(argv[2], "fonts") != 0) return 1;
+    std::ofstream(argv[3], std::ios::binary) << (pages ? MakeFlatTree(count) : MakeManyFonts(count));
+    return 0;
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
