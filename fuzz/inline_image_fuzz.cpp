@@ -17,7 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static TPDFStructure structure;
   static TPDFDictionary* resources = static_cast<TPDFDictionary*>(structure.Decode(
       "<< /ColorSpace << /CS0 [/Indexed /DeviceRGB 1 <FF000000FF00>] /CS1 [/Indexed [/CalRGB << >>] 300 (x)] "
-      "/CS2 [/ICCBased 7 0 R] /CS3 /DeviceCMYK /CS4 [/Indexed /DeviceCMYK -5 <00>] >> >>"));
+      "/CS2 [/ICCBased 7 0 R] /CS3 /DeviceCMYK /CS4 [/Indexed /DeviceCMYK -5 <00>] /CS5 /ICCBased /CS6 /DeviceN "
+      "/CS7 [/DeviceN] /CS8 [/ICCBased] /CS9 [/DeviceN [/A /B /C] /DeviceRGB 7 0 R] /CS10 7 /CS11 (DeviceRGB) "
+      "/CS12 << /N 3 >> /CS13 [/Separation] /CS14 [/ICCBased << /N 4 >>] /CS15 [[/DeviceRGB] 1] >> >>"));
   const std::string_view content(reinterpret_cast<const char*>(data), size);
   int32_t position = 1;
   for (size_t steps = 0;; ++steps) {

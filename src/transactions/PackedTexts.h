@@ -33,7 +33,8 @@ class TPackedTexts {
   static constexpr uint8_t kOwn = 0xFF;
   static_assert(sizeof(TEntry) == 8 && kMaxFields < kOwn);
   uint32_t Count() const { return block_ ? block_[0] : 0; }
-  const TEntry* Entries() const { return reinterpret_cast<const TEntry*>(block_.get() + 1); }
+  // Null without a block: no pointer arithmetic on a null block.
+  const TEntry* Entries() const { return block_ ? reinterpret_cast<const TEntry*>(block_.get() + 1) : nullptr; }
   const char16_t* Chars() const {
     return reinterpret_cast<const char16_t*>(Entries() + Count());
   }

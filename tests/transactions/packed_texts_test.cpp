@@ -32,6 +32,25 @@ TEST(PackedTexts, FieldsKeepTheirOwnTextsWhenOthersChange) {
   EXPECT_THROW(t.Set(TPackedTexts::kMaxFields, u"x"), std::out_of_range);
 }
 
+// An object without a block (never set, every field cleared, moved from) answers every
+// field empty and takes new texts.
+TEST(PackedTexts, AnObjectWithoutTextsAnswersEmpty) {
+  TPackedTexts cleared;
+  cleared.Set(2, u"gone");
+  cleared.Set(2, u"");
+  TPackedTexts from;
+  from.Set(5, u"moved");
+  const TPackedTexts to(std::move(from));
+  EXPECT_EQ(to.Get(5), u"moved");
+  TPackedTexts fresh;
+  for (TPackedTexts* t : {&fresh, &cleared, &from}) {
+    for (uint8_t field : {uint8_t{0}, uint8_t{2}, uint8_t{5}, uint8_t{TPackedTexts::kMaxFields - 1}})
+      EXPECT_EQ(t->Get(field), u"");
+    t->Set(1, u"again");
+    EXPECT_EQ(t->Get(1), u"again");
+  }
+}
+
 TEST(PackedTexts, EveryFieldHoldsItsValue) {
   TPackedTexts t;
   const auto value = [](int f) { return std::u16string(static_cast<size_t>(f % 5), u'a' + f % 3) + u"#" + std::u16string(1, u'A' + f % 26); };

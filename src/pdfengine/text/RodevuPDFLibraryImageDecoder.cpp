@@ -381,29 +381,46 @@ bool TInlineImageReader::SkipASCII85() {
 
 // Components per sample. A named space counts those of the space its resource holds: a
 // colour space text of "/DeviceRGB" or "ICCBased" says nothing of them, and a count short
-// of the data ends an unfiltered image at an "EI" inside it.
+// of the data ends an unfiltered image at an "EI" inside it. A resource that names no
+// usable space counts as the DeviceRGB the colour operators take it for.
 int32_t TInlineImageReader::ComponentCount() const {
   const std::string& space = Img.ColorSpace;
   if (space == "RGB" || space == "DeviceRGB") return 3;
   if (space == "CMYK" || space == "DeviceCMYK") return 4;
+  if (space == "DeviceGray" || space == "/DeviceGray") return 1;
+  constexpr int32_t kUnusable = 3;
   TPDFObject* resource = Img.ColorSpaceObj;
-  std::string family;
+  if (!resource) return space == "/DeviceRGB" ? kUnusable : 1;
+  if (TPDFName* name = ToName(resource)) {
+    if (name->FValue == "DeviceGray") return 1;
+    if (name->FValue == "DeviceCMYK") return 4;
+    // DeviceRGB, and a family that needs the parameters a bare name lacks.
+    return kUnusable;
+  }
   TPDFArray* array = ToArray(resource);
-  if (TPDFName* name = ToName(array ? ResolveObject(array->GetItem(0), FOnFindObject) : resource)) family = name->FValue;
-  if (family == "DeviceRGB" || family == "CalRGB" || family == "Lab") return 3;
+  TPDFName* first = array ? ToName(ResolveObject(array->GetItem(0), FOnFindObject)) : nullptr;
+  if (!first) return kUnusable;
+  const std::string& family = first->FValue;
+  if (family == "DeviceGray") return 1;
   if (family == "DeviceCMYK") return 4;
+  if (family == "DeviceRGB") return 3;
+  // The other families take their parameters from the second item, as the colour space
+  // text does.
+  if (array->GetCount() < 2) return kUnusable;
+  TPDFObject* parameters = ResolveObject(array->GetItem(1), FOnFindObject);
+  if (family == "CalRGB" || family == "Lab") return 3;
   if (family == "ICCBased") {
-    TPDFStream* profile = ToStream(ResolveObject(array->GetItem(1), FOnFindObject));
+    TPDFStream* profile = ToStream(parameters);
     TPDFNumeric* n = profile && profile->FDictionary ? profile->FDictionary->GetNumericFor("N", FOnFindObject) : nullptr;
     const int32_t count = n ? n->AsInteger() : 0;
-    // A profile without a usable count is taken for RGB, the common case.
-    return count == 1 || count == 3 || count == 4 ? count : 3;
+    return count == 1 || count == 3 || count == 4 ? count : kUnusable;
   }
   if (family == "DeviceN") {
-    TPDFArray* names = ToArray(ResolveObject(array->GetItem(1), FOnFindObject));
-    if (names && names->GetCount() > 0) return names->GetCount();
+    TPDFArray* names = ToArray(parameters);
+    return names && names->GetCount() > 0 ? names->GetCount() : kUnusable;
   }
-  return 1;
+  if (family == "CalGray" || family == "Indexed" || family == "Separation") return 1;
+  return kUnusable;
 }
 
 bool TInlineImageReader::SkipUnfiltered() {

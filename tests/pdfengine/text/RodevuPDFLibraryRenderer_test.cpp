@@ -260,6 +260,53 @@ TEST(RendererInlineImages, DataInANamedSpaceSpansItsComponents) {
   }
 }
 
+// Every value a page may give a named space steps over the image by its components: the
+// device spaces and the spaces with usable parameters by their own, anything else by the
+// three of DeviceRGB, the colour operators' fallback.
+TEST(RendererInlineImages, EveryValueOfANamedSpaceStepsOverTheImage) {
+  const struct {
+    const char* value;  // the page's colour space named CS0
+    int components;
+  } cases[] = {
+      {"/DeviceGray", 1}, {"/DeviceRGB", 3}, {"/DeviceCMYK", 4},
+      // Families that need parameters, as bare names and as arrays without them.
+      {"/ICCBased", 3}, {"/DeviceN", 3}, {"/Indexed", 3}, {"/Separation", 3}, {"/Lab", 3}, {"/CalGray", 3},
+      {"/Pattern", 3}, {"[/ICCBased]", 3}, {"[/DeviceN]", 3}, {"[/Indexed]", 3}, {"[/Separation]", 3},
+      {"[]", 3}, {"[7]", 3}, {"[/Unknown /DeviceGray]", 3},
+      // Profiles: missing, not a stream, without /N, with an /N no space has, and usable.
+      {"[/ICCBased 99 0 R]", 3}, {"[/ICCBased 7 0 R]", 3}, {"[/ICCBased 8 0 R]", 3}, {"[/ICCBased 9 0 R]", 3},
+      {"[/ICCBased 6 0 R]", 1},
+      // DeviceN with colorants that are not a list, or an empty one.
+      {"[/DeviceN /A /DeviceRGB 10 0 R]", 3}, {"[/DeviceN [] /DeviceRGB 10 0 R]", 3},
+      {"[/DeviceN [/A /B /C /D] /DeviceCMYK 10 0 R]", 4},
+      {"[/Indexed /DeviceRGB 1 <FF0000 0000FF>]", 1}, {"[/Indexed 99 0 R 1 <FF0000 0000FF>]", 1},
+      {"[/Separation /Spot /DeviceCMYK 10 0 R]", 1}, {"[/CalGray << >>]", 1},
+      // Values that are no colour space, and a reference to nothing.
+      {"7", 3}, {"(DeviceGray)", 3}, {"<< /N 1 >>", 3}, {"99 0 R", 3}, {"11 0 R", 3},
+  };
+  const std::vector<std::string> objects = {
+      StreamBody("/N 1", "profile"), "<< /N 1 >>", StreamBody("", "profile"), StreamBody("/N 2", "profile"),
+      "<< /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] /C1 [0 0 0 1] /N 1 >>", "null"};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    const std::string resources = std::string("/ColorSpace << /CS0 ") + c.value + " >>";
+    const auto n = static_cast<size_t>(c.components);
+    // Four pixels with "EI(" right after the first four bytes: an image counted with too
+    // few components ends there and the string swallows the text after it, one counted
+    // with too many runs past the real end.
+    std::string data = std::string(4, 'x') + std::string(4 * n - 4, 'y');
+    if (n > 1) data.replace(4, 3, "EI(");
+    PageFile unfiltered{AroundImage("BI /W 4 /H 1 /BPC 8 /CS /CS0 ID " + data), resources, "", "", objects};
+    EXPECT_EQ(Render(unfiltered).All(), u"before|after");
+    // Twenty pixels, deflated, with a false "EI" half way.
+    std::string pixels(20 * n, 'x');
+    if (n > 1) pixels.replace(10 * n, 16, "EI abcdefghijkl(");
+    PageFile deflated{AroundImage("BI /W 20 /H 1 /BPC 8 /CS /CS0 /F /Fl ID " + Stored(pixels)), resources, "", "",
+                      objects};
+    EXPECT_EQ(Render(deflated).All(), u"before|after");
+  }
+}
+
 // ---- Numbers ----
 
 TEST(RendererNumbers, FlatMatricesAndHugeNumbersEndTheirStreamOrShowNothing) {
