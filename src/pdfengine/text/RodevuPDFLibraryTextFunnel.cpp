@@ -413,11 +413,9 @@ void TPDFTextFunnel::Merge(const TPDFXForm& Mat, const TRun& Run) {
     addOffsets(block.DXoffsets);
     if (lead) block.DXoffsets[first] = *lead;
     // The index holds the block by its end.
-    const bool moved = !(block.P2.X == c2.X && block.P2.Y == c2.Y);
-    if (moved) FEnds->Remove(FBlockGroups[found], found, block.P2);
+    if (!(block.P2.X == c2.X && block.P2.Y == c2.Y)) FEnds->Move(FBlockGroups[found], found, block.P1, block.P2, c2);
     block.P2 = c2;
     block.P3 = c3;
-    if (moved) FEnds->Add(FBlockGroups[found], found, block.P1, block.P2);
   };
 
   bool newBlock = true;

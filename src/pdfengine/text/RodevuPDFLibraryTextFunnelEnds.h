@@ -76,8 +76,9 @@ class TPDFTextFunnelEnds {
   // A block of group Group that starts at Start and ends at End. An end with a NaN
   // coordinate meets no rule and is not indexed.
   void Add(uint32_t Group, size_t Block, const TPDFDoublePoint& Start, const TPDFDoublePoint& End);
-  // Takes the block out again; End is the end it was added with.
-  void Remove(uint32_t Group, size_t Block, const TPDFDoublePoint& End);
+  // The block's end moved from From to To.
+  void Move(uint32_t Group, size_t Block, const TPDFDoublePoint& Start, const TPDFDoublePoint& From,
+            const TPDFDoublePoint& To);
   // Empties the index and forgets the groups, keeping room for KeptEntries entries.
   void Clear();
 
@@ -90,31 +91,54 @@ class TPDFTextFunnelEnds {
  private:
   static constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
 
+  // What a subtree holds: the box of its ends, the range of its blocks' starting x, its
+  // lowest block and its height. Every byte is set, so that two can be compared whole.
+  struct TSummary {
+    double MinX = 0, MaxX = 0, MinY = 0, MaxY = 0, MinStartX = 0, MaxStartX = 0;
+    size_t MinBlock = 0;
+    int32_t Height = 1;
+    int32_t Unused = 0;
+  };
   struct TEntry {
     // The block's end, and the x where it starts (+inf for a NaN, which starts nowhere).
     double X = 0;
     double Y = 0;
     double StartX = 0;
     size_t Block = 0;
-    // Over the subtree rooted here.
-    double MinX = 0, MaxX = 0, MinY = 0, MaxY = 0, MinStartX = 0, MaxStartX = 0;
-    size_t MinBlock = 0;
     uint32_t Left = kNone;
     uint32_t Right = kNone;
-    int32_t Height = 1;
+    TSummary Sum;
+  };
+  // The path from a tree's root down to an entry: the entries passed and whether the
+  // way went on to the left of each. No tree is deeper than kMaxDepth (a balanced tree of
+  // 2^32 entries is not).
+  static constexpr int kMaxDepth = 64;
+  struct TPath {
+    uint32_t Entries[kMaxDepth];
+    bool WentLeft[kMaxDepth];
+    int Depth = 0;
   };
 
-  static bool Before(double Y, double X, size_t Block, const TEntry& E) {
-    return Y < E.Y || (!(E.Y < Y) && (X < E.X || (!(E.X < X) && Block < E.Block)));
+  static bool Less(double AY, double AX, size_t ABlock, double BY, double BX, size_t BBlock) {
+    return AY < BY || (!(BY < AY) && (AX < BX || (!(BX < AX) && ABlock < BBlock)));
   }
-  int32_t HeightOf(uint32_t E) const { return E == kNone ? 0 : FEntries[E].Height; }
-  void Update(uint32_t E);
+  static bool Before(const TEntry& A, const TEntry& B) { return Less(A.Y, A.X, A.Block, B.Y, B.X, B.Block); }
+  int32_t HeightOf(uint32_t E) const { return E == kNone ? 0 : FEntries[E].Sum.Height; }
+  // Sets E's summary from its own values and its children's; true when it changed.
+  bool Update(uint32_t E);
   uint32_t RotateLeft(uint32_t E);
   uint32_t RotateRight(uint32_t E);
   uint32_t Balance(uint32_t E);
-  uint32_t Insert(uint32_t Root, uint32_t E);
+  // Puts Child under the entry Path ends in (or as the root), where the way went.
+  void Link(uint32_t Group, const TPath& Path, int Level, uint32_t Child);
+  // Balances and updates the entries of Path from the bottom up, until one is left as it
+  // was: the entries above it are then unchanged too.
+  void Rebalance(uint32_t Group, const TPath& Path);
+  uint32_t Extreme(uint32_t E, bool Left) const;
+  uint32_t Insert(uint32_t Group, uint32_t E);
   uint32_t TakeFirst(uint32_t Root, uint32_t& First);
   uint32_t Erase(uint32_t Root, double Y, double X, size_t Block);
+  void Remove(uint32_t Group, size_t Block, const TPDFDoublePoint& End);
   template <typename Rule>
   void Seek(uint32_t E, const Rule& R, size_t& Best, TCounts& Counts) const;
 

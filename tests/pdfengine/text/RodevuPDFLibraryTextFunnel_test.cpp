@@ -156,6 +156,60 @@ TEST(TextFunnelAddText, SearchLooksOnlyNearTheRunsBaseline) {
   EXPECT_LE(funnel.BlocksExamined(), static_cast<uint64_t>(rows * perRow * perRow));
 }
 
+// Runs of one baseline that never join: each later run finds its place among the blocks
+// by a search, so the candidates compared per run grow with the logarithm of the blocks,
+// wherever the blocks stand and whatever their keys. The runs are single characters of
+// a 1-point font (an advance of 0.556), as pages written to break a reader show them.
+struct BaselineShape {
+  const char* name;
+  bool splitWords;
+  double wordGap;
+  TestRun (*run)(int k, int runs);
+};
+
+const TPDFTextColor kBlue{"#0000FF", {0, 0, 1}};
+
+TEST(TextFunnelAddText, CandidatesComparedGrowWithTheLogarithmOfTheBlocks) {
+  const BaselineShape shapes[] = {
+      {"runs 3 points apart", false, 0.2,
+       [](int k, int) { return TestRun{.text = "a", .x = 10 + 3.0 * k, .y = 700, .size = 1, .advance = 0.556}; }},
+      {"the same character at one point", false, 0.2,
+       [](int, int) { return TestRun{.text = "a", .x = 100, .y = 100, .size = 1, .advance = 0.556}; }},
+      {"each run under another horizontal scaling", false, 0.2,
+       [](int k, int) {
+         return TestRun{.text = "a", .x = 0, .y = 0, .size = 1, .advance = 0.556,
+                        .mat = {(51 + k) / 100.0, 0, 0, 1, 10, 700}};
+       }},
+      {"3 points apart, drawn out of order", false, 0.2,
+       [](int k, int runs) {
+         return TestRun{.text = "a", .x = 10 + 3.0 * ((k * 7919L) % runs), .y = 700, .size = 1, .advance = 0.556};
+       }},
+      // Every block qualifies as the next word, and the first one must be found.
+      {"words at one point", true, 0.7,
+       [](int, int) { return TestRun{.text = "a", .x = 100, .y = 100, .size = 1, .advance = 0.556}; }},
+      {"words at one point in colours taking turns", true, 0.7,
+       [](int k, int) {
+         const TPDFTextColor colors[] = {kBlack, kRed, kBlue};
+         return TestRun{.text = "a", .x = 100, .y = 100, .size = 1, .advance = 0.556, .color = colors[k % 3]};
+       }},
+  };
+  for (const BaselineShape& shape : shapes) {
+    SCOPED_TRACE(shape.name);
+    uint64_t compared[2] = {};
+    const int sizes[2] = {2000, 8000};
+    for (int i = 0; i < 2; ++i) {
+      TPDFTextFunnel funnel;
+      funnel.SetSplitWords(shape.splitWords);
+      funnel.SetWordGap(shape.wordGap);
+      for (int k = 0; k < sizes[i]; ++k) Add(funnel, shape.run(k, sizes[i]));
+      ASSERT_EQ(funnel.BlockCount(), sizes[i]);  // no run joined another
+      compared[i] = funnel.CandidatesCompared();
+    }
+    EXPECT_LE(compared[1], 6 * compared[0]);
+    EXPECT_LE(compared[1], static_cast<uint64_t>(sizes[1] * 4 * std::log2(sizes[1])));
+  }
+}
+
 TEST(TextFunnelAddText, NextMatchFalseStartsANewBlockUntilARunIsKept) {
   TPDFTextFunnel funnel;
   Add(funnel, {.text = "ab"});
