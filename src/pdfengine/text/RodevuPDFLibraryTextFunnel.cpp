@@ -343,12 +343,14 @@ void TPDFTextFunnel::Regroup() {
 uint32_t TPDFTextFunnel::RunGroup(const TRun& Run) {
   if (FGroupedByFont == FIgnoreFont || FGroupedByColor == FIgnoreColor || FGroupedByMatrix == FIgnoreBlocks)
     Regroup();
-  MakeGroupKey(*Run.Font, Run.Color->HexColor, *Run.MatDump);
-  if (!FHaveRunGroup || FGroupKey != FRunKey) {
-    FRunKey.swap(FGroupKey);
-    FRunGroup = FEnds->Group(FRunKey);
-    FHaveRunGroup = true;
-  }
+  if (FHaveRunGroup && *Run.Font == FRunFont && Run.Color->HexColor == FRunColor && *Run.MatDump == FRunMatrix)
+    return FRunGroup;
+  FRunFont.assign(*Run.Font);
+  FRunColor.assign(Run.Color->HexColor);
+  FRunMatrix.assign(*Run.MatDump);
+  MakeGroupKey(FRunFont, FRunColor, FRunMatrix);
+  FRunGroup = FEnds->Group(FGroupKey);
+  FHaveRunGroup = true;
   return FRunGroup;
 }
 
@@ -366,14 +368,13 @@ void TPDFTextFunnel::FindBlock(const TRun& Run, uint32_t Group, const TPDFDouble
     Pass = Qualifies(FTextBlocks[Found], Run, Start, gap, Close);
     return;
   }
-  Found = FEnds->FindContinuation(Group, Start, Run.TextSize / 10, FCounts);
-  if (Found != TPDFTextFunnelEnds::npos) {
+  const TPDFTextFunnelEnds::TFound found = FEnds->Find(Group, Start, Run.TextSize / 10, gap, FCounts);
+  if (found.Continuation != TPDFTextFunnelEnds::npos) {
     Pass = 1;
-    return;
-  }
-  Found = FEnds->FindNextWord(Group, Start, gap, FCounts);
-  if (Found != TPDFTextFunnelEnds::npos) {
+    Found = found.Continuation;
+  } else if (found.NextWord != TPDFTextFunnelEnds::npos) {
     Pass = 2;
+    Found = found.NextWord;
     Close = TextFunnelDistance(FTextBlocks[Found].P2, Start) < 0.15 * gap;
   }
 }
@@ -413,7 +414,7 @@ void TPDFTextFunnel::Merge(const TPDFXForm& Mat, const TRun& Run) {
     addOffsets(block.DXoffsets);
     if (lead) block.DXoffsets[first] = *lead;
     // The index holds the block by its end.
-    if (!(block.P2.X == c2.X && block.P2.Y == c2.Y)) FEnds->Move(FBlockGroups[found], found, block.P1, block.P2, c2);
+    if (!(block.P2.X == c2.X && block.P2.Y == c2.Y)) FEnds->Move(FBlockGroups[found], found, block.P1, c2);
     block.P2 = c2;
     block.P3 = c3;
   };

@@ -288,7 +288,9 @@ class TPDFTextFunnel {
   bool FGroupedByColor = true;
   bool FGroupedByMatrix = true;
   std::string FGroupKey;
-  std::string FRunKey;
+  std::string FRunFont;
+  std::string FRunColor;
+  std::string FRunMatrix;
   uint32_t FRunGroup = 0;
   bool FHaveRunGroup = false;
   // The run being added: reused from run to run.

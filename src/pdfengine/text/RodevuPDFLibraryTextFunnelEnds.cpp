@@ -1,7 +1,6 @@
 #include "pdfengine/text/RodevuPDFLibraryTextFunnelEnds.h"
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 
 #include "pdfengine/text/RodevuPDFLibraryTextList.h"
@@ -9,6 +8,8 @@
 namespace pdfengine {
 
 namespace {
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 // Of the coordinates Low..High, the one nearest to V and the one farthest from it, as
 // the rules measure: by the rounded difference, which only grows with the distance.
@@ -26,6 +27,12 @@ bool Within(double V, double From, double Reach) { return V == From || std::fabs
 
 }  // namespace
 
+// Where the ends of a subtree lie and where its blocks start: their heights are bounded
+// by the entries the subtree lies between in the order of the tree.
+struct TBox {
+  double MinX, MaxX, MinY, MaxY, MinStartX, MaxStartX;
+};
+
 // The rules over a subtree's box: MayHold is false only when no end in the box can meet
 // the rule, AllHold true only when every one does. InReach is false for an end too far
 // from the run's baseline to meet the rule.
@@ -35,8 +42,7 @@ struct TContinuationRule {
   double Reach;
 
   bool InReach(double Y) const { return Within(Y, Start.Y, Reach); }
-  template <typename S>
-  bool MayHold(const S& Box) const {
+  bool MayHold(const TBox& Box) const {
     const TPDFDoublePoint near{Nearest(Start.X, Box.MinX, Box.MaxX), Nearest(Start.Y, Box.MinY, Box.MaxY)};
     const bool onBaseline = near.Y == Start.Y;
     if (!onBaseline && !Within(near.Y, Start.Y, Reach)) return false;
@@ -46,13 +52,12 @@ struct TContinuationRule {
     if (onBaseline && dx < Tenth) return true;
     return TextFunnelDistance(near, Start) < Tenth;
   }
-  template <typename S>
-  bool AllHold(const S& Box) const {
+  bool AllHold(const TBox& Box) const {
     if (0 < Tenth && Box.MinY == Start.Y && Box.MaxY == Start.Y && Box.MinX > Start.X && Box.MaxStartX < Start.X)
       return true;  // every block stands over the start
     const TPDFDoublePoint far{Farthest(Start.X, Box.MinX, Box.MaxX), Farthest(Start.Y, Box.MinY, Box.MaxY)};
-    const bool onBaseline = Box.MinY <= Start.Y && Start.Y <= Box.MaxY;
-    return TextFunnelDistance(far, Start) < Tenth && (!onBaseline || std::fabs(Start.X - far.X) < Tenth);
+    if (!(std::fabs(Start.X - far.X) < Tenth) || !Within(far.Y, Start.Y, Reach)) return false;
+    return TextFunnelDistance(far, Start) < Tenth;
   }
   template <typename E>
   bool Holds(const E& End) const {
@@ -66,21 +71,24 @@ struct TNextWordRule {
   double Reach;
 
   bool InReach(double Y) const { return std::fabs(Y - Start.Y) < 2.0; }
-  template <typename S>
-  bool MayHold(const S& Box) const {
+  bool MayHold(const TBox& Box) const {
     const TPDFDoublePoint near{Nearest(Start.X, Box.MinX, Box.MaxX), Nearest(Start.Y, Box.MinY, Box.MaxY)};
     if (!InReach(near.Y) || !(std::fabs(Start.X - near.X) <= Reach)) return false;
     return TextFunnelNextWord(near, Start, Gap);
   }
-  template <typename S>
-  bool AllHold(const S& Box) const {
-    return TextFunnelNextWord({Farthest(Start.X, Box.MinX, Box.MaxX), Farthest(Start.Y, Box.MinY, Box.MaxY)}, Start,
-                              Gap);
+  bool AllHold(const TBox& Box) const {
+    const TPDFDoublePoint far{Farthest(Start.X, Box.MinX, Box.MaxX), Farthest(Start.Y, Box.MinY, Box.MaxY)};
+    return std::fabs(Start.X - far.X) <= Reach && TextFunnelNextWord(far, Start, Gap);
   }
   template <typename E>
   bool Holds(const E& End) const {
     return TextFunnelNextWord({End.X, End.Y}, Start, Gap);
   }
+};
+
+struct TJoinRules {
+  TContinuationRule Continuation;
+  TNextWordRule NextWord;
 };
 
 uint32_t TPDFTextFunnelEnds::Group(const std::string& Key) {
@@ -94,149 +102,157 @@ void TPDFTextFunnelEnds::Clear() {
   ShrinkBeyond(FEntries, FKeptEntries);
   FFree.clear();
   ShrinkBeyond(FFree, FKeptEntries);
+  FEntryOf.clear();
+  ShrinkBeyond(FEntryOf, FKeptEntries);
   FRoots.clear();
   ShrinkBeyond(FRoots, FKeptEntries);
   FGroups.clear();
 }
 
-bool TPDFTextFunnelEnds::Update(uint32_t E) {
+unsigned TPDFTextFunnelEnds::Update(uint32_t E, bool Ranges) {
   TEntry& e = FEntries[E];
-  TSummary sum;
-  sum.MinX = sum.MaxX = e.X;
-  sum.MinY = sum.MaxY = e.Y;
-  sum.MinStartX = sum.MaxStartX = e.StartX;
-  sum.MinBlock = e.Block;
-  int32_t below = 0;
-  for (const uint32_t child : {e.Left, e.Right}) {
-    if (child == kNone) continue;
-    const TSummary& c = FEntries[child].Sum;
+  const int32_t height = 1 + std::max(HeightOf(e.Left), HeightOf(e.Right));
+  unsigned changed = height != e.Sum.Height ? kHeightChanged : 0;
+  e.Sum.Height = height;
+  if (!Ranges) return changed;
+  TSummary sum{e.X, e.X, e.StartX, e.StartX, e.Block, height};
+  const auto take = [&sum](const TSummary& c) {
     sum.MinX = std::min(sum.MinX, c.MinX);
     sum.MaxX = std::max(sum.MaxX, c.MaxX);
-    sum.MinY = std::min(sum.MinY, c.MinY);
-    sum.MaxY = std::max(sum.MaxY, c.MaxY);
     sum.MinStartX = std::min(sum.MinStartX, c.MinStartX);
     sum.MaxStartX = std::max(sum.MaxStartX, c.MaxStartX);
     sum.MinBlock = std::min(sum.MinBlock, c.MinBlock);
-    below = std::max(below, c.Height);
-  }
-  sum.Height = below + 1;
-  // Compared to the bit: a zero that changed its sign is a change as well.
-  if (std::memcmp(&sum, &e.Sum, sizeof sum) == 0) return false;
-  e.Sum = sum;
-  return true;
+  };
+  if (e.Left != kNone) take(FEntries[e.Left].Sum);
+  if (e.Right != kNone) take(FEntries[e.Right].Sum);
+  // Compared by value: the rules read a zero of either sign alike.
+  TSummary& old = e.Sum;
+  if (sum.MinX == old.MinX && sum.MaxX == old.MaxX && sum.MinStartX == old.MinStartX &&
+      sum.MaxStartX == old.MaxStartX && sum.MinBlock == old.MinBlock)
+    return changed;
+  old = sum;
+  return changed | kRangesChanged;
 }
 
-uint32_t TPDFTextFunnelEnds::RotateLeft(uint32_t E) {
+void TPDFTextFunnelEnds::Replace(uint32_t Group, uint32_t E, uint32_t By) {
+  const uint32_t parent = FEntries[E].Parent;
+  if (By != kNone) FEntries[By].Parent = parent;
+  if (parent == kNone)
+    FRoots[Group] = By;
+  else if (FEntries[parent].Left == E)
+    FEntries[parent].Left = By;
+  else
+    FEntries[parent].Right = By;
+}
+
+uint32_t TPDFTextFunnelEnds::RotateLeft(uint32_t Group, uint32_t E) {
   const uint32_t r = FEntries[E].Right;
-  FEntries[E].Right = FEntries[r].Left;
+  Replace(Group, E, r);
+  const uint32_t middle = FEntries[r].Left;
+  FEntries[E].Right = middle;
+  if (middle != kNone) FEntries[middle].Parent = E;
   FEntries[r].Left = E;
-  Update(E);
-  Update(r);
+  FEntries[E].Parent = r;
+  Update(E, true);
+  Update(r, true);
   return r;
 }
 
-uint32_t TPDFTextFunnelEnds::RotateRight(uint32_t E) {
+uint32_t TPDFTextFunnelEnds::RotateRight(uint32_t Group, uint32_t E) {
   const uint32_t l = FEntries[E].Left;
-  FEntries[E].Left = FEntries[l].Right;
+  Replace(Group, E, l);
+  const uint32_t middle = FEntries[l].Right;
+  FEntries[E].Left = middle;
+  if (middle != kNone) FEntries[middle].Parent = E;
   FEntries[l].Right = E;
-  Update(E);
-  Update(l);
+  FEntries[E].Parent = l;
+  Update(E, true);
+  Update(l, true);
   return l;
 }
 
 // A balanced (AVL) tree keeps every search and change logarithmic whatever order the
-// ends arrive in. E's summary must be up to date.
-uint32_t TPDFTextFunnelEnds::Balance(uint32_t E) {
-  TEntry& e = FEntries[E];
+// ends arrive in.
+uint32_t TPDFTextFunnelEnds::Balance(uint32_t Group, uint32_t E) {
+  const TEntry& e = FEntries[E];
   const int32_t lean = HeightOf(e.Left) - HeightOf(e.Right);
   if (lean > 1) {
     const TEntry& l = FEntries[e.Left];
-    if (HeightOf(l.Left) < HeightOf(l.Right)) e.Left = RotateLeft(e.Left);
-    return RotateRight(E);
+    if (HeightOf(l.Left) < HeightOf(l.Right)) RotateLeft(Group, e.Left);
+    return RotateRight(Group, E);
   }
   if (lean < -1) {
     const TEntry& r = FEntries[e.Right];
-    if (HeightOf(r.Right) < HeightOf(r.Left)) e.Right = RotateRight(e.Right);
-    return RotateLeft(E);
+    if (HeightOf(r.Right) < HeightOf(r.Left)) RotateRight(Group, e.Right);
+    return RotateLeft(Group, E);
   }
   return E;
 }
 
-void TPDFTextFunnelEnds::Link(uint32_t Group, const TPath& Path, int Level, uint32_t Child) {
-  if (Level < 0) {
-    FRoots[Group] = Child;
-  } else if (Path.WentLeft[Level]) {
-    FEntries[Path.Entries[Level]].Left = Child;
-  } else {
-    FEntries[Path.Entries[Level]].Right = Child;
+// A rotation keeps the entries of a subtree, and so its ranges: only a change of
+// ranges below makes those above be summed up again.
+void TPDFTextFunnelEnds::Retrace(uint32_t Group, uint32_t E, bool Ranges) {
+  while (E != kNone) {
+    const unsigned changed = Update(E, Ranges);
+    Ranges = (changed & kRangesChanged) != 0;
+    const uint32_t top = Balance(Group, E);
+    if (top == E && changed == 0) return;
+    E = FEntries[top].Parent;
   }
 }
 
-void TPDFTextFunnelEnds::Rebalance(uint32_t Group, const TPath& Path) {
-  for (int level = Path.Depth - 1; level >= 0; --level) {
-    const uint32_t e = Path.Entries[level];
-    const bool changed = Update(e);
-    const uint32_t top = Balance(e);
-    if (top != e) {
-      Link(Group, Path, level - 1, top);
-    } else if (!changed) {
-      return;
-    }
+uint32_t TPDFTextFunnelEnds::Neighbour(uint32_t E, bool After) const {
+  const auto down = [&](uint32_t At) { return After ? FEntries[At].Right : FEntries[At].Left; };
+  const auto across = [&](uint32_t At) { return After ? FEntries[At].Left : FEntries[At].Right; };
+  if (down(E) != kNone) {
+    E = down(E);
+    while (across(E) != kNone) E = across(E);
+    return E;
   }
+  for (uint32_t parent = FEntries[E].Parent; parent != kNone; E = parent, parent = FEntries[E].Parent)
+    if (across(parent) == E) return parent;
+  return kNone;
 }
 
-uint32_t TPDFTextFunnelEnds::Extreme(uint32_t E, bool Left) const {
-  for (uint32_t next = Left ? FEntries[E].Left : FEntries[E].Right; next != kNone;
-       next = Left ? FEntries[E].Left : FEntries[E].Right)
+void TPDFTextFunnelEnds::Insert(uint32_t Group, uint32_t E) {
+  uint32_t parent = kNone;
+  bool left = false;
+  for (uint32_t at = FRoots[Group]; at != kNone; at = left ? FEntries[at].Left : FEntries[at].Right) {
+    parent = at;
+    left = Before(FEntries[E], FEntries[at]);
+  }
+  FEntries[E].Parent = parent;
+  if (parent == kNone)
+    FRoots[Group] = E;
+  else
+    (left ? FEntries[parent].Left : FEntries[parent].Right) = E;
+  Retrace(Group, parent, true);
+}
+
+void TPDFTextFunnelEnds::Erase(uint32_t Group, uint32_t E) {
+  uint32_t kept = kNone;
+  TEntry& e = FEntries[E];
+  if (e.Left != kNone && e.Right != kNone) {
+    // The entry after it, which has no left subtree, gives it its values (its block's
+    // entry becomes this one) and is the one taken out.
+    const uint32_t next = Neighbour(E, true);
+    const TEntry& n = FEntries[next];
+    e.X = n.X;
+    e.Y = n.Y;
+    e.StartX = n.StartX;
+    e.Block = n.Block;
+    FEntryOf[e.Block] = E;
+    kept = E;
     E = next;
-  return E;
-}
-
-uint32_t TPDFTextFunnelEnds::Insert(uint32_t Group, uint32_t E) {
-  TPath path;
-  for (uint32_t at = FRoots[Group]; at != kNone;) {
-    const bool left = Before(FEntries[E], FEntries[at]);
-    path.Entries[path.Depth] = at;
-    path.WentLeft[path.Depth++] = left;
-    at = left ? FEntries[at].Left : FEntries[at].Right;
   }
-  Link(Group, path, path.Depth - 1, E);
-  Rebalance(Group, path);
-  return E;
-}
-
-uint32_t TPDFTextFunnelEnds::TakeFirst(uint32_t Root, uint32_t& First) {
-  if (FEntries[Root].Left == kNone) {
-    First = Root;
-    return FEntries[Root].Right;
-  }
-  const uint32_t left = TakeFirst(FEntries[Root].Left, First);
-  FEntries[Root].Left = left;
-  Update(Root);
-  return Balance(Root);
-}
-
-uint32_t TPDFTextFunnelEnds::Erase(uint32_t Root, double Y, double X, size_t Block) {
-  if (Root == kNone) return kNone;
-  TEntry& e = FEntries[Root];
-  if (Less(Y, X, Block, e.Y, e.X, e.Block)) {
-    const uint32_t left = Erase(e.Left, Y, X, Block);
-    FEntries[Root].Left = left;
-  } else if (e.Block != Block) {
-    const uint32_t right = Erase(e.Right, Y, X, Block);
-    FEntries[Root].Right = right;
-  } else {
-    FFree.push_back(Root);
-    if (e.Right == kNone) return e.Left;
-    uint32_t first = kNone;
-    const uint32_t right = TakeFirst(e.Right, first);
-    FEntries[first].Left = FEntries[Root].Left;
-    FEntries[first].Right = right;
-    Update(first);
-    return Balance(first);
-  }
-  Update(Root);
-  return Balance(Root);
+  const TEntry& gone = FEntries[E];
+  const uint32_t child = gone.Left != kNone ? gone.Left : gone.Right;
+  const uint32_t parent = gone.Parent;
+  Replace(Group, E, child);
+  FFree.push_back(E);
+  Retrace(Group, parent, true);
+  // The entry that took new values sums up its subtree afresh, and those above it.
+  if (kept != kNone) Retrace(Group, kept, true);
 }
 
 void TPDFTextFunnelEnds::Add(uint32_t Group, size_t Block, const TPDFDoublePoint& Start, const TPDFDoublePoint& End) {
@@ -255,91 +271,126 @@ void TPDFTextFunnelEnds::Add(uint32_t Group, size_t Block, const TPDFDoublePoint
   entry.Y = End.Y;
   entry.StartX = std::isnan(Start.X) ? std::numeric_limits<double>::infinity() : Start.X;
   entry.Block = Block;
-  Update(e);
+  Update(e, true);
+  if (FEntryOf.size() <= Block) FEntryOf.resize(Block + 1, kNone);
+  FEntryOf[Block] = e;
   Insert(Group, e);
 }
 
-void TPDFTextFunnelEnds::Remove(uint32_t Group, size_t Block, const TPDFDoublePoint& End) {
-  if (std::isnan(End.X) || std::isnan(End.Y)) return;
-  FRoots[Group] = Erase(FRoots[Group], End.Y, End.X, Block);
+// A block mostly grows along its line with nothing between its old end and its new one:
+// its entry then keeps its place and only the summaries above it may change.
+void TPDFTextFunnelEnds::Move(uint32_t Group, size_t Block, const TPDFDoublePoint& Start, const TPDFDoublePoint& To) {
+  const uint32_t at = Block < FEntryOf.size() ? FEntryOf[Block] : kNone;
+  if (at != kNone) {
+    TEntry moved = FEntries[at];
+    moved.X = To.X;
+    moved.Y = To.Y;
+    const uint32_t before = Neighbour(at, false), after = Neighbour(at, true);
+    if (!std::isnan(To.X) && !std::isnan(To.Y) && (before == kNone || Before(FEntries[before], moved)) &&
+        (after == kNone || Before(moved, FEntries[after]))) {
+      Shift(at, To);
+      return;
+    }
+    FEntryOf[Block] = kNone;
+    Erase(Group, at);
+  }
+  Add(Group, Block, Start, To);
 }
 
-// A block mostly grows along its line with nothing between its old end and its new one:
-// its entry then keeps its place and only the summaries above it change.
-void TPDFTextFunnelEnds::Move(uint32_t Group, size_t Block, const TPDFDoublePoint& Start, const TPDFDoublePoint& From,
-                              const TPDFDoublePoint& To) {
-  TPath path;
-  uint32_t before = kNone, after = kNone;  // the nearest entries on either side
-  uint32_t at = std::isnan(From.X) || std::isnan(From.Y) ? kNone : FRoots[Group];
-  while (at != kNone && FEntries[at].Block != Block) {
-    const bool left = Less(From.Y, From.X, Block, FEntries[at].Y, FEntries[at].X, FEntries[at].Block);
-    (left ? after : before) = at;
-    path.Entries[path.Depth] = at;
-    path.WentLeft[path.Depth++] = left;
-    at = left ? FEntries[at].Left : FEntries[at].Right;
+// Only the ranges of x above the entry can change, and a range that the entry's x
+// neither held at an end nor leaves stays as it was, as do those above it.
+void TPDFTextFunnelEnds::Shift(uint32_t E, const TPDFDoublePoint& To) {
+  const double from = FEntries[E].X;
+  FEntries[E].X = To.X;
+  FEntries[E].Y = To.Y;
+  for (; E != kNone; E = FEntries[E].Parent) {
+    TSummary& sum = FEntries[E].Sum;
+    if ((from == sum.MaxX && To.X < from) || (from == sum.MinX && To.X > from)) {
+      if (Update(E, true) == 0) return;
+      continue;
+    }
+    bool changed = false;
+    if (To.X > sum.MaxX) {
+      sum.MaxX = To.X;
+      changed = true;
+    }
+    if (To.X < sum.MinX) {
+      sum.MinX = To.X;
+      changed = true;
+    }
+    if (!changed) return;
   }
-  if (at == kNone || std::isnan(To.X) || std::isnan(To.Y)) {
-    Remove(Group, Block, From);
-    Add(Group, Block, Start, To);
-    return;
-  }
-  TEntry& e = FEntries[at];
-  if (e.Left != kNone) before = Extreme(e.Left, false);
-  if (e.Right != kNone) after = Extreme(e.Right, true);
-  const bool inPlace = (before == kNone || Less(FEntries[before].Y, FEntries[before].X, FEntries[before].Block, To.Y,
-                                                To.X, Block)) &&
-                       (after == kNone || Less(To.Y, To.X, Block, FEntries[after].Y, FEntries[after].X,
-                                               FEntries[after].Block));
-  if (!inPlace) {
-    Remove(Group, Block, From);
-    Add(Group, Block, Start, To);
-    return;
-  }
-  e.X = To.X;
-  e.Y = To.Y;
-  if (!Update(at)) return;
-  for (int level = path.Depth - 1; level >= 0; --level)
-    if (!Update(path.Entries[level])) return;
 }
 
 // Depth first, the subtree holding the lower block first, so that the first block
 // found is mostly the one sought and the other subtree is passed by.
-template <typename Rule>
-void TPDFTextFunnelEnds::Seek(uint32_t E, const Rule& R, size_t& Best, TCounts& Counts) const {
-  if (E == kNone) return;
+// Both rules in one walk: the first block taking the run as its continuation, and while
+// none is known, the first taking it as its next word. A subtree is looked into only for
+// a rule it may meet and only when it holds a block below the best one found for it.
+void TPDFTextFunnelEnds::Seek(uint32_t E, const TJoinRules& R, double LowY, double HighY, TFound& Found,
+                              TCounts& Counts) const {
   ++Counts.Compared;
   const TEntry& e = FEntries[E];
-  if (e.Sum.MinBlock >= Best || !R.MayHold(e.Sum)) return;
-  if (R.AllHold(e.Sum)) {
-    Best = e.Sum.MinBlock;
+  const TBox box{e.Sum.MinX, e.Sum.MaxX, LowY, HighY, e.Sum.MinStartX, e.Sum.MaxStartX};
+  bool continuation = e.Sum.MinBlock < Found.Continuation && R.Continuation.MayHold(box);
+  bool nextWord = Found.Continuation == npos && e.Sum.MinBlock < Found.NextWord && R.NextWord.MayHold(box);
+  if (continuation && R.Continuation.AllHold(box)) {
+    Found.Continuation = e.Sum.MinBlock;
     return;
   }
-  if (e.Block < Best && R.InReach(e.Y)) {
-    ++Counts.Weighed;
-    if (R.Holds(e)) Best = e.Block;
+  if (nextWord && R.NextWord.AllHold(box)) {
+    Found.NextWord = e.Sum.MinBlock;
+    nextWord = false;
   }
-  uint32_t first = e.Left, second = e.Right;
-  if (second != kNone && (first == kNone || FEntries[second].Sum.MinBlock < FEntries[first].Sum.MinBlock))
-    std::swap(first, second);
-  Seek(first, R, Best, Counts);
-  Seek(second, R, Best, Counts);
+  if (!continuation && !nextWord) return;
+  if (continuation && e.Block < Found.Continuation && R.Continuation.InReach(e.Y)) {
+    ++Counts.Weighed;
+    if (R.Continuation.Holds(e)) {
+      Found.Continuation = e.Block;
+      nextWord = false;
+    }
+  }
+  if (nextWord && e.Block < Found.NextWord && R.NextWord.InReach(e.Y)) {
+    ++Counts.Weighed;
+    if (R.NextWord.Holds(e)) Found.NextWord = e.Block;
+  }
+  // A subtree whose heights lie out of reach of both rules is passed by unseen.
+  const auto inReach = [&](double Low, double High) {
+    const double nearest = Nearest(R.Continuation.Start.Y, Low, High);
+    return (continuation && R.Continuation.InReach(nearest)) || (nextWord && R.NextWord.InReach(nearest));
+  };
+  const bool left = e.Left != kNone && inReach(LowY, e.Y);
+  const bool right = e.Right != kNone && inReach(e.Y, HighY);
+  const bool rightFirst = right && (!left || FEntries[e.Right].Sum.MinBlock < FEntries[e.Left].Sum.MinBlock);
+  if (rightFirst) Seek(e.Right, R, e.Y, HighY, Found, Counts);
+  if (left) Seek(e.Left, R, LowY, e.Y, Found, Counts);
+  if (right && !rightFirst) Seek(e.Right, R, e.Y, HighY, Found, Counts);
 }
 
 // A start with a NaN or infinite x meets no rule.
-size_t TPDFTextFunnelEnds::FindContinuation(uint32_t Group, const TPDFDoublePoint& Start, double Tenth,
-                                            TCounts& Counts) const {
-  size_t best = npos;
-  if (!std::isfinite(Start.X) || std::isnan(Start.Y)) return best;
-  Seek(FRoots[Group], TContinuationRule{Start, Tenth, Reach(Tenth)}, best, Counts);
-  return best;
-}
-
-size_t TPDFTextFunnelEnds::FindNextWord(uint32_t Group, const TPDFDoublePoint& Start, double Gap,
-                                        TCounts& Counts) const {
-  size_t best = npos;
-  if (!std::isfinite(Start.X) || std::isnan(Start.Y)) return best;
-  Seek(FRoots[Group], TNextWordRule{Start, Gap, Reach(Gap)}, best, Counts);
-  return best;
+TPDFTextFunnelEnds::TFound TPDFTextFunnelEnds::Find(uint32_t Group, const TPDFDoublePoint& Start, double Tenth,
+                                                    double Gap, TCounts& Counts) const {
+  TFound found;
+  if (!std::isfinite(Start.X) || std::isnan(Start.Y) || FRoots[Group] == kNone) return found;
+  const TJoinRules rules{{Start, Tenth, Reach(Tenth)}, {Start, Gap, Reach(Gap)}};
+  // Down to the subtree that holds the heights within reach, as through any ordered tree:
+  // an entry out of reach has all those on its far side out of reach as well.
+  uint32_t at = FRoots[Group];
+  double low = -kInfinity, high = kInfinity;
+  while (at != kNone) {
+    const TEntry& e = FEntries[at];
+    if (rules.Continuation.InReach(e.Y) || rules.NextWord.InReach(e.Y)) break;
+    ++Counts.Compared;
+    if (e.Y > Start.Y) {
+      high = e.Y;
+      at = e.Left;
+    } else {
+      low = e.Y;
+      at = e.Right;
+    }
+  }
+  if (at != kNone) Seek(at, rules, low, high, found, Counts);
+  return found;
 }
 
 }  // namespace pdfengine

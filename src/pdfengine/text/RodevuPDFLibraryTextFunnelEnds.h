@@ -6,8 +6,9 @@
 // Blocks join only blocks of their own keys (font, colour and matrix, as far as the
 // funnel compares them), so the index keeps one tree per group of keys: blocks drawn
 // at one place under other keys are never looked at. Each tree is ordered by the
-// height of the end, then its x, then the block, and every subtree knows the box of its
-// ends, the range of its blocks' starting x and its lowest block; a search passes by
+// height of the end, then its x, then the block. Every subtree knows the range of its
+// ends' x, of its blocks' starting x and its lowest block, and the order bounds the
+// heights of its ends: the box they lie in. A search passes by
 // whole subtrees that lie out of reach, takes the lowest block of a subtree that lies
 // wholly in reach without looking inside, and skips subtrees that hold no block below
 // the best one found.
@@ -30,6 +31,8 @@
 #include "pdfengine/reader/RodevuPDFLibraryMatrix.h"
 
 namespace pdfengine {
+
+struct TJoinRules;
 
 inline double TextFunnelDistance(const TPDFDoublePoint& A, const TPDFDoublePoint& B) {
   const double dx = A.X - B.X;
@@ -76,28 +79,29 @@ class TPDFTextFunnelEnds {
   // A block of group Group that starts at Start and ends at End. An end with a NaN
   // coordinate meets no rule and is not indexed.
   void Add(uint32_t Group, size_t Block, const TPDFDoublePoint& Start, const TPDFDoublePoint& End);
-  // The block's end moved from From to To.
-  void Move(uint32_t Group, size_t Block, const TPDFDoublePoint& Start, const TPDFDoublePoint& From,
-            const TPDFDoublePoint& To);
+  // The block's end moved to To (Start and Group as it was added with).
+  void Move(uint32_t Group, size_t Block, const TPDFDoublePoint& Start, const TPDFDoublePoint& To);
   // Empties the index and forgets the groups, keeping room for KeptEntries entries.
   void Clear();
 
-  // The first block of Group (in creation order) that takes a run starting at Start as
-  // its continuation (TextFunnelContinues), npos for none.
-  size_t FindContinuation(uint32_t Group, const TPDFDoublePoint& Start, double Tenth, TCounts& Counts) const;
-  // The first that takes it as its next word (TextFunnelNextWord).
-  size_t FindNextWord(uint32_t Group, const TPDFDoublePoint& Start, double Gap, TCounts& Counts) const;
+  // The first blocks of Group (in creation order) that take a run starting at Start as
+  // their continuation (TextFunnelContinues with Tenth) and, where none does, as their
+  // next word (TextFunnelNextWord with Gap); npos for none.
+  struct TFound {
+    size_t Continuation = npos;
+    size_t NextWord = npos;
+  };
+  TFound Find(uint32_t Group, const TPDFDoublePoint& Start, double Tenth, double Gap, TCounts& Counts) const;
 
  private:
   static constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
 
-  // What a subtree holds: the box of its ends, the range of its blocks' starting x, its
-  // lowest block and its height. Every byte is set, so that two can be compared whole.
+  // What a subtree holds: the range of its ends' x and of its blocks' starting x, its
+  // lowest block and its height (the heights of its ends are bounded by the order).
   struct TSummary {
-    double MinX = 0, MaxX = 0, MinY = 0, MaxY = 0, MinStartX = 0, MaxStartX = 0;
+    double MinX = 0, MaxX = 0, MinStartX = 0, MaxStartX = 0;
     size_t MinBlock = 0;
     int32_t Height = 1;
-    int32_t Unused = 0;
   };
   struct TEntry {
     // The block's end, and the x where it starts (+inf for a NaN, which starts nowhere).
@@ -107,43 +111,41 @@ class TPDFTextFunnelEnds {
     size_t Block = 0;
     uint32_t Left = kNone;
     uint32_t Right = kNone;
+    uint32_t Parent = kNone;
     TSummary Sum;
   };
-  // The path from a tree's root down to an entry: the entries passed and whether the
-  // way went on to the left of each. No tree is deeper than kMaxDepth (a balanced tree of
-  // 2^32 entries is not).
-  static constexpr int kMaxDepth = 64;
-  struct TPath {
-    uint32_t Entries[kMaxDepth];
-    bool WentLeft[kMaxDepth];
-    int Depth = 0;
-  };
 
-  static bool Less(double AY, double AX, size_t ABlock, double BY, double BX, size_t BBlock) {
-    return AY < BY || (!(BY < AY) && (AX < BX || (!(BX < AX) && ABlock < BBlock)));
+  static bool Before(const TEntry& A, const TEntry& B) {
+    return A.Y < B.Y || (!(B.Y < A.Y) && (A.X < B.X || (!(B.X < A.X) && A.Block < B.Block)));
   }
-  static bool Before(const TEntry& A, const TEntry& B) { return Less(A.Y, A.X, A.Block, B.Y, B.X, B.Block); }
   int32_t HeightOf(uint32_t E) const { return E == kNone ? 0 : FEntries[E].Sum.Height; }
-  // Sets E's summary from its own values and its children's; true when it changed.
-  bool Update(uint32_t E);
-  uint32_t RotateLeft(uint32_t E);
-  uint32_t RotateRight(uint32_t E);
-  uint32_t Balance(uint32_t E);
-  // Puts Child under the entry Path ends in (or as the root), where the way went.
-  void Link(uint32_t Group, const TPath& Path, int Level, uint32_t Child);
-  // Balances and updates the entries of Path from the bottom up, until one is left as it
-  // was: the entries above it are then unchanged too.
-  void Rebalance(uint32_t Group, const TPath& Path);
-  uint32_t Extreme(uint32_t E, bool Left) const;
-  uint32_t Insert(uint32_t Group, uint32_t E);
-  uint32_t TakeFirst(uint32_t Root, uint32_t& First);
-  uint32_t Erase(uint32_t Root, double Y, double X, size_t Block);
-  void Remove(uint32_t Group, size_t Block, const TPDFDoublePoint& End);
-  template <typename Rule>
-  void Seek(uint32_t E, const Rule& R, size_t& Best, TCounts& Counts) const;
+  // Sets E's height, and with Ranges the rest of its summary, from its own values and
+  // its children's; what changed, as bits.
+  static constexpr unsigned kHeightChanged = 1, kRangesChanged = 2;
+  unsigned Update(uint32_t E, bool Ranges);
+  // Puts By where E stands under its parent (or as the root of Group).
+  void Replace(uint32_t Group, uint32_t E, uint32_t By);
+  uint32_t RotateLeft(uint32_t Group, uint32_t E);
+  uint32_t RotateRight(uint32_t Group, uint32_t E);
+  // Rebalances the subtree of E (whose summary is up to date); its new top.
+  uint32_t Balance(uint32_t Group, uint32_t E);
+  // Updates and balances E and the entries above it, until one is left as it was: those
+  // above are then unchanged too.
+  // Ranges: the ranges below E changed.
+  void Retrace(uint32_t Group, uint32_t E, bool Ranges);
+  // The entry next to E in the order of the tree, before or after it; kNone at an end.
+  uint32_t Neighbour(uint32_t E, bool After) const;
+  void Insert(uint32_t Group, uint32_t E);
+  void Erase(uint32_t Group, uint32_t E);
+  // Gives E the end To, which keeps its place in the order.
+  void Shift(uint32_t E, const TPDFDoublePoint& To);
+  // Looks for better blocks than Found in the subtree of E, whose ends lie between the
+  // heights LowY and HighY.
+  void Seek(uint32_t E, const TJoinRules& R, double LowY, double HighY, TFound& Found, TCounts& Counts) const;
 
   std::vector<TEntry> FEntries;
   std::vector<uint32_t> FFree;       // entries taken out, for the next ones
+  std::vector<uint32_t> FEntryOf;    // each block's entry, kNone for none
   std::vector<uint32_t> FRoots;      // one tree per group
   std::unordered_map<std::string, uint32_t> FGroups;
   size_t FKeptEntries;
