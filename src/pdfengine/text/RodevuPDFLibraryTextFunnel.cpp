@@ -140,8 +140,6 @@ void TPDFTextFunnel::Clear() {
   if (FTextBlocks.size() > kKeptBlocks) FTextBlocks.resize(kKeptBlocks);
   FBlockCount = 0;
   FEnds->Clear();
-  FBlockGroups.clear();
-  ShrinkBeyond(FBlockGroups, kKeptBlocks);
   FHaveRunGroup = false;  // its group went with the index
   FSList.clear();
   ShrinkBeyond(FSList, kKeptBlocks);
@@ -156,7 +154,6 @@ void TPDFTextFunnel::MoveStorageTo(TPDFTextFunnel& Into) {
   Into.Clear();
   std::swap(FTextBlocks, Into.FTextBlocks);
   std::swap(FEnds, Into.FEnds);
-  std::swap(FBlockGroups, Into.FBlockGroups);
   std::swap(FRun, Into.FRun);
   std::swap(FSList, Into.FSList);
   std::swap(FImages, Into.FImages);
@@ -286,6 +283,7 @@ void TPDFTextFunnel::AddText(const TPDFXForm& Mat, const std::u16string& AText,
       !SameBits(FKeyedMatrix.eM21, Mat.eM21) || !SameBits(FKeyedMatrix.eM22, Mat.eM22)) {
     FKeyedMatrix = Mat;
     FMatrixKey = MatrixKey(Mat);
+    FHaveRunGroup = false;  // the run's group depends on the key
   }
   run.MatDump = &FMatrixKey;
   Merge(Mat, run);
@@ -335,20 +333,18 @@ void TPDFTextFunnel::Regroup() {
   for (size_t i = 0; i < FBlockCount; ++i) {
     const TPDFTextFunnelBlock& block = FTextBlocks[i];
     MakeGroupKey(block.FontName, block.Color, block.MatDump);
-    FBlockGroups[i] = FEnds->Group(FGroupKey);
-    FEnds->Add(FBlockGroups[i], i, block.P1, block.P2);
+    FEnds->Add(FEnds->Group(FGroupKey), i, block.P1, block.P2);
   }
 }
 
 uint32_t TPDFTextFunnel::RunGroup(const TRun& Run) {
   if (FGroupedByFont == FIgnoreFont || FGroupedByColor == FIgnoreColor || FGroupedByMatrix == FIgnoreBlocks)
     Regroup();
-  if (FHaveRunGroup && *Run.Font == FRunFont && Run.Color->HexColor == FRunColor && *Run.MatDump == FRunMatrix)
-    return FRunGroup;
+  // The matrix key is the funnel's own, and made anew only where the group is forgotten.
+  if (FHaveRunGroup && *Run.Font == FRunFont && Run.Color->HexColor == FRunColor) return FRunGroup;
   FRunFont.assign(*Run.Font);
   FRunColor.assign(Run.Color->HexColor);
-  FRunMatrix.assign(*Run.MatDump);
-  MakeGroupKey(FRunFont, FRunColor, FRunMatrix);
+  MakeGroupKey(FRunFont, FRunColor, *Run.MatDump);
   FRunGroup = FEnds->Group(FGroupKey);
   FHaveRunGroup = true;
   return FRunGroup;
@@ -359,8 +355,9 @@ uint32_t TPDFTextFunnel::RunGroup(const TRun& Run) {
 // them only those whose end lies near the run's start: the index of block ends finds
 // the first of them.
 void TPDFTextFunnel::FindBlock(const TRun& Run, uint32_t Group, const TPDFDoublePoint& Start, int& Pass,
-                               size_t& Found, bool& Close) {
+                               size_t& Found, bool& Close, uint64_t& Search) {
   Pass = 0;
+  Search = 0;
   if (!FMatch || FBlockCount == 0) return;
   const double gap = FWordGap / 0.7 * Run.TextSize;
   if (FSpecialMatch) {
@@ -369,6 +366,7 @@ void TPDFTextFunnel::FindBlock(const TRun& Run, uint32_t Group, const TPDFDouble
     return;
   }
   const TPDFTextFunnelEnds::TFound found = FEnds->Find(Group, Start, Run.TextSize / 10, gap, FCounts);
+  Search = found.Search;
   if (found.Continuation != TPDFTextFunnelEnds::npos) {
     Pass = 1;
     Found = found.Continuation;
@@ -384,8 +382,9 @@ void TPDFTextFunnel::Merge(const TPDFXForm& Mat, const TRun& Run) {
   int pass = 0;
   size_t found = 0;
   bool close = false;
+  uint64_t search = 0;
   const uint32_t group = RunGroup(Run);
-  FindBlock(Run, group, start, pass, found, close);
+  FindBlock(Run, group, start, pass, found, close, search);
 
   const TPDFDoublePoint c1 = start;
   const TPDFDoublePoint c2 = Transform(Mat, Run.X + Run.Width, Run.Y);
@@ -414,7 +413,7 @@ void TPDFTextFunnel::Merge(const TPDFXForm& Mat, const TRun& Run) {
     addOffsets(block.DXoffsets);
     if (lead) block.DXoffsets[first] = *lead;
     // The index holds the block by its end.
-    if (!(block.P2.X == c2.X && block.P2.Y == c2.Y)) FEnds->Move(FBlockGroups[found], found, block.P1, c2);
+    if (!(block.P2.X == c2.X && block.P2.Y == c2.Y)) FEnds->Move(found, c2, search);
     block.P2 = c2;
     block.P3 = c3;
   };
@@ -459,9 +458,7 @@ void TPDFTextFunnel::Merge(const TPDFXForm& Mat, const TRun& Run) {
     block.Color.assign(Run.Color->HexColor);
     block.TextSize = Run.TextSize;
     block.ColorArray.assign(Run.Color->Color.begin(), Run.Color->Color.end());
-    if (FBlockGroups.size() < FBlockCount) FBlockGroups.resize(FBlockCount);
-    FBlockGroups[FBlockCount - 1] = group;
-    FEnds->Add(group, FBlockCount - 1, block.P1, block.P2);
+    FEnds->Add(group, FBlockCount - 1, block.P1, block.P2, search);
   }
   // Pointers into the blocks may have moved.
   FSList.clear();

@@ -267,8 +267,9 @@ class TPDFTextFunnel {
   // The blocks of the page, in creation order.
   std::span<TPDFTextFunnelBlock> LiveBlocks() { return {FTextBlocks.data(), FBlockCount}; }
 
+  // Search names the index's search for the block made or moved after it.
   void FindBlock(const TRun& Run, uint32_t Group, const TPDFDoublePoint& Start, int& Pass, size_t& Found,
-                 bool& Close);
+                 bool& Close, uint64_t& Search);
   // The group of blocks the run may join (TPDFTextFunnelEnds).
   uint32_t RunGroup(const TRun& Run);
   void Regroup();
@@ -279,9 +280,8 @@ class TPDFTextFunnel {
   // pages, their text and arrays reused by the next blocks made.
   std::vector<TPDFTextFunnelBlock> FTextBlocks;
   size_t FBlockCount = 0;
-  // Every block's end, by the group of its keys; FBlockGroups gives each block's group.
+  // Every block's end, with the group of its keys.
   std::unique_ptr<TPDFTextFunnelEnds> FEnds;
-  std::vector<uint32_t> FBlockGroups;
   // The keys the groups compare, and the last run's keys and group (runs mostly share
   // them with the one before).
   bool FGroupedByFont = true;
@@ -290,7 +290,6 @@ class TPDFTextFunnel {
   std::string FGroupKey;
   std::string FRunFont;
   std::string FRunColor;
-  std::string FRunMatrix;
   uint32_t FRunGroup = 0;
   bool FHaveRunGroup = false;
   // The run being added: reused from run to run.

@@ -91,13 +91,59 @@ struct TJoinRules {
   TNextWordRule NextWord;
 };
 
+// A page whose baseline holds more blocks than this within a run's reach weighs the
+// blocks through the trees from then on: a statement line holds a few dozen at most,
+// while runs that never join gather as many as the page has runs.
+constexpr size_t kCrowded = 128;
+
+TPDFTextFunnelEnds::TNodeStore::~TNodeStore() {
+  for (void* node : FFree) ::operator delete(node);
+}
+
+void* TPDFTextFunnelEnds::TNodeStore::Take(size_t Size) {
+  if (Size != FSize || FFree.empty()) return ::operator new(Size);
+  void* node = FFree.back();
+  FFree.pop_back();
+  return node;
+}
+
+void TPDFTextFunnelEnds::TNodeStore::Give(void* Node, size_t Size) noexcept {
+  if (FSize == 0) FSize = Size;
+  if (Size == FSize && FFree.size() < FLimit) {
+    try {
+      FFree.push_back(Node);
+      return;
+    } catch (...) {
+    }
+  }
+  ::operator delete(Node);
+}
+
+TPDFTextFunnelEnds::TPDFTextFunnelEnds(size_t KeptEntries)
+    : FKeptEntries(KeptEntries),
+      FNodes(KeptEntries),
+      FHeights(TNodeAllocator<std::pair<double, size_t>>(&FNodes)),
+      FAbove(FHeights.end()) {}
+
+TPDFTextFunnelEnds::~TPDFTextFunnelEnds() = default;
+
 uint32_t TPDFTextFunnelEnds::Group(const std::string& Key) {
-  const auto [it, made] = FGroups.try_emplace(Key, static_cast<uint32_t>(FRoots.size()));
-  if (made) FRoots.push_back(kNone);
+  const auto [it, made] = FGroups.try_emplace(Key, FGroupCount);
+  if (made) {
+    ++FGroupCount;
+    if (FInTrees) FRoots.push_back(kNone);
+  }
   return it->second;
 }
 
 void TPDFTextFunnelEnds::Clear() {
+  FBlockEnds.clear();
+  ShrinkBeyond(FBlockEnds, FKeptEntries);
+  FGroups.clear();
+  FGroupCount = 0;
+  FInTrees = false;
+  FHeights.clear();
+  FAbove = FHeights.end();
   FEntries.clear();
   ShrinkBeyond(FEntries, FKeptEntries);
   FFree.clear();
@@ -106,8 +152,120 @@ void TPDFTextFunnelEnds::Clear() {
   ShrinkBeyond(FEntryOf, FKeptEntries);
   FRoots.clear();
   ShrinkBeyond(FRoots, FKeptEntries);
-  FGroups.clear();
 }
+
+TPDFTextFunnelEnds::TFound TPDFTextFunnelEnds::Find(uint32_t Group, const TPDFDoublePoint& Start, double Tenth,
+                                                    double Gap, TCounts& Counts) {
+  if (!FInTrees) return FindByHeight(Group, Start, Tenth, Gap, Counts);
+  return FindInTree(Group, Start, Tenth, Gap, Counts);
+}
+
+void TPDFTextFunnelEnds::Add(uint32_t Group, size_t Block, const TPDFDoublePoint& Start, const TPDFDoublePoint& End,
+                             uint64_t Search) {
+  const TBlockEnd end{End.X, End.Y, std::isnan(Start.X) ? kInfinity : Start.X, Group};
+  if (Block == FBlockEnds.size()) {
+    FBlockEnds.push_back(end);
+  } else {
+    if (Block > FBlockEnds.size()) FBlockEnds.resize(Block + 1);
+    FBlockEnds[Block] = end;
+  }
+  if (std::isnan(End.X) || std::isnan(End.Y)) return;
+  if (FInTrees)
+    AddEntry(Block);
+  else
+    AddHeight(Block, Search);
+}
+
+// A block mostly grows along its line with nothing between its old end and its new one:
+// by height alone it stays where it is, and in its tree it keeps its place and only the
+// summaries above it may change.
+void TPDFTextFunnelEnds::Move(size_t Block, const TPDFDoublePoint& To, uint64_t Search) {
+  TBlockEnd& end = FBlockEnds[Block];
+  const bool indexed = !std::isnan(end.X) && !std::isnan(end.Y);
+  const bool stays = !std::isnan(To.X) && !std::isnan(To.Y);
+  if (!FInTrees) {
+    const double from = end.Y;
+    end.X = To.X;
+    end.Y = To.Y;
+    if (indexed && stays && from == To.Y) return;
+    if (indexed) FHeights.erase({from, Block});
+    if (stays) AddHeight(Block, Search);
+    return;
+  }
+  const uint32_t at = FEntryOf[Block];
+  end.X = To.X;
+  end.Y = To.Y;
+  if (at != kNone && stays) {
+    TEntry moved = FEntries[at];
+    moved.X = To.X;
+    moved.Y = To.Y;
+    const uint32_t before = Neighbour(at, false), after = Neighbour(at, true);
+    if ((before == kNone || Before(FEntries[before], moved)) && (after == kNone || Before(moved, FEntries[after]))) {
+      Shift(at, To);
+      return;
+    }
+  }
+  if (at != kNone) {
+    FEntryOf[Block] = kNone;
+    Erase(end.Group, at);
+  }
+  if (stays) AddEntry(Block);
+}
+
+// ---- The ends by height alone ----
+
+// Both rules in one pass over the ends within reach of the run's baseline: the larger
+// of a tenth of the font size (a continuation that near needs a height that near) and 2
+// points (a next word), widened a little so that rounding in a distance never leaves a
+// block outside.
+TPDFTextFunnelEnds::TFound TPDFTextFunnelEnds::FindByHeight(uint32_t Group, const TPDFDoublePoint& Start,
+                                                            double Tenth, double Gap, TCounts& Counts) {
+  TFound found;
+  found.Search = ++FSearch;
+  FAbove = FHeights.end();
+  if (std::isnan(Start.Y)) return found;  // a NaN height qualifies nowhere
+  double low = Start.Y - Reach(Tenth > 2.0 ? Tenth : 2.0), high = Start.Y + Reach(Tenth > 2.0 ? Tenth : 2.0);
+  if (std::isnan(low)) low = -kInfinity;
+  if (std::isnan(high)) high = kInfinity;
+  size_t looked = 0;
+  for (FAbove = FHeights.lower_bound({low, 0}); FAbove != FHeights.end() && FAbove->first <= high; ++FAbove) {
+    if (++looked > kCrowded) {
+      MakeTrees();
+      return FindInTree(Group, Start, Tenth, Gap, Counts);
+    }
+    ++Counts.Compared;
+    const size_t i = FAbove->second;
+    const TBlockEnd& end = FBlockEnds[i];
+    if (i > found.Continuation || end.Group != Group) continue;
+    ++Counts.Weighed;
+    if (TextFunnelContinues(end.StartX, {end.X, end.Y}, Start, Tenth))
+      found.Continuation = std::min(found.Continuation, i);
+    else if (TextFunnelNextWord({end.X, end.Y}, Start, Gap))
+      found.NextWord = std::min(found.NextWord, i);
+  }
+  return found;
+}
+
+// A new or moved end mostly lies on the baseline just searched, below the first end
+// above the heights weighed: the set takes it there without a search of its own. (A block
+// that moves was found by that search, so that end is not the one taken out.)
+void TPDFTextFunnelEnds::AddHeight(size_t Block, uint64_t Search) {
+  const bool near = Search != 0 && Search == FSearch;
+  FHeights.emplace_hint(near ? FAbove : FHeights.end(), FBlockEnds[Block].Y, Block);
+  if (near) ++FSearch;
+}
+
+void TPDFTextFunnelEnds::MakeTrees() {
+  FInTrees = true;
+  FHeights.clear();
+  FAbove = FHeights.end();
+  FRoots.assign(FGroupCount, kNone);
+  FEntryOf.assign(FBlockEnds.size(), kNone);
+  for (size_t i = 0; i < FBlockEnds.size(); ++i)
+    if (!std::isnan(FBlockEnds[i].X) && !std::isnan(FBlockEnds[i].Y)) AddEntry(i);
+}
+
+// ---- The trees ----
 
 unsigned TPDFTextFunnelEnds::Update(uint32_t E, bool Ranges) {
   TEntry& e = FEntries[E];
@@ -255,8 +413,8 @@ void TPDFTextFunnelEnds::Erase(uint32_t Group, uint32_t E) {
   if (kept != kNone) Retrace(Group, kept, true);
 }
 
-void TPDFTextFunnelEnds::Add(uint32_t Group, size_t Block, const TPDFDoublePoint& Start, const TPDFDoublePoint& End) {
-  if (std::isnan(End.X) || std::isnan(End.Y)) return;
+void TPDFTextFunnelEnds::AddEntry(size_t Block) {
+  const TBlockEnd& end = FBlockEnds[Block];
   uint32_t e;
   if (!FFree.empty()) {
     e = FFree.back();
@@ -267,34 +425,14 @@ void TPDFTextFunnelEnds::Add(uint32_t Group, size_t Block, const TPDFDoublePoint
   }
   TEntry& entry = FEntries[e];
   entry = TEntry();
-  entry.X = End.X;
-  entry.Y = End.Y;
-  entry.StartX = std::isnan(Start.X) ? std::numeric_limits<double>::infinity() : Start.X;
+  entry.X = end.X;
+  entry.Y = end.Y;
+  entry.StartX = end.StartX;
   entry.Block = Block;
   Update(e, true);
   if (FEntryOf.size() <= Block) FEntryOf.resize(Block + 1, kNone);
   FEntryOf[Block] = e;
-  Insert(Group, e);
-}
-
-// A block mostly grows along its line with nothing between its old end and its new one:
-// its entry then keeps its place and only the summaries above it may change.
-void TPDFTextFunnelEnds::Move(uint32_t Group, size_t Block, const TPDFDoublePoint& Start, const TPDFDoublePoint& To) {
-  const uint32_t at = Block < FEntryOf.size() ? FEntryOf[Block] : kNone;
-  if (at != kNone) {
-    TEntry moved = FEntries[at];
-    moved.X = To.X;
-    moved.Y = To.Y;
-    const uint32_t before = Neighbour(at, false), after = Neighbour(at, true);
-    if (!std::isnan(To.X) && !std::isnan(To.Y) && (before == kNone || Before(FEntries[before], moved)) &&
-        (after == kNone || Before(moved, FEntries[after]))) {
-      Shift(at, To);
-      return;
-    }
-    FEntryOf[Block] = kNone;
-    Erase(Group, at);
-  }
-  Add(Group, Block, Start, To);
+  Insert(end.Group, e);
 }
 
 // Only the ranges of x above the entry can change, and a range that the entry's x
@@ -368,15 +506,19 @@ void TPDFTextFunnelEnds::Seek(uint32_t E, const TJoinRules& R, double LowY, doub
 }
 
 // A start with a NaN or infinite x meets no rule.
-TPDFTextFunnelEnds::TFound TPDFTextFunnelEnds::Find(uint32_t Group, const TPDFDoublePoint& Start, double Tenth,
-                                                    double Gap, TCounts& Counts) const {
+TPDFTextFunnelEnds::TFound TPDFTextFunnelEnds::FindInTree(uint32_t Group, const TPDFDoublePoint& Start, double Tenth,
+                                                          double Gap, TCounts& Counts) const {
   TFound found;
   if (!std::isfinite(Start.X) || std::isnan(Start.Y) || FRoots[Group] == kNone) return found;
   const TJoinRules rules{{Start, Tenth, Reach(Tenth)}, {Start, Gap, Reach(Gap)}};
+  // The tree's first and last entries bound the heights of all.
+  uint32_t at = FRoots[Group];
+  uint32_t first = at, last = at;
+  while (FEntries[first].Left != kNone) first = FEntries[first].Left;
+  while (FEntries[last].Right != kNone) last = FEntries[last].Right;
+  double low = FEntries[first].Y, high = FEntries[last].Y;
   // Down to the subtree that holds the heights within reach, as through any ordered tree:
   // an entry out of reach has all those on its far side out of reach as well.
-  uint32_t at = FRoots[Group];
-  double low = -kInfinity, high = kInfinity;
   while (at != kNone) {
     const TEntry& e = FEntries[at];
     if (rules.Continuation.InReach(e.Y) || rules.NextWord.InReach(e.Y)) break;
