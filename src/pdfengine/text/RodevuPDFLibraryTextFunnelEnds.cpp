@@ -25,8 +25,6 @@ double Reach(double Limit) { return Limit * (1 + 1e-9) + 1e-9; }
 
 bool Within(double V, double From, double Reach) { return V == From || std::fabs(V - From) <= Reach; }
 
-}  // namespace
-
 // Where the ends of a subtree lie and where its blocks start: their heights are bounded
 // by the entries the subtree lies between in the order of the tree.
 struct TBox {
@@ -86,7 +84,9 @@ struct TNextWordRule {
   }
 };
 
-struct TJoinRules {
+}  // namespace
+
+struct TPDFTextFunnelEnds::TJoinRules {
   TContinuationRule Continuation;
   TNextWordRule NextWord;
 };

@@ -16,7 +16,8 @@
 // box they lie in. A search passes by whole subtrees that lie out of reach, takes the
 // lowest block of a subtree that lies wholly in reach without looking inside, and skips
 // subtrees that hold no block below the best one found: its cost is logarithmic in the
-// blocks along the run's baseline.
+// blocks along the run's baseline (baselines of one key within 2 points of each other,
+// whose ends spread along the same stretch, are passed one subtree at a time).
 //
 // The rules compare floating-point results exactly. Every distance they use grows with
 // the (rounded) difference of the coordinates on either axis, so a box's nearest and
@@ -37,8 +38,6 @@
 #include "pdfengine/reader/RodevuPDFLibraryMatrix.h"
 
 namespace pdfengine {
-
-struct TJoinRules;
 
 inline double TextFunnelDistance(const TPDFDoublePoint& A, const TPDFDoublePoint& B) {
   const double dx = A.X - B.X;
@@ -108,6 +107,8 @@ class TPDFTextFunnelEnds {
   void Clear();
 
  private:
+  struct TJoinRules;
+
   // Where a block ends and starts, and its group.
   struct TBlockEnd {
     double X = 0;
