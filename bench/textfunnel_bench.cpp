@@ -11,7 +11,11 @@
 // font: runs 3 points apart, one character shown again and again at one point, and
 // runs that each change the horizontal scaling. Printed per size, as CPU times of the
 // middle pass: both times, their ratio (vs_pdfium, ours over PDFium's) and how our time
-// grew against the size four times smaller (time_growth_per_4x_runs).
+// grew against the size four times smaller (time_growth_per_4x_runs). A pass over the
+// largest files asks for blocks of more memory than the C library keeps between passes
+// (32 MB), so both engines meet fresh pages in every pass there; run with
+// GLIBC_TUNABLES=glibc.malloc.mmap_threshold=4294967295:glibc.malloc.trim_threshold=4294967295
+// to see the growth of the work alone.
 #include <benchmark/benchmark.h>
 
 #include <memory>
