@@ -210,6 +210,50 @@ TEST(TextFunnelAddText, CandidatesComparedGrowWithTheLogarithmOfTheBlocks) {
   }
 }
 
+// The same rules decide on a baseline crowded with blocks that never joined (2,000 runs
+// 3 points apart, further along the line, each made a block of its own), and each run
+// after them still costs a search, not a look at every block.
+struct CrowdedCase {
+  const char* name;
+  std::vector<TestRun> runs;
+  Strings texts;
+  size_t apart = 0;  // a run that is made a block of its own, where not 0
+};
+
+TEST(TextFunnelAddText, RulesHoldOnACrowdedBaseline) {
+  const CrowdedCase cases[] = {
+      {"touching", {{.text = "Hel"}, {.text = "lo", .x = 115}}, {"Hello"}},
+      {"inside the block, far from its end", {{.text = "Hello"}, {.text = "Hello", .x = 100.25}}, {"HelloHello"}},
+      {"next word a point higher", {{.text = "Hel"}, {.text = "lo", .x = 118, .y = 501}}, {"Hel lo"}},
+      {"first qualifying, not the nearest",
+       {{.text = "ab"}, {.text = "c", .x = 107.5}, {.text = "d", .x = 114}},
+       {"ab d", "c"},
+       1},
+      {"continuation in a newer block wins over a next word in an older one",
+       {{.text = "ab", .y = 501}, {.text = "cdefg", .x = 86.5}, {.text = "hi", .x = 111.5}},
+       {"ab", "cdefghi"}},
+      {"last character drawn again", {{.text = "Hello"}, {.text = "o", .x = 120}}, {"Hello", "o"}},
+      {"another colour", {{.text = "Hel"}, {.text = "lo", .x = 115, .color = kRed}}, {"Hel", "lo"}},
+  };
+  const int crowd = 2000;
+  for (const CrowdedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TPDFTextFunnel funnel;
+    for (int k = 0; k < crowd; ++k) {
+      funnel.SetNextMatch(false);
+      Add(funnel, {.text = "a", .x = 1000 + 3.0 * k, .y = 500, .size = 1, .advance = 0.556});
+    }
+    const uint64_t before = funnel.CandidatesCompared();
+    for (size_t i = 0; i < c.runs.size(); ++i) {
+      if (c.apart != 0 && i == c.apart) funnel.SetNextMatch(false);
+      Add(funnel, c.runs[i]);
+    }
+    const Strings texts = Texts(funnel);
+    EXPECT_EQ(Strings(texts.begin() + crowd, texts.end()), c.texts);
+    EXPECT_LE(funnel.CandidatesCompared() - before, c.runs.size() * 8 * std::log2(crowd));
+  }
+}
+
 TEST(TextFunnelAddText, NextMatchFalseStartsANewBlockUntilARunIsKept) {
   TPDFTextFunnel funnel;
   Add(funnel, {.text = "ab"});
