@@ -1,15 +1,33 @@
-// Grouping cost of the text funnel: a run is weighed against the blocks that end near
-// its baseline, so a page costs about its runs times the blocks of one line. A
-// statement page is a few hundred words; the scattered case is a page of
-// single-character runs, far apart. The larger size of each prints how its time grew
-// against the size ten times smaller (1 is linear), and the blocks weighed per run.
+// Grouping cost of the text funnel: a run is weighed only against the blocks of its own
+// keys whose end lies within reach of its start, found through an index, so a page
+// costs about its runs times the logarithm of its blocks. A statement page is a few
+// hundred words; the scattered case is a page of single-character runs, far apart. The
+// larger size of each prints how its time grew against the size ten times smaller (1 is
+// linear), and the blocks weighed per run.
+//
+// One baseline of runs that never join, whole files through the engine's page text
+// (extraction option 8, as pdf_pagetext --option 8 reads them) against PDFium's pass
+// over the same file (PdfiumPass.h), at 10,000, 40,000 and 160,000 runs in a 1-point
+// font: runs 3 points apart, one character shown again and again at one point, and
+// runs that each change the horizontal scaling. Printed per size, as CPU times of the
+// middle pass: both times, their ratio (vs_pdfium, ours over PDFium's) and how our time
+// grew against the size four times smaller (time_growth_per_4x_runs). A pass over the
+// largest files asks for blocks of more memory than the C library keeps between passes
+// (32 MB), so both engines meet fresh pages in every pass there; run with
+// GLIBC_TUNABLES=glibc.malloc.mmap_threshold=4294967295:glibc.malloc.trim_threshold=4294967295
+// to see the growth of the work alone.
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "BenchSupport.h"
+#include "PdfiumPass.h"
+#include "pdfengine/document/RodevuPDFLibrary.h"
 #include "pdfengine/text/RodevuPDFLibraryTextFunnel.h"
+#include "pdfstatement/PDFExtractorRodevu.h"
+#include "rtl/Strings.h"
 
 namespace {
 
@@ -74,5 +92,88 @@ void BM_ScatteredRuns(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_ScatteredRuns)->Arg(1000)->Arg(10000)->Repetitions(3);
+
+enum TShape { kApart, kOnePoint, kScaling };
+const char* const kShapeNames[] = {"apart", "one_point", "scaling"};
+
+std::string ShapeContent(TShape Shape, int Runs) {
+  std::string s = Shape == kOnePoint ? "BT /F1 1 Tf\n" : "BT /F1 1 Tf 10 700 Td\n";
+  for (int k = 0; k < Runs; ++k) {
+    switch (Shape) {
+      case kApart:
+        s += "(a) Tj 3 0 Td\n";
+        break;
+      case kOnePoint:
+        s += "1 0 0 1 100 100 Tm (a) Tj\n";
+        break;
+      case kScaling:
+        s += "(a) Tj 0 0 Td " + std::to_string(51 + k) + " Tz\n";
+        break;
+    }
+  }
+  return s + "ET\n";
+}
+
+std::string ShapeFile(TShape Shape, int Runs) {
+  bench::TPdfWriter writer;
+  writer.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  writer.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 612 792] >>");
+  writer.Object(3, "<< /Type /Page /Parent 2 0 R /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >>");
+  const std::string content = bench::Deflate(ShapeContent(Shape, Runs));
+  writer.Object(4, "<< /Length " + std::to_string(content.size()) + " /Filter /FlateDecode >>\nstream\n" + content +
+                       "\nendstream");
+  writer.Object(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+  return writer.Finish();
+}
+
+// Every page's plain text as pdf_pagetext --option 8 asks for it: the units written.
+size_t PageTextPass(const std::string& File) {
+  const std::unique_ptr<pdfengine::TRodevuPDFLibrary> facade = TPDFExtractorRodevu::QPFactory();
+  const int32_t h = facade->DAOpenFileReadOnly(rtl::FromUtf8(File), u"");
+  if (h == 0) return 0;
+  size_t units = 0;
+  for (int32_t n = 1; n <= facade->DAGetPageCount(h); ++n)
+    units += facade->DAExtractPageText(h, facade->DAFindPage(h, n), 8).size();
+  facade->DACloseFile(h);
+  return units;
+}
+
+void BM_OneBaseline(benchmark::State& state) {
+  if (!pdfium::Library::Shared().Available()) {
+    state.SkipWithError("PDFium is not available");
+    return;
+  }
+  const auto shape = static_cast<TShape>(state.range(0));
+  const int runs = static_cast<int>(state.range(1));
+  const std::string name = kShapeNames[shape];
+  const bench::TTempFile file(name + "_" + std::to_string(runs) + ".pdf", ShapeFile(shape, runs));
+  const std::string path = file.path().string();
+  benchmark::DoNotOptimize(PageTextPass(path));
+  benchmark::DoNotOptimize(bench::PdfiumPass(path));
+  bench::TPassTimes ours, theirs;
+  for (auto _ : state) {
+    double start = bench::CpuNow();
+    benchmark::DoNotOptimize(PageTextPass(path));
+    const double seconds = bench::CpuNow() - start;
+    ours.Add(seconds);
+    state.SetIterationTime(seconds);
+    start = bench::CpuNow();
+    benchmark::DoNotOptimize(bench::PdfiumPass(path));
+    theirs.Add(bench::CpuNow() - start);
+  }
+  const double typical = ours.Median();
+  state.counters["radev_s"] = typical;
+  state.counters["pdfium_s"] = theirs.Median();
+  state.counters["vs_pdfium"] = typical / theirs.Median();
+  bench::TGrowth::Keep(name, runs, typical);
+  const auto [grew, sized] = bench::TGrowth::Against(name, runs);
+  if (grew > 0) state.counters["time_growth_per_4x_runs"] = grew;
+  state.SetLabel(name);
+}
+BENCHMARK(BM_OneBaseline)
+    ->ArgsProduct({{kApart, kOnePoint, kScaling}, {10000, 40000, 160000}})
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

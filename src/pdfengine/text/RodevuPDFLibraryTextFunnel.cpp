@@ -42,12 +42,6 @@ bool SamePoint(const TPDFDoublePoint& A, const TPDFDoublePoint& B) {
   return A.X == B.X && A.Y == B.Y;
 }
 
-double Distance(const TPDFDoublePoint& A, const TPDFDoublePoint& B) {
-  const double dx = A.X - B.X;
-  const double dy = A.Y - B.Y;
-  return std::sqrt(dx * dx + dy * dy);
-}
-
 // The linear part only: runs under the same rotation and scale may join wherever the
 // translation put them.
 std::string MatrixKey(const TPDFXForm& Mat) {
@@ -129,32 +123,8 @@ constexpr size_t kKeptBlockUnits = 1024;
 
 }  // namespace
 
-TPDFTextFunnel::TNodeStore::~TNodeStore() {
-  for (void* node : FFree) ::operator delete(node);
-}
-
-void* TPDFTextFunnel::TNodeStore::Take(size_t Size) {
-  if (Size != FSize || FFree.empty()) return ::operator new(Size);
-  void* node = FFree.back();
-  FFree.pop_back();
-  return node;
-}
-
-void TPDFTextFunnel::TNodeStore::Give(void* Node, size_t Size) noexcept {
-  if (FSize == 0) FSize = Size;
-  if (Size == FSize && FFree.size() < FLimit) {
-    try {
-      FFree.push_back(Node);
-      return;
-    } catch (...) {
-    }
-  }
-  ::operator delete(Node);
-}
-
-TPDFTextFunnel::TEnds::TEnds() : Nodes(kKeptBlocks), Set(TNodeAllocator<std::pair<double, size_t>>(&Nodes)) {}
-
-TPDFTextFunnel::TPDFTextFunnel() : FRun(std::make_unique<TRun>()) {}
+TPDFTextFunnel::TPDFTextFunnel()
+    : FEnds(std::make_unique<TPDFTextFunnelEnds>(kKeptBlocks)), FRun(std::make_unique<TRun>()) {}
 
 TPDFTextFunnel::~TPDFTextFunnel() = default;
 
@@ -169,7 +139,8 @@ void TPDFTextFunnel::Clear() {
   }
   if (FTextBlocks.size() > kKeptBlocks) FTextBlocks.resize(kKeptBlocks);
   FBlockCount = 0;
-  FEnds->Set.clear();
+  FEnds->Clear();
+  FHaveRunGroup = false;  // its group went with the index
   FSList.clear();
   ShrinkBeyond(FSList, kKeptBlocks);
   ShrinkBeyond(FRun->Kept, kKeptBlockUnits);
@@ -312,6 +283,7 @@ void TPDFTextFunnel::AddText(const TPDFXForm& Mat, const std::u16string& AText,
       !SameBits(FKeyedMatrix.eM21, Mat.eM21) || !SameBits(FKeyedMatrix.eM22, Mat.eM22)) {
     FKeyedMatrix = Mat;
     FMatrixKey = MatrixKey(Mat);
+    FHaveRunGroup = false;  // the run's group depends on the key
   }
   run.MatDump = &FMatrixKey;
   Merge(Mat, run);
@@ -325,33 +297,67 @@ void TPDFTextFunnel::AddText(const TPDFXForm& Mat, const std::u16string& AText,
 // The keys are compared last: most blocks weighed lie on the run's line but too far
 // along it, and fail on the distances alone.
 int TPDFTextFunnel::Qualifies(const TPDFTextFunnelBlock& Block, const TRun& Run,
-                              const TPDFDoublePoint& Start, double Gap, bool& Close) const {
-  ++FBlocksExamined;
-  const bool level = Block.P2.Y == Start.Y;
-  const double distance = Distance(Block.P2, Start);
-  double d = distance;
-  if (level) d = Block.P1.X < Start.X && Start.X < Block.P2.X ? 0 : std::fabs(Start.X - Block.P2.X);
-  if (d < Run.TextSize / 10) return Compatible(Block, Run) ? 1 : 0;
-  d = distance;
-  if (std::fabs(Block.P2.Y - Start.Y) < 2.0 && d < Gap) {
+                              const TPDFDoublePoint& Start, double Gap, bool& Close) {
+  ++FCounts.Compared;
+  ++FCounts.Weighed;
+  if (TextFunnelContinues(Block.P1.X, Block.P2, Start, Run.TextSize / 10)) return Compatible(Block, Run) ? 1 : 0;
+  if (TextFunnelNextWord(Block.P2, Start, Gap)) {
     if (!Compatible(Block, Run)) return 0;
-    Close = d < 0.15 * Gap;
+    Close = TextFunnelDistance(Block.P2, Start) < 0.15 * Gap;
     return 2;
   }
   return 0;
 }
 
+// The keys a group stands for, as far as the options compare them: each one with its
+// length, so that no two sets of keys read the same.
+void TPDFTextFunnel::MakeGroupKey(const std::string& Font, const std::string& Color, const std::string& MatDump) {
+  FGroupKey.clear();
+  for (const auto& [compared, key] : {std::pair{FGroupedByFont, &Font}, std::pair{FGroupedByColor, &Color},
+                                      std::pair{FGroupedByMatrix, &MatDump}}) {
+    if (!compared) continue;
+    const uint64_t size = key->size();
+    FGroupKey.append(reinterpret_cast<const char*>(&size), sizeof size);
+    FGroupKey.append(*key);
+  }
+}
+
+// The options that say which keys a block must share with a run changed within the
+// page: every block finds its group anew.
+void TPDFTextFunnel::Regroup() {
+  FGroupedByFont = !FIgnoreFont;
+  FGroupedByColor = !FIgnoreColor;
+  FGroupedByMatrix = !FIgnoreBlocks;
+  FEnds->Clear();
+  FHaveRunGroup = false;
+  for (size_t i = 0; i < FBlockCount; ++i) {
+    const TPDFTextFunnelBlock& block = FTextBlocks[i];
+    MakeGroupKey(block.FontName, block.Color, block.MatDump);
+    FEnds->Add(FEnds->Group(FGroupKey), i, block.P1, block.P2);
+  }
+}
+
+uint32_t TPDFTextFunnel::RunGroup(const TRun& Run) {
+  if (FGroupedByFont == FIgnoreFont || FGroupedByColor == FIgnoreColor || FGroupedByMatrix == FIgnoreBlocks)
+    Regroup();
+  // The matrix key is the funnel's own, and made anew only where the group is forgotten.
+  if (FHaveRunGroup && *Run.Font == FRunFont && Run.Color->HexColor == FRunColor) return FRunGroup;
+  FRunFont.assign(*Run.Font);
+  FRunColor.assign(Run.Color->HexColor);
+  MakeGroupKey(FRunFont, FRunColor, *Run.MatDump);
+  FRunGroup = FEnds->Group(FGroupKey);
+  FHaveRunGroup = true;
+  return FRunGroup;
+}
+
 // Both passes take the first qualifying block in creation order, the second pass only
-// when the first finds none. A block can qualify only when its end (P2) lies within
-// the larger of the two reaches of Start's baseline: a tenth of the font size (the
-// first pass; a distance that small needs a height difference that small) and 2 points
-// (the second). So only the blocks whose end lies in that band are examined, found by
-// the index of block ends by height; the lowest index of each pass wins, as a scan in
-// creation order would find it.
-void TPDFTextFunnel::FindBlock(const TRun& Run, const TPDFDoublePoint& Start, int& Pass,
-                               size_t& Found, bool& Close, TEnds::TSet::const_iterator& Above) const {
+// when the first finds none. Only blocks of the run's own keys can qualify, and of
+// them only those whose end lies near the run's start: the index of block ends finds
+// the first of them.
+void TPDFTextFunnel::FindBlock(const TRun& Run, uint32_t Group, const TPDFDoublePoint& Start, int& Pass,
+                               size_t& Found, bool& Close, uint64_t& Search) {
   Pass = 0;
-  Above = FEnds->Set.end();
+  Search = 0;
   if (!FMatch || FBlockCount == 0) return;
   const double gap = FWordGap / 0.7 * Run.TextSize;
   if (FSpecialMatch) {
@@ -359,46 +365,16 @@ void TPDFTextFunnel::FindBlock(const TRun& Run, const TPDFDoublePoint& Start, in
     Pass = Qualifies(FTextBlocks[Found], Run, Start, gap, Close);
     return;
   }
-  // A NaN height qualifies nowhere; the band is widened a little so that rounding in
-  // the distance never leaves a qualifying block outside it.
-  if (std::isnan(Start.Y)) return;
-  const double tenth = Run.TextSize / 10;
-  const double reach = (tenth > 2.0 ? tenth : 2.0) * (1 + 1e-9) + 1e-9;
-  double low = Start.Y - reach, high = Start.Y + reach;
-  if (std::isnan(low)) low = -std::numeric_limits<double>::infinity();
-  if (std::isnan(high)) high = std::numeric_limits<double>::infinity();
-  size_t first = FBlockCount, second = FBlockCount;
-  bool secondClose = false;
-  const auto& ends = FEnds->Set;
-  for (Above = ends.lower_bound({low, 0}); Above != ends.end() && Above->first <= high; ++Above) {
-    const size_t i = Above->second;
-    if (i > first) continue;  // cannot come before the continuation already found
-    bool close = false;
-    const int pass = Qualifies(FTextBlocks[i], Run, Start, gap, close);
-    if (pass == 1 && i < first) {
-      first = i;
-    } else if (pass == 2 && i < second) {
-      second = i;
-      secondClose = close;
-    }
-  }
-  if (first < FBlockCount) {
+  const TPDFTextFunnelEnds::TFound found = FEnds->Find(Group, Start, Run.TextSize / 10, gap, FCounts);
+  Search = found.Search;
+  if (found.Continuation != TPDFTextFunnelEnds::npos) {
     Pass = 1;
-    Found = first;
-  } else if (second < FBlockCount) {
+    Found = found.Continuation;
+  } else if (found.NextWord != TPDFTextFunnelEnds::npos) {
     Pass = 2;
-    Found = second;
-    Close = secondClose;
+    Found = found.NextWord;
+    Close = TextFunnelDistance(FTextBlocks[Found].P2, Start) < 0.15 * gap;
   }
-}
-
-void TPDFTextFunnel::IndexEnd(size_t Block, bool Add, TEnds::TSet::const_iterator Near) {
-  const double y = FTextBlocks[Block].P2.Y;
-  if (std::isnan(y)) return;  // qualifies for no run
-  if (Add)
-    FEnds->Set.emplace_hint(Near, y, Block);
-  else
-    FEnds->Set.erase({y, Block});
 }
 
 void TPDFTextFunnel::Merge(const TPDFXForm& Mat, const TRun& Run) {
@@ -406,11 +382,9 @@ void TPDFTextFunnel::Merge(const TPDFXForm& Mat, const TRun& Run) {
   int pass = 0;
   size_t found = 0;
   bool close = false;
-  // A block made or moved here mostly ends on the run's baseline, below the first end
-  // above the heights searched: the index takes it there without a search of its own. (The
-  // block that moves is one of those searched, so that end stays.)
-  TEnds::TSet::const_iterator above;
-  FindBlock(Run, start, pass, found, close, above);
+  uint64_t search = 0;
+  const uint32_t group = RunGroup(Run);
+  FindBlock(Run, group, start, pass, found, close, search);
 
   const TPDFDoublePoint c1 = start;
   const TPDFDoublePoint c2 = Transform(Mat, Run.X + Run.Width, Run.Y);
@@ -438,12 +412,10 @@ void TPDFTextFunnel::Merge(const TPDFXForm& Mat, const TRun& Run) {
     const size_t first = block.DXoffsets.size();
     addOffsets(block.DXoffsets);
     if (lead) block.DXoffsets[first] = *lead;
-    // The index holds the block by the height of its end: unchanged on the same baseline.
-    const bool moved = !(block.P2.Y == c2.Y);
-    if (moved) IndexEnd(found, false, above);
+    // The index holds the block by its end.
+    if (!(block.P2.X == c2.X && block.P2.Y == c2.Y)) FEnds->Move(found, c2, search);
     block.P2 = c2;
     block.P3 = c3;
-    if (moved) IndexEnd(found, true, above);
   };
 
   bool newBlock = true;
@@ -486,7 +458,7 @@ void TPDFTextFunnel::Merge(const TPDFXForm& Mat, const TRun& Run) {
     block.Color.assign(Run.Color->HexColor);
     block.TextSize = Run.TextSize;
     block.ColorArray.assign(Run.Color->Color.begin(), Run.Color->Color.end());
-    IndexEnd(FBlockCount - 1, true, above);
+    FEnds->Add(group, FBlockCount - 1, block.P1, block.P2, search);
   }
   // Pointers into the blocks may have moved.
   FSList.clear();

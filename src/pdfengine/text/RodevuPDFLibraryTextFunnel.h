@@ -11,7 +11,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <set>
 #include <span>
 #include <string>
 #include <utility>
@@ -19,6 +18,7 @@
 
 #include "pdfengine/reader/RodevuPDFLibraryMatrix.h"
 #include "pdfengine/reader/RodevuPDFLibraryTextColor.h"
+#include "pdfengine/text/RodevuPDFLibraryTextFunnelEnds.h"
 #include "pdfengine/text/RodevuPDFLibraryTextList.h"
 
 namespace pdfengine {
@@ -127,8 +127,12 @@ class TPDFTextFunnel {
   // The blocks in creation order and, after UpdateSList, in output order.
   std::span<const TPDFTextFunnelBlock> Blocks() const { return {FTextBlocks.data(), FBlockCount}; }
   const std::vector<PPDFTextFunnelBlock>& SList() const { return FSList; }
-  // Blocks weighed as a place for a run since the funnel was made: the cost of grouping.
-  uint64_t BlocksExamined() const { return FBlocksExamined; }
+  // Blocks weighed as a place for a run since the funnel was made (those whose end lies
+  // within reach of the run's baseline and that the search looked at), and all the
+  // candidates compared on the way, entries of the index of block ends passed by
+  // included: the cost of grouping.
+  uint64_t BlocksExamined() const { return FCounts.Weighed; }
+  uint64_t CandidatesCompared() const { return FCounts.Compared; }
 
   // ---- Options ----
   // Corner of the output coordinates for the page-text outputs: 0 lower left, 1 upper
@@ -255,7 +259,7 @@ class TPDFTextFunnel {
   bool PassesFilters(const TPDFXForm& Mat, TRun& Run) const;
   bool Compatible(const TPDFTextFunnelBlock& Block, const TRun& Run) const;
   int Qualifies(const TPDFTextFunnelBlock& Block, const TRun& Run, const TPDFDoublePoint& Start,
-                double Gap, bool& Close) const;
+                double Gap, bool& Close);
   void Merge(const TPDFXForm& Mat, const TRun& Run);
   // A new block after the others in its initial state: a kept one where there is one
   // (its text and arrays keep their room).
@@ -263,62 +267,34 @@ class TPDFTextFunnel {
   // The blocks of the page, in creation order.
   std::span<TPDFTextFunnelBlock> LiveBlocks() { return {FTextBlocks.data(), FBlockCount}; }
 
-  // Nodes the index of block ends let go, for its next ones: one size of node, at most
-  // Limit of them kept, the rest freed.
-  class TNodeStore {
-   public:
-    explicit TNodeStore(size_t Limit) : FLimit(Limit) {}
-    ~TNodeStore();
-    TNodeStore(const TNodeStore&) = delete;
-    TNodeStore& operator=(const TNodeStore&) = delete;
-    void* Take(size_t Size);
-    void Give(void* Node, size_t Size) noexcept;
-
-   private:
-    std::vector<void*> FFree;
-    size_t FSize = 0;
-    size_t FLimit;
-  };
-  template <typename T>
-  struct TNodeAllocator {
-    using value_type = T;
-    TNodeStore* Store;
-    explicit TNodeAllocator(TNodeStore* AStore) : Store(AStore) {}
-    template <typename U>
-    TNodeAllocator(const TNodeAllocator<U>& Other) : Store(Other.Store) {}
-    T* allocate(size_t Count) { return static_cast<T*>(Store->Take(Count * sizeof(T))); }
-    void deallocate(T* Node, size_t Count) noexcept { Store->Give(Node, Count * sizeof(T)); }
-    bool operator==(const TNodeAllocator& Other) const { return Store == Other.Store; }
-  };
-  // Heights first, then block positions (no height is NaN).
-  struct TEndOrder {
-    bool operator()(const std::pair<double, size_t>& A, const std::pair<double, size_t>& B) const {
-      return A.first < B.first || (!(B.first < A.first) && A.second < B.second);
-    }
-  };
-  // Every block by the height of its end (P2.Y), where the next run is looked for. Its
-  // nodes are kept with the funnel's storage.
-  struct TEnds {
-    TEnds();
-    TNodeStore Nodes;
-    using TSet = std::set<std::pair<double, size_t>, TEndOrder, TNodeAllocator<std::pair<double, size_t>>>;
-    TSet Set;
-  };
-  // Above is left at the first end above the heights searched: where a block ending on
-  // Start's height goes into the index when no end lies between.
-  void FindBlock(const TRun& Run, const TPDFDoublePoint& Start, int& Pass, size_t& Found,
-                 bool& Close, TEnds::TSet::const_iterator& Above) const;
-  // Near names an end of the index next to which the block's end probably goes.
-  void IndexEnd(size_t Block, bool Add, TEnds::TSet::const_iterator Near);
+  // Search names the index's search for the block made or moved after it.
+  void FindBlock(const TRun& Run, uint32_t Group, const TPDFDoublePoint& Start, int& Pass, size_t& Found,
+                 bool& Close, uint64_t& Search);
+  // The group of blocks the run may join (TPDFTextFunnelEnds).
+  uint32_t RunGroup(const TRun& Run);
+  void Regroup();
+  // Into FGroupKey.
+  void MakeGroupKey(const std::string& Font, const std::string& Color, const std::string& MatDump);
 
   // The page's blocks are the first FBlockCount; those after them are kept from earlier
   // pages, their text and arrays reused by the next blocks made.
   std::vector<TPDFTextFunnelBlock> FTextBlocks;
   size_t FBlockCount = 0;
-  std::unique_ptr<TEnds> FEnds = std::make_unique<TEnds>();
+  // Every block's end, with the group of its keys.
+  std::unique_ptr<TPDFTextFunnelEnds> FEnds;
+  // The keys the groups compare, and the last run's keys and group (runs mostly share
+  // them with the one before).
+  bool FGroupedByFont = true;
+  bool FGroupedByColor = true;
+  bool FGroupedByMatrix = true;
+  std::string FGroupKey;
+  std::string FRunFont;
+  std::string FRunColor;
+  uint32_t FRunGroup = 0;
+  bool FHaveRunGroup = false;
   // The run being added: reused from run to run.
   std::unique_ptr<TRun> FRun;
-  mutable uint64_t FBlocksExamined = 0;
+  TPDFTextFunnelEnds::TCounts FCounts;
   std::vector<PPDFTextFunnelBlock> FSList;
   std::vector<TPDFTextFunnelImage> FImages;
   int32_t FOrigin = 0;

@@ -156,6 +156,104 @@ TEST(TextFunnelAddText, SearchLooksOnlyNearTheRunsBaseline) {
   EXPECT_LE(funnel.BlocksExamined(), static_cast<uint64_t>(rows * perRow * perRow));
 }
 
+// Runs of one baseline that never join: each later run finds its place among the blocks
+// by a search, so the candidates compared per run grow with the logarithm of the blocks,
+// wherever the blocks stand and whatever their keys. The runs are single characters of
+// a 1-point font (an advance of 0.556), as pages written to break a reader show them.
+struct BaselineShape {
+  const char* name;
+  bool splitWords;
+  double wordGap;
+  TestRun (*run)(int k, int runs);
+};
+
+const TPDFTextColor kBlue{"#0000FF", {0, 0, 1}};
+
+TEST(TextFunnelAddText, CandidatesComparedGrowWithTheLogarithmOfTheBlocks) {
+  const BaselineShape shapes[] = {
+      {"runs 3 points apart", false, 0.2,
+       [](int k, int) { return TestRun{.text = "a", .x = 10 + 3.0 * k, .y = 700, .size = 1, .advance = 0.556}; }},
+      {"the same character at one point", false, 0.2,
+       [](int, int) { return TestRun{.text = "a", .x = 100, .y = 100, .size = 1, .advance = 0.556}; }},
+      {"each run under another horizontal scaling", false, 0.2,
+       [](int k, int) {
+         return TestRun{.text = "a", .x = 0, .y = 0, .size = 1, .advance = 0.556,
+                        .mat = {(51 + k) / 100.0, 0, 0, 1, 10, 700}};
+       }},
+      {"3 points apart, drawn out of order", false, 0.2,
+       [](int k, int runs) {
+         return TestRun{.text = "a", .x = 10 + 3.0 * ((k * 7919L) % runs), .y = 700, .size = 1, .advance = 0.556};
+       }},
+      // Every block qualifies as the next word, and the first one must be found.
+      {"words at one point", true, 0.7,
+       [](int, int) { return TestRun{.text = "a", .x = 100, .y = 100, .size = 1, .advance = 0.556}; }},
+      {"words at one point in colours taking turns", true, 0.7,
+       [](int k, int) {
+         const TPDFTextColor colors[] = {kBlack, kRed, kBlue};
+         return TestRun{.text = "a", .x = 100, .y = 100, .size = 1, .advance = 0.556, .color = colors[k % 3]};
+       }},
+  };
+  for (const BaselineShape& shape : shapes) {
+    SCOPED_TRACE(shape.name);
+    uint64_t compared[2] = {};
+    const int sizes[2] = {2000, 8000};
+    for (int i = 0; i < 2; ++i) {
+      TPDFTextFunnel funnel;
+      funnel.SetSplitWords(shape.splitWords);
+      funnel.SetWordGap(shape.wordGap);
+      for (int k = 0; k < sizes[i]; ++k) Add(funnel, shape.run(k, sizes[i]));
+      ASSERT_EQ(funnel.BlockCount(), sizes[i]);  // no run joined another
+      compared[i] = funnel.CandidatesCompared();
+    }
+    EXPECT_LE(compared[1], 6 * compared[0]);
+    EXPECT_LE(compared[1], static_cast<uint64_t>(sizes[1] * 4 * std::log2(sizes[1])));
+  }
+}
+
+// The same rules decide on a baseline crowded with blocks that never joined (2,000 runs
+// 3 points apart, further along the line, each made a block of its own), and each run
+// after them still costs a search, not a look at every block.
+struct CrowdedCase {
+  const char* name;
+  std::vector<TestRun> runs;
+  Strings texts;
+  size_t apart = 0;  // a run that is made a block of its own, where not 0
+};
+
+TEST(TextFunnelAddText, RulesHoldOnACrowdedBaseline) {
+  const CrowdedCase cases[] = {
+      {"touching", {{.text = "Hel"}, {.text = "lo", .x = 115}}, {"Hello"}},
+      {"inside the block, far from its end", {{.text = "Hello"}, {.text = "Hello", .x = 100.25}}, {"HelloHello"}},
+      {"next word a point higher", {{.text = "Hel"}, {.text = "lo", .x = 118, .y = 501}}, {"Hel lo"}},
+      {"first qualifying, not the nearest",
+       {{.text = "ab"}, {.text = "c", .x = 107.5}, {.text = "d", .x = 114}},
+       {"ab d", "c"},
+       1},
+      {"continuation in a newer block wins over a next word in an older one",
+       {{.text = "ab", .y = 501}, {.text = "cdefg", .x = 86.5}, {.text = "hi", .x = 111.5}},
+       {"ab", "cdefghi"}},
+      {"last character drawn again", {{.text = "Hello"}, {.text = "o", .x = 120}}, {"Hello", "o"}},
+      {"another colour", {{.text = "Hel"}, {.text = "lo", .x = 115, .color = kRed}}, {"Hel", "lo"}},
+  };
+  const int crowd = 2000;
+  for (const CrowdedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TPDFTextFunnel funnel;
+    for (int k = 0; k < crowd; ++k) {
+      funnel.SetNextMatch(false);
+      Add(funnel, {.text = "a", .x = 1000 + 3.0 * k, .y = 500, .size = 1, .advance = 0.556});
+    }
+    const uint64_t before = funnel.CandidatesCompared();
+    for (size_t i = 0; i < c.runs.size(); ++i) {
+      if (c.apart != 0 && i == c.apart) funnel.SetNextMatch(false);
+      Add(funnel, c.runs[i]);
+    }
+    const Strings texts = Texts(funnel);
+    EXPECT_EQ(Strings(texts.begin() + crowd, texts.end()), c.texts);
+    EXPECT_LE(funnel.CandidatesCompared() - before, c.runs.size() * 8 * std::log2(crowd));
+  }
+}
+
 TEST(TextFunnelAddText, NextMatchFalseStartsANewBlockUntilARunIsKept) {
   TPDFTextFunnel funnel;
   Add(funnel, {.text = "ab"});

@@ -1,0 +1,538 @@
+#include "pdfengine/text/RodevuPDFLibraryTextFunnelEnds.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "pdfengine/text/RodevuPDFLibraryTextList.h"
+
+namespace pdfengine {
+
+namespace {
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+// Of the coordinates Low..High, the one nearest to V and the one farthest from it, as
+// the rules measure: by the rounded difference, which only grows with the distance.
+double Nearest(double V, double Low, double High) { return V < Low ? Low : (V > High ? High : V); }
+double Farthest(double V, double Low, double High) {
+  return std::fabs(Low - V) > std::fabs(High - V) ? Low : High;
+}
+
+// How far from the run's start, along either axis, an end can meet a rule whose distance
+// must stay below Limit: a little more than Limit, so that rounding in a distance never
+// leaves one outside. The blocks beyond it are passed by without a distance taken.
+double Reach(double Limit) { return Limit * (1 + 1e-9) + 1e-9; }
+
+bool Within(double V, double From, double Reach) { return V == From || std::fabs(V - From) <= Reach; }
+
+// Where the ends of a subtree lie and where its blocks start: their heights are bounded
+// by the entries the subtree lies between in the order of the tree.
+struct TBox {
+  double MinX, MaxX, MinY, MaxY, MinStartX, MaxStartX;
+};
+
+// The rules over a subtree's box: MayHold is false only when no end in the box can meet
+// the rule, AllHold true only when every one does. InReach is false for an end too far
+// from the run's baseline to meet the rule.
+struct TContinuationRule {
+  TPDFDoublePoint Start;
+  double Tenth;
+  double Reach;
+
+  bool InReach(double Y) const { return Within(Y, Start.Y, Reach); }
+  bool MayHold(const TBox& Box) const {
+    const TPDFDoublePoint near{Nearest(Start.X, Box.MinX, Box.MaxX), Nearest(Start.Y, Box.MinY, Box.MaxY)};
+    const bool onBaseline = near.Y == Start.Y;
+    if (!onBaseline && !Within(near.Y, Start.Y, Reach)) return false;
+    if (onBaseline && 0 < Tenth && Box.MinStartX < Start.X && Start.X < Box.MaxX) return true;
+    const double dx = std::fabs(Start.X - near.X);
+    if (!(dx <= Reach)) return false;
+    if (onBaseline && dx < Tenth) return true;
+    return TextFunnelDistance(near, Start) < Tenth;
+  }
+  bool AllHold(const TBox& Box) const {
+    if (0 < Tenth && Box.MinY == Start.Y && Box.MaxY == Start.Y && Box.MinX > Start.X && Box.MaxStartX < Start.X)
+      return true;  // every block stands over the start
+    const TPDFDoublePoint far{Farthest(Start.X, Box.MinX, Box.MaxX), Farthest(Start.Y, Box.MinY, Box.MaxY)};
+    if (!(std::fabs(Start.X - far.X) < Tenth) || !Within(far.Y, Start.Y, Reach)) return false;
+    return TextFunnelDistance(far, Start) < Tenth;
+  }
+  template <typename E>
+  bool Holds(const E& End) const {
+    return TextFunnelContinues(End.StartX, {End.X, End.Y}, Start, Tenth);
+  }
+};
+
+struct TNextWordRule {
+  TPDFDoublePoint Start;
+  double Gap;
+  double Reach;
+
+  bool InReach(double Y) const { return std::fabs(Y - Start.Y) < 2.0; }
+  bool MayHold(const TBox& Box) const {
+    const TPDFDoublePoint near{Nearest(Start.X, Box.MinX, Box.MaxX), Nearest(Start.Y, Box.MinY, Box.MaxY)};
+    if (!InReach(near.Y) || !(std::fabs(Start.X - near.X) <= Reach)) return false;
+    return TextFunnelNextWord(near, Start, Gap);
+  }
+  bool AllHold(const TBox& Box) const {
+    const TPDFDoublePoint far{Farthest(Start.X, Box.MinX, Box.MaxX), Farthest(Start.Y, Box.MinY, Box.MaxY)};
+    return std::fabs(Start.X - far.X) <= Reach && TextFunnelNextWord(far, Start, Gap);
+  }
+  template <typename E>
+  bool Holds(const E& End) const {
+    return TextFunnelNextWord({End.X, End.Y}, Start, Gap);
+  }
+};
+
+}  // namespace
+
+struct TPDFTextFunnelEnds::TJoinRules {
+  TContinuationRule Continuation;
+  TNextWordRule NextWord;
+};
+
+// A page whose baseline holds more blocks than this within a run's reach weighs the
+// blocks through the trees from then on: a statement line holds a few dozen at most,
+// while runs that never join gather as many as the page has runs.
+constexpr size_t kCrowded = 128;
+
+TPDFTextFunnelEnds::TNodeStore::~TNodeStore() {
+  for (void* node : FFree) ::operator delete(node);
+}
+
+void* TPDFTextFunnelEnds::TNodeStore::Take(size_t Size) {
+  if (Size != FSize || FFree.empty()) return ::operator new(Size);
+  void* node = FFree.back();
+  FFree.pop_back();
+  return node;
+}
+
+void TPDFTextFunnelEnds::TNodeStore::Give(void* Node, size_t Size) noexcept {
+  if (FSize == 0) FSize = Size;
+  if (Size == FSize && FFree.size() < FLimit) {
+    try {
+      FFree.push_back(Node);
+      return;
+    } catch (...) {
+    }
+  }
+  ::operator delete(Node);
+}
+
+TPDFTextFunnelEnds::TPDFTextFunnelEnds(size_t KeptEntries)
+    : FKeptEntries(KeptEntries),
+      FNodes(KeptEntries),
+      FHeights(TNodeAllocator<std::pair<double, size_t>>(&FNodes)),
+      FAbove(FHeights.end()) {}
+
+TPDFTextFunnelEnds::~TPDFTextFunnelEnds() = default;
+
+uint32_t TPDFTextFunnelEnds::Group(const std::string& Key) {
+  const auto [it, made] = FGroups.try_emplace(Key, FGroupCount);
+  if (made) {
+    ++FGroupCount;
+    if (FInTrees) FRoots.push_back(kNone);
+  }
+  return it->second;
+}
+
+void TPDFTextFunnelEnds::Clear() {
+  FBlockEnds.clear();
+  ShrinkBeyond(FBlockEnds, FKeptEntries);
+  FGroups.clear();
+  FGroupCount = 0;
+  FInTrees = false;
+  FHeights.clear();
+  FAbove = FHeights.end();
+  FEntries.clear();
+  ShrinkBeyond(FEntries, FKeptEntries);
+  FFree.clear();
+  ShrinkBeyond(FFree, FKeptEntries);
+  FEntryOf.clear();
+  ShrinkBeyond(FEntryOf, FKeptEntries);
+  FRoots.clear();
+  ShrinkBeyond(FRoots, FKeptEntries);
+}
+
+TPDFTextFunnelEnds::TFound TPDFTextFunnelEnds::Find(uint32_t Group, const TPDFDoublePoint& Start, double Tenth,
+                                                    double Gap, TCounts& Counts) {
+  if (!FInTrees) return FindByHeight(Group, Start, Tenth, Gap, Counts);
+  return FindInTree(Group, Start, Tenth, Gap, Counts);
+}
+
+void TPDFTextFunnelEnds::Add(uint32_t Group, size_t Block, const TPDFDoublePoint& Start, const TPDFDoublePoint& End,
+                             uint64_t Search) {
+  const TBlockEnd end{End.X, End.Y, std::isnan(Start.X) ? kInfinity : Start.X, Group};
+  if (Block == FBlockEnds.size()) {
+    FBlockEnds.push_back(end);
+  } else {
+    if (Block > FBlockEnds.size()) FBlockEnds.resize(Block + 1);
+    FBlockEnds[Block] = end;
+  }
+  if (std::isnan(End.X) || std::isnan(End.Y)) return;
+  if (FInTrees)
+    AddEntry(Block);
+  else
+    AddHeight(Block, Search);
+}
+
+// A block mostly grows along its line with nothing between its old end and its new one:
+// by height alone it stays where it is, and in its tree it keeps its place and only the
+// summaries above it may change.
+void TPDFTextFunnelEnds::Move(size_t Block, const TPDFDoublePoint& To, uint64_t Search) {
+  TBlockEnd& end = FBlockEnds[Block];
+  const bool indexed = !std::isnan(end.X) && !std::isnan(end.Y);
+  const bool stays = !std::isnan(To.X) && !std::isnan(To.Y);
+  if (!FInTrees) {
+    const double from = end.Y;
+    end.X = To.X;
+    end.Y = To.Y;
+    if (indexed && stays && from == To.Y) return;
+    if (indexed) FHeights.erase({from, Block});
+    if (stays) AddHeight(Block, Search);
+    return;
+  }
+  const uint32_t at = FEntryOf[Block];
+  end.X = To.X;
+  end.Y = To.Y;
+  if (at != kNone && stays) {
+    TEntry moved = FEntries[at];
+    moved.X = To.X;
+    moved.Y = To.Y;
+    const uint32_t before = Neighbour(at, false), after = Neighbour(at, true);
+    if ((before == kNone || Before(FEntries[before], moved)) && (after == kNone || Before(moved, FEntries[after]))) {
+      Shift(at, To);
+      return;
+    }
+  }
+  if (at != kNone) {
+    FEntryOf[Block] = kNone;
+    Erase(end.Group, at);
+  }
+  if (stays) AddEntry(Block);
+}
+
+// ---- The ends by height alone ----
+
+// Both rules in one pass over the ends within reach of the run's baseline: the larger
+// of a tenth of the font size (a continuation that near needs a height that near) and 2
+// points (a next word), widened a little so that rounding in a distance never leaves a
+// block outside.
+TPDFTextFunnelEnds::TFound TPDFTextFunnelEnds::FindByHeight(uint32_t Group, const TPDFDoublePoint& Start,
+                                                            double Tenth, double Gap, TCounts& Counts) {
+  TFound found;
+  found.Search = ++FSearch;
+  FAbove = FHeights.end();
+  if (std::isnan(Start.Y)) return found;  // a NaN height qualifies nowhere
+  double low = Start.Y - Reach(Tenth > 2.0 ? Tenth : 2.0), high = Start.Y + Reach(Tenth > 2.0 ? Tenth : 2.0);
+  if (std::isnan(low)) low = -kInfinity;
+  if (std::isnan(high)) high = kInfinity;
+  size_t looked = 0;
+  for (FAbove = FHeights.lower_bound({low, 0}); FAbove != FHeights.end() && FAbove->first <= high; ++FAbove) {
+    if (++looked > kCrowded) {
+      MakeTrees();
+      return FindInTree(Group, Start, Tenth, Gap, Counts);
+    }
+    ++Counts.Compared;
+    const size_t i = FAbove->second;
+    const TBlockEnd& end = FBlockEnds[i];
+    if (i > found.Continuation || end.Group != Group) continue;
+    ++Counts.Weighed;
+    if (TextFunnelContinues(end.StartX, {end.X, end.Y}, Start, Tenth))
+      found.Continuation = std::min(found.Continuation, i);
+    else if (TextFunnelNextWord({end.X, end.Y}, Start, Gap))
+      found.NextWord = std::min(found.NextWord, i);
+  }
+  return found;
+}
+
+// A new or moved end mostly lies on the baseline just searched, below the first end
+// above the heights weighed: the set takes it there without a search of its own. (A block
+// that moves was found by that search, so that end is not the one taken out.)
+void TPDFTextFunnelEnds::AddHeight(size_t Block, uint64_t Search) {
+  const bool near = Search != 0 && Search == FSearch;
+  FHeights.emplace_hint(near ? FAbove : FHeights.end(), FBlockEnds[Block].Y, Block);
+  if (near) ++FSearch;
+}
+
+void TPDFTextFunnelEnds::MakeTrees() {
+  FInTrees = true;
+  FHeights.clear();
+  FAbove = FHeights.end();
+  FRoots.assign(FGroupCount, kNone);
+  FEntryOf.assign(FBlockEnds.size(), kNone);
+  for (size_t i = 0; i < FBlockEnds.size(); ++i)
+    if (!std::isnan(FBlockEnds[i].X) && !std::isnan(FBlockEnds[i].Y)) AddEntry(i);
+}
+
+// ---- The trees ----
+
+unsigned TPDFTextFunnelEnds::Update(uint32_t E, bool Ranges) {
+  TEntry& e = FEntries[E];
+  const int32_t height = 1 + std::max(HeightOf(e.Left), HeightOf(e.Right));
+  unsigned changed = height != e.Sum.Height ? kHeightChanged : 0;
+  e.Sum.Height = height;
+  if (!Ranges) return changed;
+  TSummary sum{e.X, e.X, e.StartX, e.StartX, e.Block, height};
+  const auto take = [&sum](const TSummary& c) {
+    sum.MinX = std::min(sum.MinX, c.MinX);
+    sum.MaxX = std::max(sum.MaxX, c.MaxX);
+    sum.MinStartX = std::min(sum.MinStartX, c.MinStartX);
+    sum.MaxStartX = std::max(sum.MaxStartX, c.MaxStartX);
+    sum.MinBlock = std::min(sum.MinBlock, c.MinBlock);
+  };
+  if (e.Left != kNone) take(FEntries[e.Left].Sum);
+  if (e.Right != kNone) take(FEntries[e.Right].Sum);
+  // Compared by value: the rules read a zero of either sign alike.
+  TSummary& old = e.Sum;
+  if (sum.MinX == old.MinX && sum.MaxX == old.MaxX && sum.MinStartX == old.MinStartX &&
+      sum.MaxStartX == old.MaxStartX && sum.MinBlock == old.MinBlock)
+    return changed;
+  old = sum;
+  return changed | kRangesChanged;
+}
+
+void TPDFTextFunnelEnds::Replace(uint32_t Group, uint32_t E, uint32_t By) {
+  const uint32_t parent = FEntries[E].Parent;
+  if (By != kNone) FEntries[By].Parent = parent;
+  if (parent == kNone)
+    FRoots[Group] = By;
+  else if (FEntries[parent].Left == E)
+    FEntries[parent].Left = By;
+  else
+    FEntries[parent].Right = By;
+}
+
+uint32_t TPDFTextFunnelEnds::RotateLeft(uint32_t Group, uint32_t E) {
+  const uint32_t r = FEntries[E].Right;
+  Replace(Group, E, r);
+  const uint32_t middle = FEntries[r].Left;
+  FEntries[E].Right = middle;
+  if (middle != kNone) FEntries[middle].Parent = E;
+  FEntries[r].Left = E;
+  FEntries[E].Parent = r;
+  Update(E, true);
+  Update(r, true);
+  return r;
+}
+
+uint32_t TPDFTextFunnelEnds::RotateRight(uint32_t Group, uint32_t E) {
+  const uint32_t l = FEntries[E].Left;
+  Replace(Group, E, l);
+  const uint32_t middle = FEntries[l].Right;
+  FEntries[E].Left = middle;
+  if (middle != kNone) FEntries[middle].Parent = E;
+  FEntries[l].Right = E;
+  FEntries[E].Parent = l;
+  Update(E, true);
+  Update(l, true);
+  return l;
+}
+
+// A balanced (AVL) tree keeps every search and change logarithmic whatever order the
+// ends arrive in.
+uint32_t TPDFTextFunnelEnds::Balance(uint32_t Group, uint32_t E) {
+  const TEntry& e = FEntries[E];
+  const int32_t lean = HeightOf(e.Left) - HeightOf(e.Right);
+  if (lean > 1) {
+    const TEntry& l = FEntries[e.Left];
+    if (HeightOf(l.Left) < HeightOf(l.Right)) RotateLeft(Group, e.Left);
+    return RotateRight(Group, E);
+  }
+  if (lean < -1) {
+    const TEntry& r = FEntries[e.Right];
+    if (HeightOf(r.Right) < HeightOf(r.Left)) RotateRight(Group, e.Right);
+    return RotateLeft(Group, E);
+  }
+  return E;
+}
+
+// A rotation keeps the entries of a subtree, and so its ranges: only a change of
+// ranges below makes those above be summed up again.
+void TPDFTextFunnelEnds::Retrace(uint32_t Group, uint32_t E, bool Ranges) {
+  while (E != kNone) {
+    const unsigned changed = Update(E, Ranges);
+    Ranges = (changed & kRangesChanged) != 0;
+    const uint32_t top = Balance(Group, E);
+    if (top == E && changed == 0) return;
+    E = FEntries[top].Parent;
+  }
+}
+
+uint32_t TPDFTextFunnelEnds::Neighbour(uint32_t E, bool After) const {
+  const auto down = [&](uint32_t At) { return After ? FEntries[At].Right : FEntries[At].Left; };
+  const auto across = [&](uint32_t At) { return After ? FEntries[At].Left : FEntries[At].Right; };
+  if (down(E) != kNone) {
+    E = down(E);
+    while (across(E) != kNone) E = across(E);
+    return E;
+  }
+  for (uint32_t parent = FEntries[E].Parent; parent != kNone; E = parent, parent = FEntries[E].Parent)
+    if (across(parent) == E) return parent;
+  return kNone;
+}
+
+void TPDFTextFunnelEnds::Insert(uint32_t Group, uint32_t E) {
+  uint32_t parent = kNone;
+  bool left = false;
+  for (uint32_t at = FRoots[Group]; at != kNone; at = left ? FEntries[at].Left : FEntries[at].Right) {
+    parent = at;
+    left = Before(FEntries[E], FEntries[at]);
+  }
+  FEntries[E].Parent = parent;
+  if (parent == kNone)
+    FRoots[Group] = E;
+  else
+    (left ? FEntries[parent].Left : FEntries[parent].Right) = E;
+  Retrace(Group, parent, true);
+}
+
+void TPDFTextFunnelEnds::Erase(uint32_t Group, uint32_t E) {
+  uint32_t kept = kNone;
+  TEntry& e = FEntries[E];
+  if (e.Left != kNone && e.Right != kNone) {
+    // The entry after it, which has no left subtree, gives it its values (its block's
+    // entry becomes this one) and is the one taken out.
+    const uint32_t next = Neighbour(E, true);
+    const TEntry& n = FEntries[next];
+    e.X = n.X;
+    e.Y = n.Y;
+    e.StartX = n.StartX;
+    e.Block = n.Block;
+    FEntryOf[e.Block] = E;
+    kept = E;
+    E = next;
+  }
+  const TEntry& gone = FEntries[E];
+  const uint32_t child = gone.Left != kNone ? gone.Left : gone.Right;
+  const uint32_t parent = gone.Parent;
+  Replace(Group, E, child);
+  FFree.push_back(E);
+  Retrace(Group, parent, true);
+  // The entry that took new values sums up its subtree afresh, and those above it.
+  if (kept != kNone) Retrace(Group, kept, true);
+}
+
+void TPDFTextFunnelEnds::AddEntry(size_t Block) {
+  const TBlockEnd& end = FBlockEnds[Block];
+  uint32_t e;
+  if (!FFree.empty()) {
+    e = FFree.back();
+    FFree.pop_back();
+  } else {
+    e = static_cast<uint32_t>(FEntries.size());
+    FEntries.emplace_back();
+  }
+  TEntry& entry = FEntries[e];
+  entry = TEntry();
+  entry.X = end.X;
+  entry.Y = end.Y;
+  entry.StartX = end.StartX;
+  entry.Block = Block;
+  Update(e, true);
+  if (FEntryOf.size() <= Block) FEntryOf.resize(Block + 1, kNone);
+  FEntryOf[Block] = e;
+  Insert(end.Group, e);
+}
+
+// Only the ranges of x above the entry can change, and a range that the entry's x
+// neither held at an end nor leaves stays as it was, as do those above it.
+void TPDFTextFunnelEnds::Shift(uint32_t E, const TPDFDoublePoint& To) {
+  const double from = FEntries[E].X;
+  FEntries[E].X = To.X;
+  FEntries[E].Y = To.Y;
+  for (; E != kNone; E = FEntries[E].Parent) {
+    TSummary& sum = FEntries[E].Sum;
+    if ((from == sum.MaxX && To.X < from) || (from == sum.MinX && To.X > from)) {
+      if (Update(E, true) == 0) return;
+      continue;
+    }
+    bool changed = false;
+    if (To.X > sum.MaxX) {
+      sum.MaxX = To.X;
+      changed = true;
+    }
+    if (To.X < sum.MinX) {
+      sum.MinX = To.X;
+      changed = true;
+    }
+    if (!changed) return;
+  }
+}
+
+// Depth first, the subtree holding the lower block first, so that the first block
+// found is mostly the one sought and the other subtree is passed by.
+// Both rules in one walk: the first block taking the run as its continuation, and while
+// none is known, the first taking it as its next word. A subtree is looked into only for
+// a rule it may meet and only when it holds a block below the best one found for it.
+void TPDFTextFunnelEnds::Seek(uint32_t E, const TJoinRules& R, double LowY, double HighY, TFound& Found,
+                              TCounts& Counts) const {
+  ++Counts.Compared;
+  const TEntry& e = FEntries[E];
+  const TBox box{e.Sum.MinX, e.Sum.MaxX, LowY, HighY, e.Sum.MinStartX, e.Sum.MaxStartX};
+  bool continuation = e.Sum.MinBlock < Found.Continuation && R.Continuation.MayHold(box);
+  bool nextWord = Found.Continuation == npos && e.Sum.MinBlock < Found.NextWord && R.NextWord.MayHold(box);
+  if (continuation && R.Continuation.AllHold(box)) {
+    Found.Continuation = e.Sum.MinBlock;
+    return;
+  }
+  if (nextWord && R.NextWord.AllHold(box)) {
+    Found.NextWord = e.Sum.MinBlock;
+    nextWord = false;
+  }
+  if (!continuation && !nextWord) return;
+  if (continuation && e.Block < Found.Continuation && R.Continuation.InReach(e.Y)) {
+    ++Counts.Weighed;
+    if (R.Continuation.Holds(e)) {
+      Found.Continuation = e.Block;
+      nextWord = false;
+    }
+  }
+  if (nextWord && e.Block < Found.NextWord && R.NextWord.InReach(e.Y)) {
+    ++Counts.Weighed;
+    if (R.NextWord.Holds(e)) Found.NextWord = e.Block;
+  }
+  // A subtree whose heights lie out of reach of both rules is passed by unseen.
+  const auto inReach = [&](double Low, double High) {
+    const double nearest = Nearest(R.Continuation.Start.Y, Low, High);
+    return (continuation && R.Continuation.InReach(nearest)) || (nextWord && R.NextWord.InReach(nearest));
+  };
+  const bool left = e.Left != kNone && inReach(LowY, e.Y);
+  const bool right = e.Right != kNone && inReach(e.Y, HighY);
+  const bool rightFirst = right && (!left || FEntries[e.Right].Sum.MinBlock < FEntries[e.Left].Sum.MinBlock);
+  if (rightFirst) Seek(e.Right, R, e.Y, HighY, Found, Counts);
+  if (left) Seek(e.Left, R, LowY, e.Y, Found, Counts);
+  if (right && !rightFirst) Seek(e.Right, R, e.Y, HighY, Found, Counts);
+}
+
+// A start with a NaN or infinite x meets no rule.
+TPDFTextFunnelEnds::TFound TPDFTextFunnelEnds::FindInTree(uint32_t Group, const TPDFDoublePoint& Start, double Tenth,
+                                                          double Gap, TCounts& Counts) const {
+  TFound found;
+  if (!std::isfinite(Start.X) || std::isnan(Start.Y) || FRoots[Group] == kNone) return found;
+  const TJoinRules rules{{Start, Tenth, Reach(Tenth)}, {Start, Gap, Reach(Gap)}};
+  // The tree's first and last entries bound the heights of all.
+  uint32_t at = FRoots[Group];
+  uint32_t first = at, last = at;
+  while (FEntries[first].Left != kNone) first = FEntries[first].Left;
+  while (FEntries[last].Right != kNone) last = FEntries[last].Right;
+  double low = FEntries[first].Y, high = FEntries[last].Y;
+  // Down to the subtree that holds the heights within reach, as through any ordered tree:
+  // an entry out of reach has all those on its far side out of reach as well.
+  while (at != kNone) {
+    const TEntry& e = FEntries[at];
+    if (rules.Continuation.InReach(e.Y) || rules.NextWord.InReach(e.Y)) break;
+    ++Counts.Compared;
+    if (e.Y > Start.Y) {
+      high = e.Y;
+      at = e.Left;
+    } else {
+      low = e.Y;
+      at = e.Right;
+    }
+  }
+  if (at != kNone) Seek(at, rules, low, high, found, Counts);
+  return found;
+}
+
+}  // namespace pdfengine
