@@ -11,7 +11,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -47,6 +49,18 @@ class TTempFile {
  private:
   std::filesystem::path path_;
 };
+
+// The path of a generated file written under Name on its first request and removed when
+// the program ends; Make gives its bytes.
+inline const std::string& KeptFile(const std::string& Name, const std::function<std::string()>& Make) {
+  static std::map<std::string, std::pair<std::unique_ptr<TTempFile>, std::string>> files;
+  auto& [file, path] = files[Name];
+  if (!file) {
+    file = std::make_unique<TTempFile>(Name, Make());
+    path = file->path().string();
+  }
+  return path;
+}
 
 // Bytes compressed as a FlateDecode stream holds them.
 inline std::string Deflate(const std::string& data) {

@@ -76,15 +76,11 @@ std::string MakeDocument(int Pages) {
 }
 
 const std::string& Document() {
-  static const bench::TTempFile file("direct_fonts_500.pdf", MakeDocument(kPages));
-  static const std::string path = file.path().string();
-  return path;
+  return bench::KeptFile("direct_fonts_500.pdf", [] { return MakeDocument(kPages); });
 }
 
 const std::string& LongDocument() {
-  static const bench::TTempFile file("direct_fonts_2000.pdf", MakeDocument(kLongPages));
-  static const std::string path = file.path().string();
-  return path;
+  return bench::KeptFile("direct_fonts_2000.pdf", [] { return MakeDocument(kLongPages); });
 }
 
 void Compare(benchmark::State& state, const std::string& file) {

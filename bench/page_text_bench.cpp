@@ -84,15 +84,11 @@ std::string MakeStatement(int Pages) {
 }
 
 const std::string& Statement() {
-  static const bench::TTempFile file("page_text_500.pdf", MakeStatement(kPages));
-  static const std::string path = file.path().string();
-  return path;
+  return bench::KeptFile("page_text_500.pdf", [] { return MakeStatement(kPages); });
 }
 
 const std::string& LongStatement() {
-  static const bench::TTempFile file("page_text_2000.pdf", MakeStatement(kLongPages));
-  static const std::string path = file.path().string();
-  return path;
+  return bench::KeptFile("page_text_2000.pdf", [] { return MakeStatement(kLongPages); });
 }
 
 const std::string kEmbedded = std::string(STAVRENE_TEST_DATA) + "/pdfengine/text/fixtures/pages/rl_embedded.pdf";

@@ -38,6 +38,27 @@ class WindowDriverTest : public QObject {
     if (!f.open(QIODevice::ReadOnly)) return {};
     return QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
   }
+  // The engines a statement is read through: the built-in one, and PDFium where it stands
+  // beside the program. False, with the test failed, where CI wants PDFium and it is not there.
+  static bool Engines(QStringList& engines) {
+    engines = {QStringLiteral("Radev")};
+    if (QFile::exists(QStringLiteral(STAVRENE_BIN_DIR "/libpdfium.so"))) {
+      engines << QStringLiteral("PDFium");
+    } else if (test_oracles::Required()) {
+      QTest::qFail("PDFium is not beside the program (CI=true: every oracle must be there)", __FILE__, __LINE__);
+      return false;
+    }
+    return true;
+  }
+  // A settings folder of its own whose options choose Engine; empty where it cannot be written.
+  QString SettingsFor(const QString& name, const QString& engine) const {
+    const QString cfg = Out(name);
+    QDir().mkpath(cfg + QStringLiteral("/Zentavio"));
+    QFile ini(cfg + QStringLiteral("/Zentavio/Stavrene.ini"));
+    if (!ini.open(QIODevice::WriteOnly)) return {};
+    ini.write("[main]\npdflib=" + engine.toUtf8() + "\n");
+    return cfg;
+  }
 
  private slots:
   void loadsSetsConvertsAndWritesTheGridAndAPicture() {
@@ -68,12 +89,8 @@ class WindowDriverTest : public QObject {
 
   void answersThePasswordQuestion() {
     if (!QFile::exists(QStringLiteral(STAVRENE_BIN_DIR "/libpdfium.so"))) QMISSING_ORACLE("PDFium is not beside the program");
-    const QString cfg = Out(QStringLiteral("pdfcfg"));
-    QDir().mkpath(cfg + QStringLiteral("/Zentavio"));
-    QFile ini(cfg + QStringLiteral("/Zentavio/Stavrene.ini"));
-    QVERIFY(ini.open(QIODevice::WriteOnly));
-    ini.write("[main]\npdflib=PDFium\n");
-    ini.close();
+    const QString cfg = SettingsFor(QStringLiteral("pdfcfg"), QStringLiteral("PDFium"));
+    QVERIFY(!cfg.isEmpty());
     const TRun run = Drive({QStringLiteral("--settings-dir"), cfg, QStringLiteral("--open"),
                             QStringLiteral(STAVRENE_TEST_DATA "/pdfstatement/fixtures/us_checking_rc4.pdf"),
                             QStringLiteral("--password"), QStringLiteral("harbor-rc4"), QStringLiteral("--grid"),
@@ -85,21 +102,13 @@ class WindowDriverTest : public QObject {
   // A protected statement that the answer leaves closed, a wrong one or an empty one, is
   // reported by its password through either engine, not as a file without text.
   void aPasswordThatDoesNotOpenIsNamed() {
-    QStringList engines = {QStringLiteral("Radev")};
-    if (QFile::exists(QStringLiteral(STAVRENE_BIN_DIR "/libpdfium.so"))) {
-      engines << QStringLiteral("PDFium");
-    } else if (test_oracles::Required()) {
-      QFAIL("PDFium is not beside the program (CI=true: every oracle must be there)");
-    }
+    QStringList engines;
+    if (!Engines(engines)) return;
     for (const QString& engine : engines) {
       for (const QString& password : {QStringLiteral("not-it"), QString()}) {
         const QString what = engine + QStringLiteral(" '") + password + u'\'';
-        const QString cfg = Out(QStringLiteral("closed_") + engine + QString::number(password.size()));
-        QDir().mkpath(cfg + QStringLiteral("/Zentavio"));
-        QFile ini(cfg + QStringLiteral("/Zentavio/Stavrene.ini"));
-        QVERIFY(ini.open(QIODevice::WriteOnly));
-        ini.write("[main]\npdflib=" + engine.toUtf8() + "\n");
-        ini.close();
+        const QString cfg = SettingsFor(QStringLiteral("closed_") + engine + QString::number(password.size()), engine);
+        QVERIFY(!cfg.isEmpty());
         const QString grid = cfg + QStringLiteral("/grid.tsv");
         const TRun run = Drive({QStringLiteral("--settings-dir"), cfg, QStringLiteral("--open"),
                                 QStringLiteral(STAVRENE_TEST_DATA "/pdfstatement/fixtures/us_checking_aes256.pdf"),
@@ -117,19 +126,11 @@ class WindowDriverTest : public QObject {
   // read through either engine without the password question: an answer given for it
   // is never asked for, so a wrong one does not keep it closed.
   void aStatementWhosePagesNeedNoKeyIsReadWithoutTheQuestion() {
-    QStringList engines = {QStringLiteral("Radev")};
-    if (QFile::exists(QStringLiteral(STAVRENE_BIN_DIR "/libpdfium.so"))) {
-      engines << QStringLiteral("PDFium");
-    } else if (test_oracles::Required()) {
-      QFAIL("PDFium is not beside the program (CI=true: every oracle must be there)");
-    }
+    QStringList engines;
+    if (!Engines(engines)) return;
     for (const QString& engine : engines) {
-      const QString cfg = Out(QStringLiteral("identity_") + engine);
-      QDir().mkpath(cfg + QStringLiteral("/Zentavio"));
-      QFile ini(cfg + QStringLiteral("/Zentavio/Stavrene.ini"));
-      QVERIFY(ini.open(QIODevice::WriteOnly));
-      ini.write("[main]\npdflib=" + engine.toUtf8() + "\n");
-      ini.close();
+      const QString cfg = SettingsFor(QStringLiteral("identity_") + engine, engine);
+      QVERIFY(!cfg.isEmpty());
       const QString grid = cfg + QStringLiteral("/grid.tsv");
       const TRun run = Drive({QStringLiteral("--settings-dir"), cfg, QStringLiteral("--open"),
                               QStringLiteral(STAVRENE_TEST_DATA "/pdfstatement/fixtures/us_checking_identity.pdf"),
