@@ -20,6 +20,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "pdfengine/document/RodevuPDFLibraryPageTreeCounts.h"
 #include "pdfengine/reader/RodevuPDFLibraryExtraLists.h"
 #include "pdfengine/reader/RodevuPDFLibraryPlatform.h"
 #include "pdfengine/reader/RodevuPDFLibrarySmartAccessReader.h"
@@ -246,6 +247,10 @@ class TRevuzIZODocument {
     std::unordered_map<uint64_t, int32_t> First;
   };
   TKidPositions FKidPositions;
+  // What the walk by the counts learned of the tree, made when first needed and dropped
+  // when an object is replaced (PageTreeCounts makes it).
+  std::unique_ptr<TPageTreeCounts> FPageTreeCounts;
+  TPageTreeCounts& PageTreeCounts();
   int64_t FKidsVisited = 0;
 };
 
