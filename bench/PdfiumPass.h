@@ -17,7 +17,13 @@ inline size_t PdfiumPass(const std::string& file, int* Pages = nullptr) {
   const int pages = pdf.PageCount();
   if (Pages) *Pages = pages;
   for (int n = 1; n <= pages; ++n) {
-    pdf.SetPageNumber(n);
+    // A page PDFium does not find in a broken tree (whose /Count it still reports) has
+    // no characters; the pass goes on with the next.
+    try {
+      pdf.SetPageNumber(n);
+    } catch (const pdfium::EPdfError&) {
+      continue;
+    }
     const int count = pdf.CharacterCount();
     for (int i = 0; i < count; ++i) {
       const char16_t c = pdf.GetCharacter(i);

@@ -1,7 +1,9 @@
 // Inputs wide where statements are narrow, through the built-in engine against PDFium in
 // one process run: one page-tree node whose /Kids lists every page (20,000 and 80,000
-// pages of one line of text each), and one page whose font dictionary names thousands
-// of fonts, each an object of its own shown once (5,000 and 20,000 fonts). Both engines
+// pages of one line of text each), the same with kids that are no pages after each page
+// (a missing object, a number, a name and a string; 10,000 and 40,000 pages), and one
+// page whose font dictionary names thousands of fonts, each an object of its own shown
+// once (5,000 and 20,000 fonts). Both engines
 // make their whole pass over the same file: ours every page's text blocks through the
 // facade (FacadePass.h), PDFium every character with its box (PdfiumPass.h).
 //
@@ -11,7 +13,7 @@
 // (time_growth, for four times the pages or fonts).
 //
 //   wide_inputs_bench [benchmark flags]
-//   wide_inputs_bench --write pages|fonts FILE COUNT   (writes one of the files)
+//   wide_inputs_bench --write pages|between|fonts FILE COUNT   (writes one of the files)
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -35,11 +37,12 @@ std::string Stream(const std::string& content) {
 }
 
 // Catalog 1, the one node 2, Helvetica 3, then per page a page object and its content.
-std::string MakeFlatTree(int Pages) {
+// Between follows each page in the node's /Kids.
+std::string MakeFlatTree(int Pages, const std::string& Between = "") {
   bench::TPdfWriter writer;
   writer.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
   std::string kids;
-  for (int p = 0; p < Pages; ++p) kids += std::to_string(4 + 2 * p) + " 0 R ";
+  for (int p = 0; p < Pages; ++p) kids += std::to_string(4 + 2 * p) + " 0 R " + Between;
   writer.Object(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(Pages) +
                        " /MediaBox [0 0 612 792] >>");
   writer.Object(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
@@ -75,13 +78,22 @@ std::string MakeManyFonts(int Fonts) {
   return writer.Finish();
 }
 
+// Kids that are no pages: a missing object, a number, a name and a string.
+constexpr const char* kNoPages = "999999 0 R 7 /X (s) ";
+
+std::string Make(const std::string& shape, int count) {
+  if (shape == "pages") return MakeFlatTree(count);
+  if (shape == "between") return MakeFlatTree(count, kNoPages);
+  return MakeManyFonts(count);
+}
+
 // The file of a shape and size, written once for the run.
 std::string File(const std::string& shape, int count) {
   static std::map<std::pair<std::string, int>, std::unique_ptr<bench::TTempFile>> files;
   std::unique_ptr<bench::TTempFile>& file = files[{shape, count}];
   if (!file)
     file = std::make_unique<bench::TTempFile>("wide_" + shape + "_" + std::to_string(count) + ".pdf",
-                                              shape == "pages" ? MakeFlatTree(count) : MakeManyFonts(count));
+                                              Make(shape, count));
   return file->path().string();
 }
 
@@ -103,6 +115,14 @@ void Compare(benchmark::State& state, const std::string& shape) {
 void BM_OneNodeOfPages(benchmark::State& state) { Compare(state, "pages"); }
 BENCHMARK(BM_OneNodeOfPages)->Arg(20000)->Arg(80000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
+void BM_PagesAmongKidsThatAreNoPages(benchmark::State& state) { Compare(state, "between"); }
+BENCHMARK(BM_PagesAmongKidsThatAreNoPages)
+    ->Arg(10000)
+    ->Arg(40000)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
 void BM_OnePageOfFonts(benchmark::State& state) { Compare(state, "fonts"); }
 BENCHMARK(BM_OnePageOfFonts)->Arg(5000)->Arg(20000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
@@ -112,9 +132,9 @@ int main(int argc, char** argv) {
   if (argc == 5 && std::strcmp(argv[1], "--write") == 0) {
     const int count = std::atoi(argv[4]);
     if (count < 1) return 1;
-    const bool pages = std::strcmp(argv[2], "pages") == 0;
-    if (!pages && std::strcmp(argv[2], "fonts") != 0) return 1;
-    std::ofstream(argv[3], std::ios::binary) << (pages ? MakeFlatTree(count) : MakeManyFonts(count));
+    const std::string shape = argv[2];
+    if (shape != "pages" && shape != "between" && shape != "fonts") return 1;
+    std::ofstream(argv[3], std::ios::binary) << Make(shape, count);
     return 0;
   }
   benchmark::Initialize(&argc, argv);

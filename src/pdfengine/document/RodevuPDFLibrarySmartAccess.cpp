@@ -94,9 +94,11 @@ TPDFObject* TRevuzIZODocument::GetObject(int32_t ObjectNumber, TPDFStructure* St
 }
 
 void TRevuzIZODocument::ChangeObject(int32_t ObjNum, TPDFObject* Obj) {
-  // The fonts were analysed, and the kids' positions noted, from the objects as they stood.
+  // The fonts were analysed, and the kids' positions and counts noted, from the objects
+  // as they stood.
   FFontCol.reset();
   FKidPositions = {};
+  FPageTreeCounts.reset();
   const int32_t replaced = ReplacementIndex(ObjNum);
   if (replaced >= 0) {
     FNewObjects[static_cast<size_t>(replaced)] = Obj;
@@ -351,6 +353,13 @@ int64_t TRevuzIZODocument::KidPageCount(TPDFObject* Kid, TPDFStructure& Temp, bo
   return 0;
 }
 
+TPageTreeCounts& TRevuzIZODocument::PageTreeCounts() {
+  if (!FPageTreeCounts)
+    FPageTreeCounts = std::make_unique<TPageTreeCounts>(
+        [this](int32_t ObjectNumber, TPDFStructure* Structure) { return GetObject(ObjectNumber, Structure); });
+  return *FPageTreeCounts;
+}
+
 TPDFIndRef* TRevuzIZODocument::FindPageRef(int32_t Page) {
   TPDFStructure temp;
   FLastPageNode = FPagesDict;
@@ -365,47 +374,43 @@ TPDFIndRef* TRevuzIZODocument::FindPageRef(int32_t Page) {
     node = nullptr;
   }
 
+  TPageTreeCounts& counts = PageTreeCounts();
+  // Each kid is parsed only to be counted: none stays after its count.
+  TPDFStructure scratch;
+  const TPageTreeCounts::TKidCounter countKid = [this, &scratch](TPDFObject* Kid, bool& KidIsPage) {
+    const int64_t n = KidPageCount(Kid, scratch, KidIsPage);
+    scratch.Clear();
+    return n;
+  };
   // The nodes entered, by object number: a tree whose kids lead back to one of them is
   // broken, and following it would not end.
   std::unordered_set<int32_t> entered;
   if (FPagesRef) entered.insert(FPagesRef->ObjNum);
-  int64_t a = 0;  // pages before the current kid; /Count values may add up beyond 32 bits
-  int64_t n = 0;
-  int32_t counted = 0;
-  TPDFArray* kids = nullptr;
-  TPDFObject* lastKid = nullptr;
-  bool lastIsPage = false;
+  int64_t a = 0;  // pages before the current node; /Count values may add up beyond 32 bits
   while (node) {
-    kids = ResolvedArray(node->FindValueByKeyName("Kids", false), &temp);
-    if (!kids) break;
-    counted = 0;
-    for (int32_t i = 0; i < kids->GetCount() && a < Page; ++i) {
-      ++FKidsVisited;
-      lastKid = kids->GetItem(i);
-      n = KidPageCount(lastKid, temp, lastIsPage);
-      a += n;
-      ++counted;
+    TPDFArray* kids = counts.Array(node->FindValueByKeyName("Kids", false));
+    TPageTreeCounts::TReached reached;
+    if (!kids || !counts.FirstReaching(*kids, Page - a, countKid, reached, FKidsVisited)) break;
+    TPDFIndRef* kidRef = ToIndRef(kids->GetItem(reached.Kid));
+    if (reached.Count == 1 && reached.IsPage) {
+      result = kidRef;
+      // A page with kids of its own stands for the first of them.
+      TPDFDictionary* found = kidRef ? ToDictionary(GetObject(kidRef->ObjNum, &temp)) : nullptr;
+      if (found && (found->DictType() == "Pages" || Has(found, "Contents"))) {
+        TPDFArray* inner = counts.Array(found->FindValueByKeyName("Kids", false));
+        if (TPDFIndRef* first = inner ? ToIndRef(inner->GetItem(0)) : nullptr) result = first;
+      }
+      break;
     }
-    if (a < Page || counted == 0) break;
-    if (n == 1 && lastIsPage) break;
-    // The page lies inside the last kid counted.
-    a -= n;
-    TPDFIndRef* kidRef = ToIndRef(lastKid);
+    // The page lies inside the kid.
+    a += reached.Before;
     if (!kidRef || SameRef(kidRef, FLastPageNodeRef) || !entered.insert(kidRef->ObjNum).second) break;
     FLastPageNodeRef = kidRef;
-    node = ToDictionary(GetObject(kidRef->ObjNum, &temp));
+    node = ToDictionary(counts.Node(kidRef->ObjNum));
     if (node) FLastPageNode = node;
   }
 
-  if (kids && counted > 0 && a == Page && ToIndRef(lastKid)) {
-    result = ToIndRef(lastKid);
-    TPDFDictionary* found = ToDictionary(GetObject(result->ObjNum, &temp));
-    if (found && (found->DictType() == "Pages" || Has(found, "Contents"))) {
-      TPDFArray* inner = ResolvedArray(found->FindValueByKeyName("Kids", false), &temp);
-      if (TPDFIndRef* first = inner ? ToIndRef(inner->GetItem(0)) : nullptr) result = first;
-    }
-  }
-  // What the walk entered lives in the temporary structure.
+  // The nodes are named only while the walk runs.
   FLastPageNode = nullptr;
   FLastPageNodeRef = nullptr;
   return result ? HandOut(result) : nullptr;

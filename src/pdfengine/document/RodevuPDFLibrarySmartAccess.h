@@ -5,8 +5,10 @@
 // contents, and the set-up of the interpreter that turns a page into text blocks.
 //
 // Objects are identified by number alone. Objects the document makes itself (repair
-// nodes, page references handed to callers) live in its local structure; objects parsed
-// for one page lookup or one extraction live in a temporary structure freed afterwards.
+// nodes, page references handed to callers) live in its local structure; the page-tree
+// nodes the walk by /Count entered stay with what it counted of them until an object is
+// replaced; other objects parsed for one page lookup or one extraction live in a
+// temporary structure freed afterwards.
 // Nothing here raises on bad input: broken trees give no page, missing values 0 or
 // nothing.
 #pragma once
@@ -20,6 +22,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "pdfengine/document/RodevuPDFLibraryPageTreeCounts.h"
 #include "pdfengine/reader/RodevuPDFLibraryExtraLists.h"
 #include "pdfengine/reader/RodevuPDFLibraryPlatform.h"
 #include "pdfengine/reader/RodevuPDFLibrarySmartAccessReader.h"
@@ -97,7 +100,8 @@ class TRevuzIZODocument {
   TPDFIndRef* GetNextPageRef(int32_t Page, TPDFIndRef* PrevRef);
   // The walk of the page tree by its /Count values.
   TPDFIndRef* FindPageRef(int32_t Page);
-  // Kids of page-tree nodes looked at by the page lookups so far.
+  // Kids of page-tree nodes looked at by the page lookups so far: counted, stepped to,
+  // or compared in a search among the kids counted before.
   int64_t KidsVisited() const { return FKidsVisited; }
   bool IsPage(TPDFIndRef* Ref);
   // Whether Ref is a page reference FindPage returned (so it is alive).
@@ -246,6 +250,10 @@ class TRevuzIZODocument {
     std::unordered_map<uint64_t, int32_t> First;
   };
   TKidPositions FKidPositions;
+  // What the walk by the counts learned of the tree, made when first needed and dropped
+  // when an object is replaced (PageTreeCounts makes it).
+  std::unique_ptr<TPageTreeCounts> FPageTreeCounts;
+  TPageTreeCounts& PageTreeCounts();
   int64_t FKidsVisited = 0;
 };
 

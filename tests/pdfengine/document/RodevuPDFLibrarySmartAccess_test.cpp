@@ -4,10 +4,14 @@
 
 #include <sys/file.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
+#include <numeric>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -291,6 +295,136 @@ TEST(DocumentPages, EachPageOfANodeIsFoundFromThePageBefore) {
     for (const int32_t page : c.pages) found.push_back(Found(link.FDoc->FindPage(page)));
     EXPECT_EQ(found, c.expected);
     EXPECT_LE(link.FDoc->KidsVisited(), c.visits);
+  }
+}
+
+// A page tree made in memory, with the object each page number names in it.
+struct TreeWithPages {
+  std::string pdf;
+  std::vector<int32_t> pages;  // from page 1
+};
+
+// One node whose kids put after each page a missing object, a number, a name and a string.
+TreeWithPages PagesAmongOtherKids(int32_t Size) {
+  TestPdf pdf;
+  TreeWithPages tree;
+  pdf.Obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  std::string kids;
+  for (int32_t p = 0; p < Size; ++p) {
+    tree.pages.push_back(3 + p);
+    kids += std::to_string(3 + p) + " 0 R 999999 0 R 7 /X (s) ";
+    pdf.Obj(3 + p, "<< /Type /Page /Parent 2 0 R >>");
+  }
+  pdf.Obj(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(Size) + " >>");
+  tree.pdf = pdf.Classic();
+  return tree;
+}
+
+// One node whose kids run in fours: a page, a node of /Count -1 (object 3, the same every
+// time), a page the running count never stops at (it only gets back to the count of the
+// first) and a page. The counts before each kid go up and down.
+TreeWithPages CountsThatFallBack(int32_t Size) {
+  TestPdf pdf;
+  TreeWithPages tree;
+  pdf.Obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  pdf.Obj(3, "<< /Type /Pages /Kids [] /Count -1 >>");
+  std::string kids;
+  for (int32_t k = 0; k < Size / 2; ++k) {
+    const int32_t first = 4 + 3 * k;
+    tree.pages.push_back(first);
+    tree.pages.push_back(first + 2);
+    kids += std::to_string(first) + " 0 R 3 0 R " + std::to_string(first + 1) + " 0 R " + std::to_string(first + 2) +
+            " 0 R ";
+    for (int32_t n = first; n < first + 3; ++n) pdf.Obj(n, "<< /Type /Page /Parent 2 0 R >>");
+  }
+  pdf.Obj(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(tree.pages.size()) + " >>");
+  tree.pdf = pdf.Classic();
+  return tree;
+}
+
+// A root over the nodes 3, 4 and 3 again, each node's pages among kids that are no pages.
+TreeWithPages ANodeNamedTwice(int32_t Size) {
+  TestPdf pdf;
+  TreeWithPages tree;
+  const int32_t each = Size / 2;
+  pdf.Obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  pdf.Obj(2, "<< /Type /Pages /Kids [3 0 R 4 0 R 3 0 R] /Count " + std::to_string(3 * each) + " >>");
+  for (int32_t node = 3; node <= 4; ++node) {
+    const int32_t first = node == 3 ? 5 : 5 + each;
+    std::string kids;
+    for (int32_t n = first; n < first + each; ++n) {
+      kids += std::to_string(n) + " 0 R 999999 0 R [1] ";
+      pdf.Obj(n, "<< /Type /Page /Parent " + std::to_string(node) + " 0 R >>");
+    }
+    pdf.Obj(node, "<< /Type /Pages /Parent 2 0 R /Kids [" + kids + "] /Count " + std::to_string(each) + " >>");
+  }
+  for (const int32_t first : {5, 5 + each, 5})
+    for (int32_t n = first; n < first + each; ++n) tree.pages.push_back(n);
+  tree.pdf = pdf.Classic();
+  return tree;
+}
+
+// Every page of trees whose nodes hold kids that are no pages, asked for in order, in
+// reverse and at random: each found where the tree names it, and the kids looked at grow
+// with the pages, not with their square: four times the pages cost about four times the
+// looks (a little more, as a page is searched for among four times the kids), where a
+// count from a node's first kid for each page would cost sixteen times.
+TEST(DocumentPages, PagesAmongKidsThatAreNoPagesAreFoundInLinearWorkInAnyOrder) {
+  const struct {
+    const char* name;
+    TreeWithPages (*make)(int32_t);
+  } shapes[] = {
+      {"pages among other kids", PagesAmongOtherKids},
+      {"counts that fall back", CountsThatFallBack},
+      {"a node named twice", ANodeNamedTwice},
+  };
+  const auto inOrder = [](int32_t Count) {
+    std::vector<int32_t> pages(static_cast<size_t>(Count));
+    std::iota(pages.begin(), pages.end(), 1);
+    return pages;
+  };
+  const struct {
+    const char* name;
+    std::function<std::vector<int32_t>(int32_t)> pages;
+  } orders[] = {
+      {"in order", inOrder},
+      {"in reverse",
+       [&](int32_t Count) {
+         std::vector<int32_t> pages = inOrder(Count);
+         std::reverse(pages.begin(), pages.end());
+         return pages;
+       }},
+      {"at random",
+       [&](int32_t Count) {
+         std::vector<int32_t> pages = inOrder(Count);
+         std::shuffle(pages.begin(), pages.end(), std::mt19937(20240611));
+         return pages;
+       }},
+  };
+  constexpr int32_t kSize = 200;
+  for (const auto& shape : shapes) {
+    for (const auto& order : orders) {
+      SCOPED_TRACE(std::string(shape.name) + ", " + order.name);
+      int64_t visits[2] = {0, 0};
+      for (int32_t k = 0; k < 2; ++k) {
+        const TreeWithPages tree = shape.make(kSize * (k == 0 ? 1 : 4));
+        TZEVMemoryStream stream(tree.pdf);
+        TRevuzIZOLink link(stream, u"");
+        ASSERT_TRUE(link.FOkay);
+        const auto count = static_cast<int32_t>(tree.pages.size());
+        std::vector<int32_t> asked = order.pages(count);
+        asked.push_back(count + 1);
+        asked.push_back(0);
+        std::vector<int32_t> found, expected;
+        for (const int32_t page : asked) {
+          found.push_back(Found(link.FDoc->FindPage(page)));
+          expected.push_back(page >= 1 && page <= count ? tree.pages[static_cast<size_t>(page - 1)] : 0);
+        }
+        EXPECT_EQ(found, expected);
+        visits[k] = link.FDoc->KidsVisited();
+      }
+      EXPECT_LE(visits[1], 6 * visits[0]);
+    }
   }
 }
 
