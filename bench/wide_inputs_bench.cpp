@@ -1,7 +1,9 @@
 // Inputs wide where statements are narrow, through the built-in engine against PDFium in
 // one process run: one page-tree node whose /Kids lists every page (20,000 and 80,000
 // pages of one line of text each), the same with kids that are no pages after each page
-// (a missing object, a number, a name and a string; 10,000 and 40,000 pages), and one
+// (a missing object, a number, a name and a string; 10,000 and 40,000 pages), a tree as
+// deep as it has pages, each node holding a page and the node below (4,000 and 16,000
+// pages), and one
 // page whose font dictionary names thousands of fonts, each an object of its own shown
 // once (5,000 and 20,000 fonts). Both engines
 // make their whole pass over the same file: ours every page's text blocks through the
@@ -13,7 +15,7 @@
 // (time_growth, for four times the pages or fonts).
 //
 //   wide_inputs_bench [benchmark flags]
-//   wide_inputs_bench --write pages|between|fonts FILE COUNT   (writes one of the files)
+//   wide_inputs_bench --write pages|between|deep|fonts FILE COUNT   (writes one of the files)
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -36,6 +38,17 @@ std::string Stream(const std::string& content) {
   return "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream";
 }
 
+// A page of node Parent showing the content Content in Helvetica, object Font.
+std::string PageObject(int Parent, int Content, int Font) {
+  return "<< /Type /Page /Parent " + std::to_string(Parent) + " 0 R /Contents " + std::to_string(Content) +
+         " 0 R /Resources << /Font << /F1 " + std::to_string(Font) + " 0 R >> >> >>";
+}
+
+std::string PageContent(int Page, int Pages) {
+  return Stream("BT /F1 12 Tf 72 720 Td (Statement page " + std::to_string(Page) + " of " + std::to_string(Pages) +
+                ") Tj ET");
+}
+
 // Catalog 1, the one node 2, Helvetica 3, then per page a page object and its content.
 // Between follows each page in the node's /Kids.
 std::string MakeFlatTree(int Pages, const std::string& Between = "") {
@@ -48,10 +61,27 @@ std::string MakeFlatTree(int Pages, const std::string& Between = "") {
   writer.Object(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
   for (int p = 0; p < Pages; ++p) {
     const int page = 4 + 2 * p;
-    writer.Object(page, "<< /Type /Page /Parent 2 0 R /Contents " + std::to_string(page + 1) +
-                            " 0 R /Resources << /Font << /F1 3 0 R >> >> >>");
-    writer.Object(page + 1, Stream("BT /F1 12 Tf 72 720 Td (Statement page " + std::to_string(p + 1) +
-                                   " of " + std::to_string(Pages) + ") Tj ET"));
+    writer.Object(page, PageObject(2, page + 1, 3));
+    writer.Object(page + 1, PageContent(p + 1, Pages));
+  }
+  return writer.Finish();
+}
+
+// Catalog 1, Helvetica 2, then per page its node, the page object and its content: the
+// node holds the page and then the next page's node.
+std::string MakeDeepTree(int Pages) {
+  bench::TPdfWriter writer;
+  writer.Object(1, "<< /Type /Catalog /Pages 3 0 R >>");
+  writer.Object(2, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+  for (int p = 0; p < Pages; ++p) {
+    const int node = 3 + 3 * p;
+    std::string kids = std::to_string(node + 1) + " 0 R";
+    if (p + 1 < Pages) kids += " " + std::to_string(node + 3) + " 0 R";
+    const std::string parent = p == 0 ? "" : " /Parent " + std::to_string(node - 3) + " 0 R";
+    writer.Object(node, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(Pages - p) + parent +
+                            (p == 0 ? " /MediaBox [0 0 612 792]" : "") + " >>");
+    writer.Object(node + 1, PageObject(node, node + 2, 2));
+    writer.Object(node + 2, PageContent(p + 1, Pages));
   }
   return writer.Finish();
 }
@@ -84,6 +114,7 @@ constexpr const char* kNoPages = "999999 0 R 7 /X (s) ";
 std::string Make(const std::string& shape, int count) {
   if (shape == "pages") return MakeFlatTree(count);
   if (shape == "between") return MakeFlatTree(count, kNoPages);
+  if (shape == "deep") return MakeDeepTree(count);
   return MakeManyFonts(count);
 }
 
@@ -123,6 +154,14 @@ BENCHMARK(BM_PagesAmongKidsThatAreNoPages)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
+void BM_ATreeAsDeepAsItHasPages(benchmark::State& state) { Compare(state, "deep"); }
+BENCHMARK(BM_ATreeAsDeepAsItHasPages)
+    ->Arg(4000)
+    ->Arg(16000)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
 void BM_OnePageOfFonts(benchmark::State& state) { Compare(state, "fonts"); }
 BENCHMARK(BM_OnePageOfFonts)->Arg(5000)->Arg(20000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
@@ -133,7 +172,7 @@ int main(int argc, char** argv) {
     const int count = std::atoi(argv[4]);
     if (count < 1) return 1;
     const std::string shape = argv[2];
-    if (shape != "pages" && shape != "between" && shape != "fonts") return 1;
+    if (shape != "pages" && shape != "between" && shape != "deep" && shape != "fonts") return 1;
     std::ofstream(argv[3], std::ios::binary) << Make(shape, count);
     return 0;
   }

@@ -1,6 +1,7 @@
 #include "pdfengine/document/RodevuPDFLibraryPageTreeCounts.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace pdfengine {
 
@@ -46,6 +47,38 @@ bool TPageTreeCounts::FirstReaching(const TPDFArray& Kids, int64_t Need, const T
   Found.Before = at == 0 ? 0 : counted.Totals[at - 1];
   Found.Count = counted.Totals[at] - Found.Before;
   Found.IsPage = counted.IsPage[at];
+  Found.Above = at == 0 ? 0 : std::max<int64_t>(0, counted.Highest[at - 1]);
+  Found.UpTo = counted.Highest[at];
+  return true;
+}
+
+const TPageTreeCounts::TWalkPath::TStep& TPageTreeCounts::TWalkPath::ResumeFor(TPDFDictionary* Root,
+                                                                               TPDFIndRef* RootRef,
+                                                                               int64_t Page, int64_t& Visits) {
+  if (FSteps.empty() || FSteps.front().Node != Root || FSteps.front().Ref != RootRef) {
+    FSteps.clear();
+    FOnPath.clear();
+    FSteps.push_back({Root, RootRef, 0, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max()});
+    if (RootRef) FOnPath.insert(RootRef->ObjNum);
+  }
+  // Each step's range lies within the one above it, so the steps whose range holds the
+  // page are the first ones of the path.
+  const auto beyond = std::partition_point(FSteps.begin() + 1, FSteps.end(), [&](const TStep& Step) {
+    ++Visits;
+    return Step.Above < Page && Page <= Step.UpTo;
+  });
+  for (auto step = beyond; step != FSteps.end(); ++step) FOnPath.erase(step->Ref->ObjNum);
+  FSteps.erase(beyond, FSteps.end());
+  return FSteps.back();
+}
+
+bool TPageTreeCounts::TWalkPath::Enter(TPDFDictionary* Node, TPDFIndRef& Ref, const TReached& Reached) {
+  if (FOnPath.contains(Ref.ObjNum)) return false;
+  FOnPath.insert(Ref.ObjNum);
+  const TStep& above = FSteps.back();
+  const int64_t before = above.Before + Reached.Before;
+  FSteps.push_back({Node, &Ref, before, std::max(above.Above, above.Before + Reached.Above),
+                    std::min(above.UpTo, above.Before + Reached.UpTo)});
   return true;
 }
 

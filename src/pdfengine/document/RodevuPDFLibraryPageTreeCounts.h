@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -38,6 +39,9 @@ class TPageTreeCounts {
     int64_t Before = 0;   // the page counts of the kids before it, added up
     int64_t Count = 0;    // its own page count
     bool IsPage = false;
+    // The needs for which this kid is the first reaching them: above Above, up to UpTo.
+    int64_t Above = 0;
+    int64_t UpTo = 0;
   };
   // The first kid of Kids at which the running total of the kids' page counts reaches
   // Need; false when the total never does or Need is below 1 (no kid counted then).
@@ -45,6 +49,37 @@ class TPageTreeCounts {
   // kid counted and every counted kid compared in the search adds one to Visits.
   bool FirstReaching(const TPDFArray& Kids, int64_t Need, const TKidCounter& CountKid, TReached& Found,
                      int64_t& Visits);
+
+  // The nodes the last walk went down through, from the root. Which kid a walk takes at
+  // a node depends only on the page and the pages before the node, so the walks of all
+  // the pages in a range come to the same nodes; the next walk starts at the deepest
+  // node of the last one that a walk from the root for its page comes to. Pages asked
+  // for one after another, in either direction, then cost a step or two each in a tree
+  // as deep as it has pages, not a walk down from the root.
+  class TWalkPath {
+   public:
+    struct TStep {
+      TPDFDictionary* Node = nullptr;
+      TPDFIndRef* Ref = nullptr;  // what named the node; nullptr for a root named by nothing
+      int64_t Before = 0;               // the pages before the node
+      // The pages whose walk from the root comes to the node: above Above, up to UpTo.
+      int64_t Above = 0;
+      int64_t UpTo = 0;
+    };
+    // The step at which the walk for Page goes on, the steps below it dropped; the path
+    // starts over at Root when it went down from another. Every step weighed adds one to
+    // Visits.
+    const TStep& ResumeFor(TPDFDictionary* Root, TPDFIndRef* RootRef, int64_t Page, int64_t& Visits);
+    // Goes down from the deepest step to Node, named by Ref, the kid Reached of it;
+    // false (nothing changed) when Ref's object is a node of the path already: the kids
+    // lead back up, and following them would not end.
+    bool Enter(TPDFDictionary* Node, TPDFIndRef& Ref, const TReached& Reached);
+
+   private:
+    std::vector<TStep> FSteps;
+    std::unordered_set<int32_t> FOnPath;  // the object numbers of the steps' nodes
+  };
+  TWalkPath& Path() { return FPath; }
 
  private:
   // The kids of one array counted so far, from its first. A /Count may be negative, so
@@ -62,6 +97,7 @@ class TPageTreeCounts {
   std::unordered_map<int32_t, TPDFObject*> FNodes;
   std::unordered_map<int32_t, TPDFArray*> FArrays;
   std::unordered_map<const TPDFArray*, TCounted> FCounted;
+  TWalkPath FPath;
 };
 
 }  // namespace pdfengine

@@ -99,6 +99,7 @@ void TRevuzIZODocument::ChangeObject(int32_t ObjNum, TPDFObject* Obj) {
   FFontCol.reset();
   FKidPositions = {};
   FPageTreeCounts.reset();
+  FInheritedFromNodes.clear();
   const int32_t replaced = ReplacementIndex(ObjNum);
   if (replaced >= 0) {
     FNewObjects[static_cast<size_t>(replaced)] = Obj;
@@ -382,11 +383,18 @@ TPDFIndRef* TRevuzIZODocument::FindPageRef(int32_t Page) {
     scratch.Clear();
     return n;
   };
-  // The nodes entered, by object number: a tree whose kids lead back to one of them is
-  // broken, and following it would not end.
-  std::unordered_set<int32_t> entered;
-  if (FPagesRef) entered.insert(FPagesRef->ObjNum);
+  // The walk goes on from the deepest node of the last walk that a walk from the root
+  // for this page comes to; the nodes above it are the path's, and a kid that is one of
+  // them leads back up: following it would not end.
   int64_t a = 0;  // pages before the current node; /Count values may add up beyond 32 bits
+  TPageTreeCounts::TWalkPath& path = counts.Path();
+  if (node) {
+    const TPageTreeCounts::TWalkPath::TStep& resumed = path.ResumeFor(node, FPagesRef, Page, FKidsVisited);
+    node = resumed.Node;
+    FLastPageNode = node;
+    FLastPageNodeRef = resumed.Ref;
+    a = resumed.Before;
+  }
   while (node) {
     TPDFArray* kids = counts.Array(node->FindValueByKeyName("Kids", false));
     TPageTreeCounts::TReached reached;
@@ -403,11 +411,12 @@ TPDFIndRef* TRevuzIZODocument::FindPageRef(int32_t Page) {
       break;
     }
     // The page lies inside the kid.
-    a += reached.Before;
-    if (!kidRef || SameRef(kidRef, FLastPageNodeRef) || !entered.insert(kidRef->ObjNum).second) break;
-    FLastPageNodeRef = kidRef;
+    if (!kidRef || SameRef(kidRef, FLastPageNodeRef)) break;
     node = ToDictionary(counts.Node(kidRef->ObjNum));
-    if (node) FLastPageNode = node;
+    if (!node || !path.Enter(node, *kidRef, reached)) break;
+    a += reached.Before;
+    FLastPageNodeRef = kidRef;
+    FLastPageNode = node;
   }
 
   // The nodes are named only while the walk runs.
@@ -446,13 +455,45 @@ void TRevuzIZODocument::LetPageObjectGo() {
 }
 
 TPDFObject* TRevuzIZODocument::GetPageInheritedValue(TPDFIndRef* PageRef, std::string_view Name) {
+  return InheritedValue(PageDictFromRef(PageRef), Name, false);
+}
+
+TPDFObject* TRevuzIZODocument::InheritedValue(TPDFDictionary* Page, std::string_view Name, bool PastUnresolved) {
+  if (!Page) return nullptr;
   const TPDFFindObjectEvent lookup = LookupIn(nullptr);
-  std::unordered_set<const TPDFDictionary*> visited;
-  for (TPDFDictionary* dict = PageDictFromRef(PageRef); dict && visited.insert(dict).second;) {
-    if (TPDFObject* value = dict->FindValueByKeyName(Name, false)) return ResolveObject(value, lookup);
-    dict = dict->GetDictFor("Parent", lookup);
+  // The value of a dictionary that has Name, resolved; whether it is the answer.
+  const auto valueOf = [&](TPDFDictionary* Dict, TPDFObject*& Value) {
+    TPDFObject* stored = Dict->FindValueByKeyName(Name, false);
+    Value = stored ? ResolveObject(stored, lookup) : nullptr;
+    return PastUnresolved ? Value != nullptr : stored != nullptr;
+  };
+  TPDFObject* found = nullptr;
+  if (valueOf(Page, found)) return found;
+  // The walk goes up the parents until one has the value or a dictionary comes again.
+  // What it finds from a node is the first of the dictionaries above the node that has
+  // the value, whichever page it started from, so the answer from every node passed is
+  // kept: the pages of a tree as deep as it has pages would otherwise each walk to the
+  // root. Kept only for the document's own objects: a parent written into the page
+  // goes with the page.
+  const bool keep = ToIndRef(Page->FindValueByKeyName("Parent", false)) != nullptr;
+  auto& known = FInheritedFromNodes[{std::string(Name), PastUnresolved}];
+  std::vector<const TPDFDictionary*> passed;
+  std::unordered_set<const TPDFDictionary*> visited{Page};
+  found = nullptr;
+  for (TPDFDictionary* dict = Page->GetDictFor("Parent", lookup); dict && visited.insert(dict).second;
+       dict = dict->GetDictFor("Parent", lookup)) {
+    ++FParentsVisited;
+    if (const auto answer = keep ? known.find(dict) : known.end(); answer != known.end()) {
+      found = answer->second;
+      break;
+    }
+    passed.push_back(dict);
+    if (valueOf(dict, found)) break;
+    found = nullptr;
   }
-  return nullptr;
+  if (keep)
+    for (const TPDFDictionary* dict : passed) known.emplace(dict, found);
+  return found;
 }
 
 TPDFObject* TRevuzIZODocument::ReadInheritedValue(TPDFDictionary* Dict, std::string_view Key) {
@@ -572,6 +613,7 @@ bool TRevuzIZODocument::RenderPage(TPDFIndRef* PageRef, const TZEVExtractionOpti
   }
   renderer.FDestination = rdTextFunnel;
   renderer.FPageDict = page;
+  renderer.FOnPageInheritedValue = [this, page](std::string_view Key) { return InheritedValue(page, Key, true); };
 
   TPDFTextFunnel& funnel = *renderer.Funnel();
   if (FSpareFunnel) FSpareFunnel->MoveStorageTo(funnel);

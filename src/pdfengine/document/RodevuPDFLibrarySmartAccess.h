@@ -15,11 +15,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "pdfengine/document/RodevuPDFLibraryPageTreeCounts.h"
@@ -103,11 +105,17 @@ class TRevuzIZODocument {
   // Kids of page-tree nodes looked at by the page lookups so far: counted, stepped to,
   // or compared in a search among the kids counted before.
   int64_t KidsVisited() const { return FKidsVisited; }
+  // Parents of pages and nodes looked at by GetPageInheritedValue so far.
+  int64_t ParentsVisited() const { return FParentsVisited; }
   bool IsPage(TPDFIndRef* Ref);
   // Whether Ref is a page reference FindPage returned (so it is alive).
   bool HandedOutPage(const TPDFIndRef* Ref) const { return FHandedOutPages.count(Ref) != 0; }
   // The page's value of Name, or its nearest ancestor's; one reference resolved.
   TPDFObject* GetPageInheritedValue(TPDFIndRef* PageRef, std::string_view Name);
+  // The value of Name in Page or its nearest ancestor that has it, one reference
+  // resolved; with PastUnresolved, a value that resolves to nothing is passed over as
+  // the renderer passes it.
+  TPDFObject* InheritedValue(TPDFDictionary* Page, std::string_view Name, bool PastUnresolved);
   // The same walk from Dict, the value as stored.
   TPDFObject* ReadInheritedValue(TPDFDictionary* Dict, std::string_view Key);
   // From the inherited /MediaBox, in points; 0 without one.
@@ -255,6 +263,10 @@ class TRevuzIZODocument {
   std::unique_ptr<TPageTreeCounts> FPageTreeCounts;
   TPageTreeCounts& PageTreeCounts();
   int64_t FKidsVisited = 0;
+  // What GetPageInheritedValue found from the nodes it went through, by the name asked
+  // for and the node; dropped when an object is replaced.
+  std::map<std::pair<std::string, bool>, std::unordered_map<const TPDFDictionary*, TPDFObject*>> FInheritedFromNodes;
+  int64_t FParentsVisited = 0;
 };
 
 class TRevuzIZOLink {

@@ -184,7 +184,8 @@ void TPDFRenderer::SubRender(TPDFObject* Source, TPDFIndRef* ContainerIR) {
   run.Operands.reserve(100);
   TPDFDictionary* page = ToDictionary(Source);
   if (page) {
-    run.Resources = ToDictionary(GetInheritedValue(page, "Resources"));
+    run.Resources = ToDictionary(page == FPageDict && FOnPageInheritedValue ? FOnPageInheritedValue("Resources")
+                                                                             : GetInheritedValue(page, "Resources"));
     RenderAnnotations(run, true);
   } else if (stream) {
     run.Resources = ToDictionary(GetInheritedValue(stream->FDictionary, "Resources"));

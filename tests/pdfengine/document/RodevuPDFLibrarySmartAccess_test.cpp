@@ -428,6 +428,133 @@ TEST(DocumentPages, PagesAmongKidsThatAreNoPagesAreFoundInLinearWorkInAnyOrder) 
   }
 }
 
+// A tree as deep as it has pages: node 2 + k holds a page and then the node below it (or
+// the node below and then its page, so the deepest page comes first). With Scale, each
+// node claims Scale times its pages; with a ring, the deepest node leads back to the root.
+struct ChainShape {
+  bool pageFirst = true;
+  int32_t scale = 1;
+  bool ring = false;
+};
+
+TreeWithPages Chain(int32_t Size, ChainShape Shape) {
+  TestPdf pdf;
+  TreeWithPages tree;
+  pdf.Obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  const auto node = [](int32_t k) { return 2 + k; };
+  const auto page = [&](int32_t k) { return 2 + Size + k; };
+  for (int32_t k = 0; k < Size; ++k) {
+    const std::string own = std::to_string(page(k)) + " 0 R";
+    const std::string below = k + 1 < Size ? std::to_string(node(k + 1)) + " 0 R" : Shape.ring ? "2 0 R" : "";
+    const std::string kids = Shape.pageFirst ? own + " " + below : below + " " + own;
+    const std::string parent = k == 0 ? "" : " /Parent " + std::to_string(node(k - 1)) + " 0 R";
+    pdf.Obj(node(k), "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(Shape.scale * (Size - k)) +
+                         parent + " >>");
+    pdf.Obj(page(k), "<< /Type /Page /Parent " + std::to_string(node(k)) + " 0 R >>");
+  }
+  for (int32_t k = 0; k < Size; ++k) tree.pages.push_back(page(Shape.pageFirst ? k : Size - 1 - k));
+  tree.pdf = pdf.Classic();
+  return tree;
+}
+
+std::vector<int32_t> PagesInOrder(int32_t Count) {
+  std::vector<int32_t> pages(static_cast<size_t>(Count));
+  std::iota(pages.begin(), pages.end(), 1);
+  return pages;
+}
+
+// Pages of a tree as deep as it has pages, asked for one after another in either
+// direction: each walk goes on from the deepest node of the walk before that the page
+// lies under, so four times the pages cost about four times the kids and nodes looked
+// at, where a walk down from the root for each page would cost sixteen times. At random
+// the pages are found where the tree names them too.
+TEST(DocumentPages, PagesOfADeepTreeAreFoundFromTheWalkBefore) {
+  const struct {
+    const char* name;
+    ChainShape shape;
+  } shapes[] = {
+      {"each node's page before the node below", {true, 1, false}},
+      {"each node's page after the node below", {false, 1, false}},
+  };
+  const struct {
+    const char* name;
+    bool reverse;
+  } orders[] = {{"in order", false}, {"in reverse", true}};
+  constexpr int32_t kSize = 200;
+  for (const auto& shape : shapes) {
+    for (const auto& order : orders) {
+      SCOPED_TRACE(std::string(shape.name) + ", " + order.name);
+      int64_t visits[2] = {0, 0};
+      for (int32_t k = 0; k < 2; ++k) {
+        const TreeWithPages tree = Chain(kSize * (k == 0 ? 1 : 4), shape.shape);
+        TZEVMemoryStream stream(tree.pdf);
+        TRevuzIZOLink link(stream, u"");
+        ASSERT_TRUE(link.FOkay);
+        std::vector<int32_t> asked = PagesInOrder(static_cast<int32_t>(tree.pages.size()));
+        if (order.reverse) std::reverse(asked.begin(), asked.end());
+        std::vector<int32_t> found, expected;
+        for (const int32_t page : asked) {
+          found.push_back(Found(link.FDoc->FindPage(page)));
+          expected.push_back(tree.pages[static_cast<size_t>(page - 1)]);
+        }
+        EXPECT_EQ(found, expected);
+        visits[k] = link.FDoc->KidsVisited();
+      }
+      EXPECT_LE(visits[1], 6 * visits[0]);
+    }
+    SCOPED_TRACE(std::string(shape.name) + ", at random");
+    const TreeWithPages tree = Chain(kSize, shape.shape);
+    TZEVMemoryStream stream(tree.pdf);
+    TRevuzIZOLink link(stream, u"");
+    ASSERT_TRUE(link.FOkay);
+    std::vector<int32_t> asked = PagesInOrder(kSize);
+    std::shuffle(asked.begin(), asked.end(), std::mt19937(20261215));
+    for (const int32_t page : asked)
+      EXPECT_EQ(Found(link.FDoc->FindPage(page)), tree.pages[static_cast<size_t>(page - 1)]) << "page " << page;
+  }
+}
+
+// The walk by the counts that goes on from where the last one went answers as a walk
+// from the root:
+// in trees whose counts claim more pages than there are, whose kids lead back to the
+// root or name a node twice, whose counts fall back, every page asked for at random
+// (and those before the first and past the last, each twice) is the one a document
+// that was asked for nothing else finds.
+TEST(DocumentPages, AWalkFromTheLastOneFindsWhatAWalkFromTheRootFinds) {
+  const struct {
+    const char* name;
+    std::function<std::string()> pdf;
+  } trees[] = {
+      {"a chain claiming three times its pages", [] { return Chain(30, {true, 3, false}).pdf; }},
+      {"a chain whose deepest node leads back to the root", [] { return Chain(30, {true, 1, true}).pdf; }},
+      {"a chain, deepest page first, in a ring", [] { return Chain(30, {false, 2, true}).pdf; }},
+      {"counts that fall back", [] { return CountsThatFallBack(40).pdf; }},
+      {"a node named twice", [] { return ANodeNamedTwice(20).pdf; }},
+      {"kids in a cycle", [] { return ReadFile(PageTree("kids_cycle")); }},
+      {"a huge count", [] { return ReadFile(PageTree("huge_count")); }},
+      {"an empty node first", [] { return ReadFile(PageTree("empty_node_first")); }},
+      {"two nodes", [] { return ReadFile(PageTree("two_nodes")); }},
+  };
+  for (const auto& tree : trees) {
+    SCOPED_TRACE(tree.name);
+    const std::string pdf = tree.pdf();
+    TZEVMemoryStream stream(pdf);
+    TRevuzIZOLink link(stream, u"");
+    ASSERT_TRUE(link.FOkay);
+    const int32_t last = 3 * link.FDoc->PageCount() + 2;
+    std::vector<int32_t> asked;
+    for (int32_t round = 0; round < 2; ++round)
+      for (int32_t page = -1; page <= last; ++page) asked.push_back(page);
+    std::shuffle(asked.begin(), asked.end(), std::mt19937(7));
+    for (const int32_t page : asked) {
+      TZEVMemoryStream alone(pdf);
+      TRevuzIZOLink fresh(alone, u"");
+      ASSERT_TRUE(fresh.FOkay);
+      EXPECT_EQ(Found(link.FDoc->FindPageRef(page)), Found(fresh.FDoc->FindPageRef(page))) << "page " << page;
+    }
+  }
+}
+
 // ---- Inherited values and sizes ----
 
 struct SizeCase {
@@ -466,6 +593,162 @@ TEST(DocumentPages, InheritedValuesAsStoredAndResolved) {
   EXPECT_EQ(doc.GetPageInheritedValue(page, "Rotate"), nullptr);
   EXPECT_EQ(doc.ReadInheritedValue(doc.PageDictFromRef(page), "Rotate"), nullptr);
   EXPECT_EQ(doc.GetPageInheritedValue(nullptr, "MediaBox"), nullptr);
+}
+
+std::u16string Utf16(const std::string& Ascii) { return std::u16string(Ascii.begin(), Ascii.end()); }
+
+constexpr const char* kHelvetica = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>";
+
+// A tree as deep as it has pages whose root alone has a /MediaBox and /Resources: node
+// 3 + 3k holds page k + 1 (the object after it, showing "Page k + 1 of Size" in the
+// root's font) and then the next node.
+std::string InheritingChain(int32_t Size) {
+  TestPdf pdf;
+  pdf.Obj(1, "<< /Type /Catalog /Pages 3 0 R >>");
+  pdf.Obj(2, kHelvetica);
+  for (int32_t k = 0; k < Size; ++k) {
+    const int32_t node = 3 + 3 * k;
+    std::string kids = std::to_string(node + 1) + " 0 R";
+    if (k + 1 < Size) kids += " " + std::to_string(node + 3) + " 0 R";
+    const std::string above = k == 0 ? " /MediaBox [0 0 612 792] /Resources << /Font << /F1 2 0 R >> >>"
+                                     : " /Parent " + std::to_string(node - 3) + " 0 R";
+    pdf.Obj(node, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(Size - k) + above + " >>");
+    pdf.Obj(node + 1, "<< /Type /Page /Parent " + std::to_string(node) + " 0 R /Contents " +
+                          std::to_string(node + 2) + " 0 R >>");
+    pdf.Obj(node + 2, StreamBody("", "BT /F1 12 Tf 72 700 Td (Page " + std::to_string(k + 1) + " of " +
+                                         std::to_string(Size) + ") Tj ET"));
+  }
+  return pdf.Classic();
+}
+
+// Every page of a tree as deep as it has pages takes its size and its font from the
+// root: what a walk up from one page found from each node it passed serves the pages
+// after it, so four times the pages cost about four times the parents looked at, not
+// sixteen.
+TEST(DocumentPages, ValuesInheritedDownADeepTreeAreLookedUpOncePerNode) {
+  TZEVExtractionOptions options;
+  int64_t visits[2] = {0, 0};
+  for (int32_t k = 0; k < 2; ++k) {
+    const int32_t size = 100 * (k == 0 ? 1 : 4);
+    const std::string pdf = InheritingChain(size);
+    TZEVMemoryStream stream(pdf);
+    TRevuzIZOLink link(stream, u"");
+    ASSERT_TRUE(link.FOkay);
+    TRevuzIZODocument& doc = *link.FDoc;
+    for (int32_t page = 1; page <= size; ++page) {
+      SCOPED_TRACE(testing::Message() << size << " pages, page " << page);
+      TPDFIndRef* ref = doc.FindPage(page);
+      EXPECT_EQ(doc.GetPageWidth(ref), 612);
+      EXPECT_EQ(doc.GetPageHeight(ref), 792);
+      const std::u16string text = doc.ExtractPageText(ref, ptTextBlocks, options);
+      EXPECT_NE(text.find(Utf16("Page " + std::to_string(page) + " of " + std::to_string(size))),
+                std::u16string::npos);
+    }
+    visits[k] = doc.ParentsVisited();
+  }
+  EXPECT_LE(visits[1], 6 * visits[0]);
+}
+
+// What the walks up the parents keep from the nodes answers as a walk of its own. In
+// trees whose node names resources and a box that are not there (the walk for a value
+// stops there, the renderer's walk for the page's resources passes over them to the
+// root's), whose pages name parents written into them, whose parents run in a ring, or
+// whose root's parent is one of its pages, every page has the same size, inherited
+// resources and text whether the pages before it were read or not, in order and again
+// in reverse.
+TEST(DocumentPages, WhatTheWalksUpKeepAnswersAsAWalkOfItsOwn) {
+  const std::string rootValues = " /MediaBox [0 0 612 792] /Resources << /Font << /F1 2 0 R >> >>";
+  const auto page = [](int32_t Parent, int32_t Content, const std::string& Extra = "") {
+    return "<< /Type /Page /Parent " + std::to_string(Parent) + " 0 R /Contents " + std::to_string(Content) +
+           " 0 R" + Extra + " >>";
+  };
+  const auto shows = [](const std::string& Line) { return StreamBody("", "BT /F1 12 Tf 72 700 Td (" + Line + ") Tj ET"); };
+  const struct {
+    const char* name;
+    std::vector<std::pair<int, std::string>> objects;  // 1 and 2 are the catalogue and the font
+    std::vector<double> widths;                          // of each page
+    std::vector<bool> textShown;
+  } cases[] = {
+      {"a node naming resources and a box that are not there",
+       {{3, "<< /Type /Pages /Kids [4 0 R 7 0 R] /Count 3" + rootValues + " >>"},
+        {4, "<< /Type /Pages /Kids [5 0 R 6 0 R] /Count 2 /Parent 3 0 R /Resources 999 0 R /MediaBox 998 0 R >>"},
+        {5, page(4, 8)},
+        {6, page(4, 9)},
+        {7, page(3, 10)},
+        {8, shows("first")},
+        {9, shows("second")},
+        {10, shows("third")}},
+       {0, 0, 612},
+       {true, true, true}},
+      {"parents written into the pages",
+       {{3, "<< /Type /Pages /Kids [4 0 R 5 0 R 6 0 R] /Count 3" + rootValues + " >>"},
+        {4, "<< /Type /Page /Parent << /MediaBox [0 0 100 200] /Parent 3 0 R >> /Contents 7 0 R >>"},
+        {5, "<< /Type /Page /Parent << /MediaBox [0 0 300 400] /Parent 3 0 R >> /Contents 7 0 R >>"},
+        {6, "<< /Type /Page /Parent << /Parent 3 0 R >> /Contents 7 0 R >>"},
+        {7, shows("shown")}},
+       {100, 300, 612},
+       {true, true, true}},
+      {"parents in a ring",
+       {{3, "<< /Type /Pages /Kids [4 0 R 5 0 R] /Count 2 /Parent 6 0 R >>"},
+        {6, "<< /Type /Pages /Kids [] /Count 0 /Parent 3 0 R >>"},
+        {4, page(3, 7)},
+        {5, page(3, 7)},
+        {7, shows("shown")}},
+       {0, 0},
+       {false, false}},
+      {"parents in a ring that has the values",
+       {{3, "<< /Type /Pages /Kids [4 0 R 5 0 R] /Count 2 /Parent 6 0 R >>"},
+        {6, "<< /Type /Pages /Kids [] /Count 0 /Parent 3 0 R" + rootValues + " >>"},
+        {4, page(3, 7)},
+        {5, page(3, 7)},
+        {7, shows("shown")}},
+       {612, 612},
+       {true, true}},
+      {"a root whose parent is one of its pages",
+       {{3, "<< /Type /Pages /Kids [4 0 R 5 0 R] /Count 2 /Parent 4 0 R >>"},
+        {4, page(3, 7, rootValues)},
+        {5, page(3, 7)},
+        {7, shows("shown")}},
+       {612, 612},
+       {true, true}},
+  };
+  TZEVExtractionOptions options;
+  struct Answer {
+    double width = 0;
+    std::string resources;
+    std::u16string text;
+    bool operator==(const Answer&) const = default;
+  };
+  const auto answer = [&](TRevuzIZODocument& Doc, int32_t Page) {
+    TPDFIndRef* ref = Doc.FindPage(Page);
+    const TPDFObject* resources = Doc.GetPageInheritedValue(ref, "Resources");
+    return Answer{Doc.GetPageWidth(ref), resources ? resources->Output() : "none",
+                  Doc.ExtractPageText(ref, ptTextBlocks, options)};
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestPdf made;
+    made.Obj(1, "<< /Type /Catalog /Pages 3 0 R >>");
+    made.Obj(2, kHelvetica);
+    for (const auto& [number, body] : c.objects) made.Obj(number, body);
+    const std::string pdf = made.Classic();
+    TZEVMemoryStream stream(pdf);
+    TRevuzIZOLink link(stream, u"");
+    ASSERT_TRUE(link.FOkay);
+    const auto pages = static_cast<int32_t>(c.widths.size());
+    std::vector<int32_t> asked = PagesInOrder(pages);
+    for (int32_t n = pages; n >= 1; --n) asked.push_back(n);
+    for (const int32_t n : asked) {
+      SCOPED_TRACE(testing::Message() << "page " << n);
+      TZEVMemoryStream own(pdf);
+      TRevuzIZOLink alone(own, u"");
+      ASSERT_TRUE(alone.FOkay);
+      const Answer expected = answer(*alone.FDoc, n);
+      EXPECT_EQ(answer(*link.FDoc, n), expected);
+      EXPECT_EQ(expected.width, c.widths[static_cast<size_t>(n - 1)]);
+      EXPECT_EQ(!expected.text.empty(), c.textShown[static_cast<size_t>(n - 1)]);
+    }
+  }
 }
 
 // ---- Contents ----
