@@ -5,8 +5,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 
@@ -85,6 +87,25 @@ int RunOnePass(const char* What, const char* File, Pass&& RadevPass) {
   const size_t seen = std::strcmp(What, "pdfium") == 0 ? PdfiumPass(File, &pages) : RadevPass(File, pages);
   if (seen == 0) return 1;
   std::printf("%ld\n", HighWaterKiB());
+  return 0;
+}
+
+// The main of a bench over a generated file: "--write FILE [PAGES]" writes Make(PAGES)
+// (Pages when not given; 1 for a count below one), "--run radev|pdfium FILE" makes one
+// pass (RunOnePass, ours by RadevPass), anything else runs the benchmarks.
+template <typename MakeFile, typename Pass>
+int MainOfPasses(int argc, char** argv, int Pages, MakeFile&& Make, Pass&& RadevPass) {
+  if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--write") == 0) {
+    const int pages = argc == 4 ? std::atoi(argv[3]) : Pages;
+    if (pages < 1) return 1;
+    std::ofstream(argv[2], std::ios::binary) << Make(pages);
+    return 0;
+  }
+  if (argc == 4 && std::strcmp(argv[1], "--run") == 0) return RunOnePass(argv[2], argv[3], RadevPass);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
   return 0;
 }
 

@@ -18,8 +18,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -108,18 +106,4 @@ BENCHMARK(BM_PeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--write") == 0) {
-    const int pages = argc == 4 ? std::atoi(argv[3]) : kPages;
-    const std::string document = pages < 1 ? std::string() : MakeDocument(pages);
-    if (document.empty()) return 1;
-    std::ofstream(argv[2], std::ios::binary) << document;
-    return 0;
-  }
-  if (argc == 4 && std::strcmp(argv[1], "--run") == 0) return bench::RunOnePass(argv[2], argv[3], bench::FacadePass);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return bench::MainOfPasses(argc, argv, kPages, MakeDocument, bench::FacadePass); }

@@ -662,7 +662,18 @@ TEST(DocumentPages, WhatTheWalksUpKeepAnswersAsAWalkOfItsOwn) {
     return "<< /Type /Page /Parent " + std::to_string(Parent) + " 0 R /Contents " + std::to_string(Content) +
            " 0 R" + Extra + " >>";
   };
-  const auto shows = [](const std::string& Line) { return StreamBody("", "BT /F1 12 Tf 72 700 Td (" + Line + ") Tj ET"); };
+  const auto shows = [](const std::string& Line) {
+    return StreamBody("", "BT /F1 12 Tf 72 700 Td (" + Line + ") Tj ET");
+  };
+  // The root 3 over two pages, its parent 6, whose parent is the root; Values in 6.
+  const auto ring = [&](const std::string& Values) {
+    return std::vector<std::pair<int, std::string>>{
+        {3, "<< /Type /Pages /Kids [4 0 R 5 0 R] /Count 2 /Parent 6 0 R >>"},
+        {6, "<< /Type /Pages /Kids [] /Count 0 /Parent 3 0 R" + Values + " >>"},
+        {4, page(3, 7)},
+        {5, page(3, 7)},
+        {7, shows("shown")}};
+  };
   const struct {
     const char* name;
     std::vector<std::pair<int, std::string>> objects;  // 1 and 2 are the catalogue and the font
@@ -688,22 +699,8 @@ TEST(DocumentPages, WhatTheWalksUpKeepAnswersAsAWalkOfItsOwn) {
         {7, shows("shown")}},
        {100, 300, 612},
        {true, true, true}},
-      {"parents in a ring",
-       {{3, "<< /Type /Pages /Kids [4 0 R 5 0 R] /Count 2 /Parent 6 0 R >>"},
-        {6, "<< /Type /Pages /Kids [] /Count 0 /Parent 3 0 R >>"},
-        {4, page(3, 7)},
-        {5, page(3, 7)},
-        {7, shows("shown")}},
-       {0, 0},
-       {false, false}},
-      {"parents in a ring that has the values",
-       {{3, "<< /Type /Pages /Kids [4 0 R 5 0 R] /Count 2 /Parent 6 0 R >>"},
-        {6, "<< /Type /Pages /Kids [] /Count 0 /Parent 3 0 R" + rootValues + " >>"},
-        {4, page(3, 7)},
-        {5, page(3, 7)},
-        {7, shows("shown")}},
-       {612, 612},
-       {true, true}},
+      {"parents in a ring", ring(""), {0, 0}, {false, false}},
+      {"parents in a ring that has the values", ring(rootValues), {612, 612}, {true, true}},
       {"a root whose parent is one of its pages",
        {{3, "<< /Type /Pages /Kids [4 0 R 5 0 R] /Count 2 /Parent 4 0 R >>"},
         {4, page(3, 7, rootValues)},
