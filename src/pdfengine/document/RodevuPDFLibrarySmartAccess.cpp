@@ -94,9 +94,10 @@ TPDFObject* TRevuzIZODocument::GetObject(int32_t ObjectNumber, TPDFStructure* St
 }
 
 void TRevuzIZODocument::ChangeObject(int32_t ObjNum, TPDFObject* Obj) {
-  // The fonts were analysed, and the kids' positions and counts noted, from the objects
-  // as they stood.
+  // The fonts were analysed, the pages counted, and the kids' positions, counts and
+  // inherited values noted, from the objects as they stood.
   FFontCol.reset();
+  FReachablePages = -1;
   FKidPositions = {};
   FPageTreeCounts.reset();
   FInheritedFromNodes.clear();

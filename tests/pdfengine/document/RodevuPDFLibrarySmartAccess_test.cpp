@@ -938,6 +938,28 @@ TEST(DocumentContents, EachPageTextOptionSetsUpTheFunnelAndPicksItsOutput) {
   }
 }
 
+// A root without /Count has the pages its tree reaches: counted again once an object of
+// the tree is replaced.
+TEST(DocumentPages, PagesAreCountedAgainAfterAnObjectIsReplaced) {
+  TestPdf pdf;
+  pdf.Obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  pdf.Obj(2, "<< /Type /Pages /Kids [3 0 R] >>");
+  pdf.Obj(3, "<< /Type /Pages /Parent 2 0 R /Kids [4 0 R 5 0 R] >>");
+  for (const int n : {4, 5}) pdf.Obj(n, "<< /Type /Page /Parent 3 0 R >>");
+  const std::string file = pdf.Classic();
+  TZEVMemoryStream stream(file);
+  TRevuzIZOLink link(stream, u"");
+  ASSERT_TRUE(link.FOkay);
+  TRevuzIZODocument& doc = *link.FDoc;
+  EXPECT_EQ(doc.PageCount(), 2);
+  TPDFStructure& local = *doc.FLocalStructure;
+  TPDFDictionary* node = local.NewDictionary();
+  node->Add("Type", local.NewName("Pages"));
+  node->Add("Kids", local.NewArray({local.NewIndirectRef(4, 0)}));
+  doc.ChangeObject(3, node);
+  EXPECT_EQ(doc.PageCount(), 1);
+}
+
 // ---- Objects ----
 
 TEST(DocumentObjects, ReplacementsComeBeforeTheFilesObjects) {
