@@ -22,10 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <map>
-#include <memory>
 #include <string>
-#include <utility>
 
 #include "BenchSupport.h"
 #include "FacadePass.h"
@@ -111,21 +108,19 @@ std::string MakeManyFonts(int Fonts) {
 // Kids that are no pages: a missing object, a number, a name and a string.
 constexpr const char* kNoPages = "999999 0 R 7 /X (s) ";
 
+// The file of a shape and size; empty for a shape there is none of.
 std::string Make(const std::string& shape, int count) {
   if (shape == "pages") return MakeFlatTree(count);
   if (shape == "between") return MakeFlatTree(count, kNoPages);
   if (shape == "deep") return MakeDeepTree(count);
-  return MakeManyFonts(count);
+  if (shape == "fonts") return MakeManyFonts(count);
+  return {};
 }
 
 // The file of a shape and size, written once for the run.
-std::string File(const std::string& shape, int count) {
-  static std::map<std::pair<std::string, int>, std::unique_ptr<bench::TTempFile>> files;
-  std::unique_ptr<bench::TTempFile>& file = files[{shape, count}];
-  if (!file)
-    file = std::make_unique<bench::TTempFile>("wide_" + shape + "_" + std::to_string(count) + ".pdf",
-                                              Make(shape, count));
-  return file->path().string();
+const std::string& File(const std::string& shape, int count) {
+  return bench::KeptFile("wide_" + shape + "_" + std::to_string(count) + ".pdf",
+                         [&] { return Make(shape, count); });
 }
 
 void Compare(benchmark::State& state, const std::string& shape) {
@@ -170,10 +165,9 @@ BENCHMARK(BM_OnePageOfFonts)->Arg(5000)->Arg(20000)->UseManualTime()->Iterations
 int main(int argc, char** argv) {
   if (argc == 5 && std::strcmp(argv[1], "--write") == 0) {
     const int count = std::atoi(argv[4]);
-    if (count < 1) return 1;
-    const std::string shape = argv[2];
-    if (shape != "pages" && shape != "between" && shape != "deep" && shape != "fonts") return 1;
-    std::ofstream(argv[3], std::ios::binary) << Make(shape, count);
+    const std::string file = count < 1 ? std::string() : Make(argv[2], count);
+    if (file.empty()) return 1;
+    std::ofstream(argv[3], std::ios::binary) << file;
     return 0;
   }
   benchmark::Initialize(&argc, argv);

@@ -459,8 +459,8 @@ TPDFObject* TRevuzIZODocument::GetPageInheritedValue(TPDFIndRef* PageRef, std::s
   return InheritedValue(PageDictFromRef(PageRef), Name, false);
 }
 
-TPDFObject* TRevuzIZODocument::InheritedValue(TPDFDictionary* Page, std::string_view Name, bool PastUnresolved) {
-  if (!Page) return nullptr;
+TPDFObject* TRevuzIZODocument::InheritedValue(TPDFDictionary* From, std::string_view Name, bool PastUnresolved) {
+  if (!From) return nullptr;
   const TPDFFindObjectEvent lookup = LookupIn(nullptr);
   // The value of a dictionary that has Name, resolved; whether it is the answer.
   const auto valueOf = [&](TPDFDictionary* Dict, TPDFObject*& Value) {
@@ -469,19 +469,19 @@ TPDFObject* TRevuzIZODocument::InheritedValue(TPDFDictionary* Page, std::string_
     return PastUnresolved ? Value != nullptr : stored != nullptr;
   };
   TPDFObject* found = nullptr;
-  if (valueOf(Page, found)) return found;
+  if (valueOf(From, found)) return found;
   // The walk goes up the parents until one has the value or a dictionary comes again.
   // What it finds from a node is the first of the dictionaries above the node that has
-  // the value, whichever page it started from, so the answer from every node passed is
-  // kept: the pages of a tree as deep as it has pages would otherwise each walk to the
-  // root. Kept only for the document's own objects: a parent written into the page
-  // goes with the page.
-  const bool keep = ToIndRef(Page->FindValueByKeyName("Parent", false)) != nullptr;
+  // the value, whichever dictionary it started from, so the answer from every node
+  // passed is kept: the pages of a tree as deep as it has pages would otherwise each
+  // walk to the root. Kept only for the document's own objects: a parent written into
+  // the dictionary goes with it.
+  const bool keep = ToIndRef(From->FindValueByKeyName("Parent", false)) != nullptr;
   auto& known = FInheritedFromNodes[{std::string(Name), PastUnresolved}];
   std::vector<const TPDFDictionary*> passed;
-  std::unordered_set<const TPDFDictionary*> visited{Page};
+  std::unordered_set<const TPDFDictionary*> visited{From};
   found = nullptr;
-  for (TPDFDictionary* dict = Page->GetDictFor("Parent", lookup); dict && visited.insert(dict).second;
+  for (TPDFDictionary* dict = From->GetDictFor("Parent", lookup); dict && visited.insert(dict).second;
        dict = dict->GetDictFor("Parent", lookup)) {
     ++FParentsVisited;
     if (const auto answer = keep ? known.find(dict) : known.end(); answer != known.end()) {
@@ -614,7 +614,9 @@ bool TRevuzIZODocument::RenderPage(TPDFIndRef* PageRef, const TZEVExtractionOpti
   }
   renderer.FDestination = rdTextFunnel;
   renderer.FPageDict = page;
-  renderer.FOnPageInheritedValue = [this, page](std::string_view Key) { return InheritedValue(page, Key, true); };
+  renderer.FOnInheritedValue = [this](TPDFDictionary* Dict, std::string_view Key) {
+    return InheritedValue(Dict, Key, true);
+  };
 
   TPDFTextFunnel& funnel = *renderer.Funnel();
   if (FSpareFunnel) FSpareFunnel->MoveStorageTo(funnel);

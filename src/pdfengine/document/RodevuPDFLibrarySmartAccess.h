@@ -112,10 +112,10 @@ class TRevuzIZODocument {
   bool HandedOutPage(const TPDFIndRef* Ref) const { return FHandedOutPages.count(Ref) != 0; }
   // The page's value of Name, or its nearest ancestor's; one reference resolved.
   TPDFObject* GetPageInheritedValue(TPDFIndRef* PageRef, std::string_view Name);
-  // The value of Name in Page or its nearest ancestor that has it, one reference
+  // The value of Name in From or its nearest ancestor that has it, one reference
   // resolved; with PastUnresolved, a value that resolves to nothing is passed over as
   // the renderer passes it.
-  TPDFObject* InheritedValue(TPDFDictionary* Page, std::string_view Name, bool PastUnresolved);
+  TPDFObject* InheritedValue(TPDFDictionary* From, std::string_view Name, bool PastUnresolved);
   // The same walk from Dict, the value as stored.
   TPDFObject* ReadInheritedValue(TPDFDictionary* Dict, std::string_view Key);
   // From the inherited /MediaBox, in points; 0 without one.

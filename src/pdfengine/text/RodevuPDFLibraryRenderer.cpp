@@ -68,6 +68,7 @@ void TPDFRenderer::ClearCachedResources() {
 // ---- Objects ----
 
 TPDFObject* TPDFRenderer::GetInheritedValue(TPDFDictionary* Dict, std::string_view Key) const {
+  if (FOnInheritedValue) return FOnInheritedValue(Dict, Key);
   // A chain of parents that loops ends once the walk comes back to a dictionary it has
   // marked; the mark moves on at doubling distances (Brent's test), so a loop of any
   // length is found without remembering every dictionary passed.
@@ -184,8 +185,7 @@ void TPDFRenderer::SubRender(TPDFObject* Source, TPDFIndRef* ContainerIR) {
   run.Operands.reserve(100);
   TPDFDictionary* page = ToDictionary(Source);
   if (page) {
-    run.Resources = ToDictionary(page == FPageDict && FOnPageInheritedValue ? FOnPageInheritedValue("Resources")
-                                                                             : GetInheritedValue(page, "Resources"));
+    run.Resources = ToDictionary(GetInheritedValue(page, "Resources"));
     RenderAnnotations(run, true);
   } else if (stream) {
     run.Resources = ToDictionary(GetInheritedValue(stream->FDictionary, "Resources"));

@@ -207,10 +207,10 @@ class TPDFRenderer {
   int32_t FCropType = 2;
   // Every indirect reference met while interpreting is resolved through this.
   TPDFFindObjectEvent FOnFindObject;
-  // When set, what FPageDict inherits of a key: the value of the page or of its nearest
-  // ancestor whose value resolves, as the walk up the page's parents through
-  // FOnFindObject finds it, from a document that keeps what its walks found.
-  std::function<TPDFObject*(std::string_view Key)> FOnPageInheritedValue;
+  // When set, GetInheritedValue's answer: the value of the dictionary or of its nearest
+  // ancestor whose value resolves, as the walk up the parents through FOnFindObject
+  // finds it, from a document that keeps what its walks found.
+  std::function<TPDFObject*(TPDFDictionary* Dict, std::string_view Key)> FOnInheritedValue;
   // The decoded bytes of every stream read while interpreting (content streams, form
   // XObjects, function and lookup streams), decrypted in a copy for protected files.
   // Unassigned: the stream decoded by itself, between FOnDecrypt and FOnEncrypt.

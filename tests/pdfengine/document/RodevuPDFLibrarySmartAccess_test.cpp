@@ -298,6 +298,13 @@ TEST(DocumentPages, EachPageOfANodeIsFoundFromThePageBefore) {
   }
 }
 
+// Page numbers 1 to Count.
+std::vector<int32_t> PagesInOrder(int32_t Count) {
+  std::vector<int32_t> pages(static_cast<size_t>(Count));
+  std::iota(pages.begin(), pages.end(), 1);
+  return pages;
+}
+
 // A page tree made in memory, with the object each page number names in it.
 struct TreeWithPages {
   std::string pdf;
@@ -378,25 +385,20 @@ TEST(DocumentPages, PagesAmongKidsThatAreNoPagesAreFoundInLinearWorkInAnyOrder) 
       {"counts that fall back", CountsThatFallBack},
       {"a node named twice", ANodeNamedTwice},
   };
-  const auto inOrder = [](int32_t Count) {
-    std::vector<int32_t> pages(static_cast<size_t>(Count));
-    std::iota(pages.begin(), pages.end(), 1);
-    return pages;
-  };
   const struct {
     const char* name;
     std::function<std::vector<int32_t>(int32_t)> pages;
   } orders[] = {
-      {"in order", inOrder},
+      {"in order", PagesInOrder},
       {"in reverse",
        [&](int32_t Count) {
-         std::vector<int32_t> pages = inOrder(Count);
+         std::vector<int32_t> pages = PagesInOrder(Count);
          std::reverse(pages.begin(), pages.end());
          return pages;
        }},
       {"at random",
        [&](int32_t Count) {
-         std::vector<int32_t> pages = inOrder(Count);
+         std::vector<int32_t> pages = PagesInOrder(Count);
          std::shuffle(pages.begin(), pages.end(), std::mt19937(20240611));
          return pages;
        }},
@@ -455,12 +457,6 @@ TreeWithPages Chain(int32_t Size, ChainShape Shape) {
   for (int32_t k = 0; k < Size; ++k) tree.pages.push_back(page(Shape.pageFirst ? k : Size - 1 - k));
   tree.pdf = pdf.Classic();
   return tree;
-}
-
-std::vector<int32_t> PagesInOrder(int32_t Count) {
-  std::vector<int32_t> pages(static_cast<size_t>(Count));
-  std::iota(pages.begin(), pages.end(), 1);
-  return pages;
 }
 
 // Pages of a tree as deep as it has pages, asked for one after another in either
