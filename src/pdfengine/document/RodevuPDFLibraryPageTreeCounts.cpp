@@ -5,20 +5,6 @@
 
 namespace pdfengine {
 
-TPDFObject* TPageTreeCounts::Node(int32_t ObjectNumber) {
-  const auto known = FNodes.find(ObjectNumber);
-  if (known != FNodes.end()) return known->second;
-  return FNodes.emplace(ObjectNumber, FSource(ObjectNumber, &FStructure)).first->second;
-}
-
-TPDFArray* TPageTreeCounts::Array(TPDFObject* Value) {
-  const TPDFIndRef* ref = ToIndRef(Value);
-  if (!ref) return ToArray(Value);
-  const auto known = FArrays.find(ref->ObjNum);
-  if (known != FArrays.end()) return known->second;
-  return FArrays.emplace(ref->ObjNum, ToArray(FSource(ref->ObjNum, &FStructure))).first->second;
-}
-
 bool TPageTreeCounts::FirstReaching(const TPDFArray& Kids, int64_t Need, const TKidCounter& CountKid,
                                     TReached& Found, int64_t& Visits) {
   if (Need < 1) return false;

@@ -1,7 +1,7 @@
 // What the walk of the page tree by its /Count values learned of the nodes it went
-// through, kept while the document's objects stay as they are: each node parsed once,
-// each /Kids array resolved once, and for each array the running page counts of its
-// kids as far as a walk has counted them. A walk then finds the kid at which the count
+// through, kept while the document's objects stay as they are (the nodes and their
+// /Kids arrays are the document's own cached objects): for each array the running page
+// counts of its kids as far as a walk has counted them. A walk then finds the kid at which the count
 // reaches its page by a search among the kids already counted: the pages of a node of
 // many kids, asked for one by one in any order, cost each kid one count in all, not a
 // count from the node's first kid for every page.
@@ -20,19 +20,13 @@ namespace pdfengine {
 
 class TPageTreeCounts {
  public:
-  // The document's object of a number, parsed into Structure.
-  using TObjectSource = std::function<TPDFObject*(int32_t ObjectNumber, TPDFStructure* Structure)>;
   // The page count of a kid, and whether it is a page.
   using TKidCounter = std::function<int64_t(TPDFObject* Kid, bool& KidIsPage)>;
 
-  explicit TPageTreeCounts(TObjectSource Source) : FSource(std::move(Source)) {}
+  TPageTreeCounts() = default;
   TPageTreeCounts(const TPageTreeCounts&) = delete;
   TPageTreeCounts& operator=(const TPageTreeCounts&) = delete;
 
-  // The object of a node's number, parsed once.
-  TPDFObject* Node(int32_t ObjectNumber);
-  // Value as an array, one reference resolved; an array object is parsed once.
-  TPDFArray* Array(TPDFObject* Value);
 
   struct TReached {
     int32_t Kid = -1;     // its position in the array
@@ -91,11 +85,6 @@ class TPageTreeCounts {
     std::vector<bool> IsPage;
   };
 
-  TObjectSource FSource;
-  // Holds the nodes and the arrays parsed.
-  TPDFStructure FStructure;
-  std::unordered_map<int32_t, TPDFObject*> FNodes;
-  std::unordered_map<int32_t, TPDFArray*> FArrays;
   std::unordered_map<const TPDFArray*, TCounted> FCounted;
   TWalkPath FPath;
 };

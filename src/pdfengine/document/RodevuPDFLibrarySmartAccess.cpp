@@ -356,9 +356,7 @@ int64_t TRevuzIZODocument::KidPageCount(TPDFObject* Kid, TPDFStructure& Temp, bo
 }
 
 TPageTreeCounts& TRevuzIZODocument::PageTreeCounts() {
-  if (!FPageTreeCounts)
-    FPageTreeCounts = std::make_unique<TPageTreeCounts>(
-        [this](int32_t ObjectNumber, TPDFStructure* Structure) { return GetObject(ObjectNumber, Structure); });
+  if (!FPageTreeCounts) FPageTreeCounts = std::make_unique<TPageTreeCounts>();
   return *FPageTreeCounts;
 }
 
@@ -397,7 +395,7 @@ TPDFIndRef* TRevuzIZODocument::FindPageRef(int32_t Page) {
     a = resumed.Before;
   }
   while (node) {
-    TPDFArray* kids = counts.Array(node->FindValueByKeyName("Kids", false));
+    TPDFArray* kids = ResolvedArray(node->FindValueByKeyName("Kids", false), nullptr);
     TPageTreeCounts::TReached reached;
     if (!kids || !counts.FirstReaching(*kids, Page - a, countKid, reached, FKidsVisited)) break;
     TPDFIndRef* kidRef = ToIndRef(kids->GetItem(reached.Kid));
@@ -406,14 +404,14 @@ TPDFIndRef* TRevuzIZODocument::FindPageRef(int32_t Page) {
       // A page with kids of its own stands for the first of them.
       TPDFDictionary* found = kidRef ? ToDictionary(GetObject(kidRef->ObjNum, &temp)) : nullptr;
       if (found && (found->DictType() == "Pages" || Has(found, "Contents"))) {
-        TPDFArray* inner = counts.Array(found->FindValueByKeyName("Kids", false));
+        TPDFArray* inner = ResolvedArray(found->FindValueByKeyName("Kids", false), nullptr);
         if (TPDFIndRef* first = inner ? ToIndRef(inner->GetItem(0)) : nullptr) result = first;
       }
       break;
     }
     // The page lies inside the kid.
     if (!kidRef || SameRef(kidRef, FLastPageNodeRef)) break;
-    node = ToDictionary(counts.Node(kidRef->ObjNum));
+    node = ToDictionary(GetObject(kidRef->ObjNum, nullptr));
     if (!node || !path.Enter(node, *kidRef, reached)) break;
     a += reached.Before;
     FLastPageNodeRef = kidRef;
