@@ -310,7 +310,7 @@ int32_t TRevuzIZODocument::KidPosition(const TPDFArray& Kids, const TPDFIndRef& 
     ++FKidsVisited;
     const TPDFIndRef* kid = ToIndRef(Kids.GetItem(at));
     if (!kid || !known.First.emplace(key(*kid), at).second) continue;
-    if (kid->ObjNum == Ref.ObjNum && kid->GenNum == Ref.GenNum) return at;
+    if (SameRef(kid, &Ref)) return at;
   }
   return -1;
 }
