@@ -62,9 +62,9 @@ inline CodeInfo CompositeCode(const TPDFFontCollection& Fonts, int32_t Code) {
   info.Text = std::u16string(Fonts.GetCompositeText(static_cast<uint16_t>(Code), cid, buffer));
   info.Width = 1000;
   if (font.CIDWidths) {
-    int32_t index = Fonts.CompositeWidthIndex(cid);
-    info.HasWidth = index >= 0;
-    if (index < 0) index = font.CIDWidths->IndexOfDefault();
+    const int32_t index = Fonts.CompositeWidthIndex(cid);
+    // A code has a width of its own when it is not the "Default" one it falls back to.
+    info.HasWidth = index >= 0 && index != font.CIDWidths->IndexOfDefault();
     if (index >= 0) info.Width = font.CIDWidths->Width(index);
   }
   return info;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "pdfengine/crypt/RodevuPDFLibraryAES.h"
@@ -79,6 +80,15 @@ std::string StringOf(const TPDFDictionary& Dict, std::string_view Key) {
 std::string NameOf(const TPDFDictionary& Dict, std::string_view Key) {
   const TPDFName* value = Direct<TPDFName>(Dict, Key);
   return value ? value->FValue : std::string();
+}
+
+// Whether /StmF or /StrF (Key) sends its data through the standard crypt filter: yes for
+// "StdCF", no for "Identity", nothing for another value or none.
+std::optional<bool> UsesCryptFilter(const TPDFDictionary& Encrypt, std::string_view Key) {
+  const std::string name = NameOf(Encrypt, Key);
+  if (name == "StdCF") return true;
+  if (name == kIdentityFilter) return false;
+  return std::nullopt;
 }
 
 // /P as its 32 bits: negative numbers as they are, others rounded with their low 32 bits
@@ -428,8 +438,7 @@ void TRevuzIZOInfo::SetCrypt(std::unique_ptr<TRevuzIZOCrypt> Crypt) {
 
 TPDFDictionary* TRevuzIZOInfo::StdCryptFilter(TPDFDictionary& Encrypt) const {
   for (const char* use : {"StrF", "StmF"}) {
-    const std::string name = NameOf(Encrypt, use);
-    if (name != "StdCF" && name != kIdentityFilter) return nullptr;
+    if (!UsesCryptFilter(Encrypt, use).has_value()) return nullptr;
   }
   // Writers may keep the crypt filters in objects of their own; they hold no strings, so
   // nothing read here waits for a key.
@@ -461,8 +470,8 @@ void TRevuzIZOInfo::GetEncryption() {
   const int32_t length = IntegerOf(e, "Length");
   const auto store = [&](int32_t Length) {
     if (v >= 4) {
-      FEncryption.EncryptStreams = NameOf(e, "StmF") != kIdentityFilter;
-      FEncryption.EncryptStrings = NameOf(e, "StrF") != kIdentityFilter;
+      FEncryption.EncryptStreams = UsesCryptFilter(e, "StmF").value_or(true);
+      FEncryption.EncryptStrings = UsesCryptFilter(e, "StrF").value_or(true);
     }
     FEncryption.R = r;
     FEncryption.V = v;

@@ -99,8 +99,7 @@ int32_t TPDFCIDWidths::IndexOfCID(int32_t CID) const {
 int32_t TPDFCIDWidths::IndexOfDefault() const { return FFirstDefault; }
 
 bool TPDFCIDWidths::FindWidth(int32_t CID, int32_t& Result) const {
-  int32_t index = IndexOfCID(CID);
-  if (index < 0) index = IndexOfDefault();
+  const int32_t index = IndexOrDefault(IndexOfCID(CID));
   if (index < 0) return false;
   Result = Width(index);
   return true;
@@ -380,7 +379,7 @@ int32_t TPDFFontCollection::CompositeWidthIndex(int32_t CID) const {
     const int32_t v = ResourceCMapGetValue(font->GIDToCIDMap, CID);
     if (v != -1) entry = widths.IndexOfCID(v);
   }
-  return entry;
+  return widths.IndexOrDefault(entry);
 }
 
 // ---- CID widths from a font's W array and from a built-in table ----

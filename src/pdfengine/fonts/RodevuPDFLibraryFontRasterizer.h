@@ -157,6 +157,9 @@ class TPDFCIDWidths {
   int32_t IndexOf(std::string_view Key) const;
   int32_t IndexOfCID(int32_t CID) const;
   int32_t IndexOfDefault() const;
+  // Index when it names an entry (>= 0), else the index of "Default" (-1 when none). A
+  // CID's own entry is never the "Default" entry.
+  int32_t IndexOrDefault(int32_t Index) const { return Index >= 0 ? Index : FFirstDefault; }
   // The width of CID's entry, else of "Default"; false when there is neither.
   bool FindWidth(int32_t CID, int32_t& Result) const;
 
@@ -315,8 +318,8 @@ class TPDFFontCollection {
   // Code for a font with ToUnicode.
   std::u16string_view GetCompositeText(uint16_t Code, int32_t& CID, std::u16string& Buffer) const;
   // The index of the selected composite font's CIDWidths entry for CID (as
-  // GetCompositeText gave it), else for the value its encoding CMap gives CID; -1 when
-  // neither has one, and the caller takes "Default".
+  // GetCompositeText gave it), else for the value its encoding CMap gives CID, else of
+  // "Default"; -1 when there is none of them.
   int32_t CompositeWidthIndex(int32_t CID) const;
 
   // Ref resolved through OnFindObject (the reference's own lookup when unassigned); any

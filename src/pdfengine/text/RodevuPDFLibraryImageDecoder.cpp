@@ -391,22 +391,17 @@ int32_t TInlineImageReader::ComponentCount() const {
   constexpr int32_t kUnusable = 3;
   TPDFObject* resource = Img.ColorSpaceObj;
   if (!resource) return space == "/DeviceRGB" ? kUnusable : 1;
-  if (TPDFName* name = ToName(resource)) {
-    if (name->FValue == "DeviceGray") return 1;
-    if (name->FValue == "DeviceCMYK") return 4;
-    // DeviceRGB, and a family that needs the parameters a bare name lacks.
-    return kUnusable;
-  }
+  // A bare name, or an array's first item.
   TPDFArray* array = ToArray(resource);
-  TPDFName* first = array ? ToName(ResolveObject(array->GetItem(0), FOnFindObject)) : nullptr;
+  TPDFName* first = ToName(array ? ResolveObject(array->GetItem(0), FOnFindObject) : resource);
   if (!first) return kUnusable;
   const std::string& family = first->FValue;
   if (family == "DeviceGray") return 1;
   if (family == "DeviceCMYK") return 4;
   if (family == "DeviceRGB") return 3;
   // The other families take their parameters from the second item, as the colour space
-  // text does.
-  if (array->GetCount() < 2) return kUnusable;
+  // text does; a bare name lacks them.
+  if (!array || array->GetCount() < 2) return kUnusable;
   TPDFObject* parameters = ResolveObject(array->GetItem(1), FOnFindObject);
   if (family == "CalRGB" || family == "Lab") return 3;
   if (family == "ICCBased") {

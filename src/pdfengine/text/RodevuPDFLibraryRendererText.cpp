@@ -266,8 +266,7 @@ void TPDFRenderer::ExtractText(TPDFContentRun& Run) {
         double w = u;
         show.G = 0;
         if (font->CIDWidths) {
-          int32_t entry = FFontCol->CompositeWidthIndex(c);
-          if (entry < 0) entry = font->CIDWidths->IndexOfDefault();
+          const int32_t entry = FFontCol->CompositeWidthIndex(c);
           if (entry >= 0) {
             show.G = charSpacing;
             if (c0 == 32 && font->SingleByteCMap) show.G = show.G + wordSpacing;

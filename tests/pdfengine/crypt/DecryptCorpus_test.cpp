@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -55,8 +54,6 @@ TEST(DecryptCorpus, ProtectedFilesOpenWithTheirPasswords) {
   const std::filesystem::path folder = test_oracles::Corpus() / "pdf-engine";
   if (!std::filesystem::exists(folder / "passwords.txt")) MISSING_ORACLE("no corpus at " << folder);
   const bool qpdf = HaveTool("qpdf");
-  // Files this engine does not open, and why.
-  const std::map<std::string, const char*> refused = {};
   int opened = 0;
   for (const CorpusEntry& e : ReadPasswords(folder / "passwords.txt")) {
     const std::string path = (folder / e.file).string();
@@ -65,11 +62,10 @@ TEST(DecryptCorpus, ProtectedFilesOpenWithTheirPasswords) {
       continue;
     }
     SCOPED_TRACE(e.file);
-    const bool opens = refused.count(e.file) == 0;
     for (const std::string& password : e.passwords) {
       SCOPED_TRACE(password);
       TRevuzIZOLink link(ZEVUTF8Decode(path), ZEVUTF8Decode(password), true);
-      EXPECT_EQ(link.FOkay, opens) << static_cast<int>(link.FOpenProblem);
+      EXPECT_TRUE(link.FOkay) << static_cast<int>(link.FOpenProblem);
       if (!link.FOkay) continue;
       ++opened;
       const TRevuzIZOCrypt& crypt = *link.FInfo->Crypt();
