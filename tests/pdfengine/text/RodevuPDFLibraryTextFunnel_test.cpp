@@ -168,8 +168,6 @@ struct BaselineShape {
   TestRun (*run)(int k, int runs);
 };
 
-const TPDFTextColor kBlue{"#0000FF", {0, 0, 1}};
-
 TEST(TextFunnelAddText, CandidatesComparedGrowWithTheLogarithmOfTheBlocks) {
   const BaselineShape shapes[] = {
       {"runs 3 points apart", false, 0.2,
