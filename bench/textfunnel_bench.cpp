@@ -7,7 +7,7 @@
 //
 // One baseline of runs that never join, whole files through the engine's page text
 // (extraction option 8, as pdf_pagetext --option 8 reads them) against PDFium's pass
-// over the same file (PdfiumPass.h), at 10,000, 40,000 and 160,000 runs in a 1-point
+// over the same file (PassComparison.h), at 10,000, 40,000 and 160,000 runs in a 1-point
 // font: runs 3 points apart, one character shown again and again at one point, and
 // runs that each change the horizontal scaling. Printed per size, as CPU times of the
 // middle pass: both times, their ratio (vs_pdfium, ours over PDFium's) and how our time
@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
-#include "PdfiumPass.h"
+#include "PassComparison.h"
 #include "pdfengine/document/RodevuPDFLibrary.h"
 #include "pdfengine/text/RodevuPDFLibraryTextFunnel.h"
 #include "pdfstatement/PDFExtractorRodevu.h"
@@ -127,44 +127,28 @@ std::string ShapeFile(TShape Shape, int Runs) {
 }
 
 // Every page's plain text as pdf_pagetext --option 8 asks for it: the units written.
-size_t PageTextPass(const std::string& File) {
+size_t PageTextPass(const std::string& File, int& Pages) {
   const std::unique_ptr<pdfengine::TRodevuPDFLibrary> facade = TPDFExtractorRodevu::QPFactory();
   const int32_t h = facade->DAOpenFileReadOnly(rtl::FromUtf8(File), u"");
   if (h == 0) return 0;
   size_t units = 0;
-  for (int32_t n = 1; n <= facade->DAGetPageCount(h); ++n)
+  Pages = facade->DAGetPageCount(h);
+  for (int32_t n = 1; n <= Pages; ++n)
     units += facade->DAExtractPageText(h, facade->DAFindPage(h, n), 8).size();
   facade->DACloseFile(h);
   return units;
 }
 
 void BM_OneBaseline(benchmark::State& state) {
-  if (!pdfium::Library::Shared().Available()) {
-    state.SkipWithError("PDFium is not available");
-    return;
-  }
   const auto shape = static_cast<TShape>(state.range(0));
   const int runs = static_cast<int>(state.range(1));
   const std::string name = kShapeNames[shape];
   const bench::TTempFile file(name + "_" + std::to_string(runs) + ".pdf", ShapeFile(shape, runs));
-  const std::string path = file.path().string();
-  benchmark::DoNotOptimize(PageTextPass(path));
-  benchmark::DoNotOptimize(bench::PdfiumPass(path));
-  bench::TPassTimes ours, theirs;
-  for (auto _ : state) {
-    double start = bench::CpuNow();
-    benchmark::DoNotOptimize(PageTextPass(path));
-    const double seconds = bench::CpuNow() - start;
-    ours.Add(seconds);
-    state.SetIterationTime(seconds);
-    start = bench::CpuNow();
-    benchmark::DoNotOptimize(bench::PdfiumPass(path));
-    theirs.Add(bench::CpuNow() - start);
-  }
-  const double typical = ours.Median();
+  const auto [typical, theirs] = bench::CompareWithPdfium(state, file.path().string(), PageTextPass);
+  if (typical <= 0) return;
   state.counters["radev_s"] = typical;
-  state.counters["pdfium_s"] = theirs.Median();
-  state.counters["vs_pdfium"] = typical / theirs.Median();
+  state.counters["pdfium_s"] = theirs;
+  state.counters["vs_pdfium"] = typical / theirs;
   bench::TGrowth::Keep(name, runs, typical);
   const auto [grew, sized] = bench::TGrowth::Against(name, runs);
   if (grew > 0) state.counters["time_growth_per_4x_runs"] = grew;

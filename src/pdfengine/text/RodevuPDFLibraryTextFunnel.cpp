@@ -413,7 +413,7 @@ void TPDFTextFunnel::Merge(const TPDFXForm& Mat, const TRun& Run) {
     addOffsets(block.DXoffsets);
     if (lead) block.DXoffsets[first] = *lead;
     // The index holds the block by its end.
-    if (!(block.P2.X == c2.X && block.P2.Y == c2.Y)) FEnds->Move(found, c2, search);
+    if (!SamePoint(block.P2, c2)) FEnds->Move(found, c2, search);
     block.P2 = c2;
     block.P3 = c3;
   };

@@ -1,6 +1,7 @@
 #include "pdfengine/text/RodevuPDFLibraryTextFunnelEnds.h"
 
 #include <algorithm>
+#include <cassert>
 #include <utility>
 
 #include "pdfengine/text/RodevuPDFLibraryTextList.h"
@@ -128,11 +129,8 @@ TPDFTextFunnelEnds::TPDFTextFunnelEnds(size_t KeptEntries)
 TPDFTextFunnelEnds::~TPDFTextFunnelEnds() = default;
 
 uint32_t TPDFTextFunnelEnds::Group(const std::string& Key) {
-  const auto [it, made] = FGroups.try_emplace(Key, FGroupCount);
-  if (made) {
-    ++FGroupCount;
-    if (FInTrees) FRoots.push_back(kNone);
-  }
+  const auto [it, made] = FGroups.try_emplace(Key, static_cast<uint32_t>(FGroups.size()));
+  if (made && FInTrees) FRoots.push_back(kNone);
   return it->second;
 }
 
@@ -140,7 +138,6 @@ void TPDFTextFunnelEnds::Clear() {
   FBlockEnds.clear();
   ShrinkBeyond(FBlockEnds, FKeptEntries);
   FGroups.clear();
-  FGroupCount = 0;
   FInTrees = false;
   FHeights.clear();
   FAbove = FHeights.end();
@@ -162,13 +159,10 @@ TPDFTextFunnelEnds::TFound TPDFTextFunnelEnds::Find(uint32_t Group, const TPDFDo
 
 void TPDFTextFunnelEnds::Add(uint32_t Group, size_t Block, const TPDFDoublePoint& Start, const TPDFDoublePoint& End,
                              uint64_t Search) {
-  const TBlockEnd end{End.X, End.Y, std::isnan(Start.X) ? kInfinity : Start.X, Group};
-  if (Block == FBlockEnds.size()) {
-    FBlockEnds.push_back(end);
-  } else {
-    if (Block > FBlockEnds.size()) FBlockEnds.resize(Block + 1);
-    FBlockEnds[Block] = end;
-  }
+  // The funnel adds its blocks in the order it makes them, after each Clear.
+  assert(Block == FBlockEnds.size());
+  FBlockEnds.push_back({End.X, End.Y, std::isnan(Start.X) ? kInfinity : Start.X, Group});
+  if (FInTrees) FEntryOf.push_back(kNone);
   if (std::isnan(End.X) || std::isnan(End.Y)) return;
   if (FInTrees)
     AddEntry(Block);
@@ -224,7 +218,8 @@ TPDFTextFunnelEnds::TFound TPDFTextFunnelEnds::FindByHeight(uint32_t Group, cons
   found.Search = ++FSearch;
   FAbove = FHeights.end();
   if (std::isnan(Start.Y)) return found;  // a NaN height qualifies nowhere
-  double low = Start.Y - Reach(Tenth > 2.0 ? Tenth : 2.0), high = Start.Y + Reach(Tenth > 2.0 ? Tenth : 2.0);
+  const double reach = Reach(Tenth > 2.0 ? Tenth : 2.0);
+  double low = Start.Y - reach, high = Start.Y + reach;
   if (std::isnan(low)) low = -kInfinity;
   if (std::isnan(high)) high = kInfinity;
   size_t looked = 0;
@@ -259,7 +254,7 @@ void TPDFTextFunnelEnds::MakeTrees() {
   FInTrees = true;
   FHeights.clear();
   FAbove = FHeights.end();
-  FRoots.assign(FGroupCount, kNone);
+  FRoots.assign(FGroups.size(), kNone);
   FEntryOf.assign(FBlockEnds.size(), kNone);
   for (size_t i = 0; i < FBlockEnds.size(); ++i)
     if (!std::isnan(FBlockEnds[i].X) && !std::isnan(FBlockEnds[i].Y)) AddEntry(i);
@@ -269,7 +264,7 @@ void TPDFTextFunnelEnds::MakeTrees() {
 
 unsigned TPDFTextFunnelEnds::Update(uint32_t E, bool Ranges) {
   TEntry& e = FEntries[E];
-  const int32_t height = 1 + std::max(HeightOf(e.Left), HeightOf(e.Right));
+  const int32_t height = 1 + std::max(HeightOf(e.Child[0]), HeightOf(e.Child[1]));
   unsigned changed = height != e.Sum.Height ? kHeightChanged : 0;
   e.Sum.Height = height;
   if (!Ranges) return changed;
@@ -281,8 +276,8 @@ unsigned TPDFTextFunnelEnds::Update(uint32_t E, bool Ranges) {
     sum.MaxStartX = std::max(sum.MaxStartX, c.MaxStartX);
     sum.MinBlock = std::min(sum.MinBlock, c.MinBlock);
   };
-  if (e.Left != kNone) take(FEntries[e.Left].Sum);
-  if (e.Right != kNone) take(FEntries[e.Right].Sum);
+  for (const uint32_t child : e.Child)
+    if (child != kNone) take(FEntries[child].Sum);
   // Compared by value: the rules read a zero of either sign alike.
   TSummary& old = e.Sum;
   if (sum.MinX == old.MinX && sum.MaxX == old.MaxX && sum.MinStartX == old.MinStartX &&
@@ -297,54 +292,35 @@ void TPDFTextFunnelEnds::Replace(uint32_t Group, uint32_t E, uint32_t By) {
   if (By != kNone) FEntries[By].Parent = parent;
   if (parent == kNone)
     FRoots[Group] = By;
-  else if (FEntries[parent].Left == E)
-    FEntries[parent].Left = By;
   else
-    FEntries[parent].Right = By;
+    FEntries[parent].Child[FEntries[parent].Child[0] != E] = By;
 }
 
-uint32_t TPDFTextFunnelEnds::RotateLeft(uint32_t Group, uint32_t E) {
-  const uint32_t r = FEntries[E].Right;
-  Replace(Group, E, r);
-  const uint32_t middle = FEntries[r].Left;
-  FEntries[E].Right = middle;
+uint32_t TPDFTextFunnelEnds::Rotate(uint32_t Group, uint32_t E, bool Right) {
+  const uint32_t up = FEntries[E].Child[Right];
+  Replace(Group, E, up);
+  const uint32_t middle = FEntries[up].Child[!Right];
+  FEntries[E].Child[Right] = middle;
   if (middle != kNone) FEntries[middle].Parent = E;
-  FEntries[r].Left = E;
-  FEntries[E].Parent = r;
+  FEntries[up].Child[!Right] = E;
+  FEntries[E].Parent = up;
   Update(E, true);
-  Update(r, true);
-  return r;
-}
-
-uint32_t TPDFTextFunnelEnds::RotateRight(uint32_t Group, uint32_t E) {
-  const uint32_t l = FEntries[E].Left;
-  Replace(Group, E, l);
-  const uint32_t middle = FEntries[l].Right;
-  FEntries[E].Left = middle;
-  if (middle != kNone) FEntries[middle].Parent = E;
-  FEntries[l].Right = E;
-  FEntries[E].Parent = l;
-  Update(E, true);
-  Update(l, true);
-  return l;
+  Update(up, true);
+  return up;
 }
 
 // A balanced (AVL) tree keeps every search and change logarithmic whatever order the
 // ends arrive in.
 uint32_t TPDFTextFunnelEnds::Balance(uint32_t Group, uint32_t E) {
   const TEntry& e = FEntries[E];
-  const int32_t lean = HeightOf(e.Left) - HeightOf(e.Right);
-  if (lean > 1) {
-    const TEntry& l = FEntries[e.Left];
-    if (HeightOf(l.Left) < HeightOf(l.Right)) RotateLeft(Group, e.Left);
-    return RotateRight(Group, E);
-  }
-  if (lean < -1) {
-    const TEntry& r = FEntries[e.Right];
-    if (HeightOf(r.Right) < HeightOf(r.Left)) RotateRight(Group, e.Right);
-    return RotateLeft(Group, E);
-  }
-  return E;
+  const int32_t lean = HeightOf(e.Child[0]) - HeightOf(e.Child[1]);
+  if (-1 <= lean && lean <= 1) return E;
+  // The taller side's child is lifted; where its own taller child lies on the inner
+  // side, that one is lifted into its place first.
+  const bool right = lean < 0;
+  const uint32_t heavy = e.Child[right];
+  if (HeightOf(FEntries[heavy].Child[right]) < HeightOf(FEntries[heavy].Child[!right])) Rotate(Group, heavy, !right);
+  return Rotate(Group, E, right);
 }
 
 // A rotation keeps the entries of a subtree, and so its ranges: only a change of
@@ -360,37 +336,35 @@ void TPDFTextFunnelEnds::Retrace(uint32_t Group, uint32_t E, bool Ranges) {
 }
 
 uint32_t TPDFTextFunnelEnds::Neighbour(uint32_t E, bool After) const {
-  const auto down = [&](uint32_t At) { return After ? FEntries[At].Right : FEntries[At].Left; };
-  const auto across = [&](uint32_t At) { return After ? FEntries[At].Left : FEntries[At].Right; };
-  if (down(E) != kNone) {
-    E = down(E);
-    while (across(E) != kNone) E = across(E);
+  if (FEntries[E].Child[After] != kNone) {
+    E = FEntries[E].Child[After];
+    while (FEntries[E].Child[!After] != kNone) E = FEntries[E].Child[!After];
     return E;
   }
   for (uint32_t parent = FEntries[E].Parent; parent != kNone; E = parent, parent = FEntries[E].Parent)
-    if (across(parent) == E) return parent;
+    if (FEntries[parent].Child[!After] == E) return parent;
   return kNone;
 }
 
 void TPDFTextFunnelEnds::Insert(uint32_t Group, uint32_t E) {
   uint32_t parent = kNone;
-  bool left = false;
-  for (uint32_t at = FRoots[Group]; at != kNone; at = left ? FEntries[at].Left : FEntries[at].Right) {
+  bool right = false;
+  for (uint32_t at = FRoots[Group]; at != kNone; at = FEntries[at].Child[right]) {
     parent = at;
-    left = Before(FEntries[E], FEntries[at]);
+    right = !Before(FEntries[E], FEntries[at]);
   }
   FEntries[E].Parent = parent;
   if (parent == kNone)
     FRoots[Group] = E;
   else
-    (left ? FEntries[parent].Left : FEntries[parent].Right) = E;
+    FEntries[parent].Child[right] = E;
   Retrace(Group, parent, true);
 }
 
 void TPDFTextFunnelEnds::Erase(uint32_t Group, uint32_t E) {
   uint32_t kept = kNone;
   TEntry& e = FEntries[E];
-  if (e.Left != kNone && e.Right != kNone) {
+  if (e.Child[0] != kNone && e.Child[1] != kNone) {
     // The entry after it, which has no left subtree, gives it its values (its block's
     // entry becomes this one) and is the one taken out.
     const uint32_t next = Neighbour(E, true);
@@ -404,7 +378,7 @@ void TPDFTextFunnelEnds::Erase(uint32_t Group, uint32_t E) {
     E = next;
   }
   const TEntry& gone = FEntries[E];
-  const uint32_t child = gone.Left != kNone ? gone.Left : gone.Right;
+  const uint32_t child = gone.Child[0] != kNone ? gone.Child[0] : gone.Child[1];
   const uint32_t parent = gone.Parent;
   Replace(Group, E, child);
   FFree.push_back(E);
@@ -430,7 +404,6 @@ void TPDFTextFunnelEnds::AddEntry(size_t Block) {
   entry.StartX = end.StartX;
   entry.Block = Block;
   Update(e, true);
-  if (FEntryOf.size() <= Block) FEntryOf.resize(Block + 1, kNone);
   FEntryOf[Block] = e;
   Insert(end.Group, e);
 }
@@ -497,12 +470,13 @@ void TPDFTextFunnelEnds::Seek(uint32_t E, const TJoinRules& R, double LowY, doub
     const double nearest = Nearest(R.Continuation.Start.Y, Low, High);
     return (continuation && R.Continuation.InReach(nearest)) || (nextWord && R.NextWord.InReach(nearest));
   };
-  const bool left = e.Left != kNone && inReach(LowY, e.Y);
-  const bool right = e.Right != kNone && inReach(e.Y, HighY);
-  const bool rightFirst = right && (!left || FEntries[e.Right].Sum.MinBlock < FEntries[e.Left].Sum.MinBlock);
-  if (rightFirst) Seek(e.Right, R, e.Y, HighY, Found, Counts);
-  if (left) Seek(e.Left, R, LowY, e.Y, Found, Counts);
-  if (right && !rightFirst) Seek(e.Right, R, e.Y, HighY, Found, Counts);
+  const uint32_t lower = e.Child[0], upper = e.Child[1];
+  const bool left = lower != kNone && inReach(LowY, e.Y);
+  const bool right = upper != kNone && inReach(e.Y, HighY);
+  const bool rightFirst = right && (!left || FEntries[upper].Sum.MinBlock < FEntries[lower].Sum.MinBlock);
+  if (rightFirst) Seek(upper, R, e.Y, HighY, Found, Counts);
+  if (left) Seek(lower, R, LowY, e.Y, Found, Counts);
+  if (right && !rightFirst) Seek(upper, R, e.Y, HighY, Found, Counts);
 }
 
 // A start with a NaN or infinite x meets no rule.
@@ -514,8 +488,8 @@ TPDFTextFunnelEnds::TFound TPDFTextFunnelEnds::FindInTree(uint32_t Group, const 
   // The tree's first and last entries bound the heights of all.
   uint32_t at = FRoots[Group];
   uint32_t first = at, last = at;
-  while (FEntries[first].Left != kNone) first = FEntries[first].Left;
-  while (FEntries[last].Right != kNone) last = FEntries[last].Right;
+  while (FEntries[first].Child[0] != kNone) first = FEntries[first].Child[0];
+  while (FEntries[last].Child[1] != kNone) last = FEntries[last].Child[1];
   double low = FEntries[first].Y, high = FEntries[last].Y;
   // Down to the subtree that holds the heights within reach, as through any ordered tree:
   // an entry out of reach has all those on its far side out of reach as well.
@@ -525,10 +499,10 @@ TPDFTextFunnelEnds::TFound TPDFTextFunnelEnds::FindInTree(uint32_t Group, const 
     ++Counts.Compared;
     if (e.Y > Start.Y) {
       high = e.Y;
-      at = e.Left;
+      at = e.Child[0];
     } else {
       low = e.Y;
-      at = e.Right;
+      at = e.Child[1];
     }
   }
   if (at != kNone) Seek(at, rules, low, high, found, Counts);

@@ -177,8 +177,7 @@ class TPDFTextFunnelEnds {
     double Y = 0;
     double StartX = 0;
     size_t Block = 0;
-    uint32_t Left = kNone;
-    uint32_t Right = kNone;
+    uint32_t Child[2] = {kNone, kNone};  // the left subtree, the right one
     uint32_t Parent = kNone;
     TSummary Sum;
   };
@@ -193,8 +192,9 @@ class TPDFTextFunnelEnds {
   unsigned Update(uint32_t E, bool Ranges);
   // Puts By where E stands under its parent (or as the root of Group).
   void Replace(uint32_t Group, uint32_t E, uint32_t By);
-  uint32_t RotateLeft(uint32_t Group, uint32_t E);
-  uint32_t RotateRight(uint32_t Group, uint32_t E);
+  // Lifts E's right child (a turn to the left) or its left one into E's place; the
+  // child lifted.
+  uint32_t Rotate(uint32_t Group, uint32_t E, bool Right);
   // Rebalances the subtree of E (whose summary is up to date); its new top.
   uint32_t Balance(uint32_t Group, uint32_t E);
   // Updates and balances E and the entries above it, until one is left as it was: those
@@ -214,7 +214,6 @@ class TPDFTextFunnelEnds {
 
   std::vector<TBlockEnd> FBlockEnds;
   std::unordered_map<std::string, uint32_t> FGroups;
-  uint32_t FGroupCount = 0;
   size_t FKeptEntries;
   // The trees are in use.
   bool FInTrees = false;

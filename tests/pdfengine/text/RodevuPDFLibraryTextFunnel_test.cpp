@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
@@ -167,8 +168,6 @@ struct BaselineShape {
   TestRun (*run)(int k, int runs);
 };
 
-const TPDFTextColor kBlue{"#0000FF", {0, 0, 1}};
-
 TEST(TextFunnelAddText, CandidatesComparedGrowWithTheLogarithmOfTheBlocks) {
   const BaselineShape shapes[] = {
       {"runs 3 points apart", false, 0.2,
@@ -251,6 +250,52 @@ TEST(TextFunnelAddText, RulesHoldOnACrowdedBaseline) {
     const Strings texts = Texts(funnel);
     EXPECT_EQ(Strings(texts.begin() + crowd, texts.end()), c.texts);
     EXPECT_LE(funnel.CandidatesCompared() - before, c.runs.size() * 8 * std::log2(crowd));
+  }
+}
+
+// Past the switch to the trees, runs that join move blocks' ends past their
+// neighbours' ends, a point up or down and back inside their blocks: the blocks come
+// out as they do where each stretch of the baseline is read on a page of its own, whose
+// few blocks are weighed one by one. The stretches lie too far apart for a run of one to
+// reach a block of another, so only the way the blocks are found differs: 160 first
+// blocks on one baseline against 40 (and at most 100 with those the runs make).
+TEST(TextFunnelAddText, CrowdedBaselineJoinsAsAPageOfFewBlocks) {
+  constexpr int kStretches = 4, kFirst = 40, kRuns = 60;
+  const auto first = [](int s, int k) {
+    return TestRun{.text = "a", .x = 1000.0 * s + 2 * k, .size = 1, .advance = 0.5};
+  };
+  // Runs of 1 to 6 characters starting on the half points of the stretch, mostly on the
+  // baseline, some a point or half a point off it, some in another colour.
+  uint32_t seed = 12345;
+  const auto next = [&seed](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  std::vector<TestRun> runs[kStretches];
+  for (int r = 0; r < kRuns; ++r)
+    for (int s = 0; s < kStretches; ++s) {
+      const double ys[] = {500, 500, 500, 501, 499, 500.5};
+      runs[s].push_back({.text = std::string(1 + next(6), static_cast<char>('b' + r % 24)),
+                         .x = 1000.0 * s + 0.5 * next(4 * kFirst + 8),
+                         .y = ys[next(6)],
+                         .size = 1,
+                         .advance = 0.5,
+                         .color = next(5) == 0 ? kRed : kBlack});
+    }
+  TPDFTextFunnel crowded;
+  for (int s = 0; s < kStretches; ++s)
+    for (int k = 0; k < kFirst; ++k) Add(crowded, first(s, k));
+  for (int r = 0; r < kRuns; ++r)
+    for (int s = 0; s < kStretches; ++s) Add(crowded, runs[s][r]);
+  for (int s = 0; s < kStretches; ++s) {
+    SCOPED_TRACE(s);
+    TPDFTextFunnel alone;
+    for (int k = 0; k < kFirst; ++k) Add(alone, first(s, k));
+    for (const TestRun& run : runs[s]) Add(alone, run);
+    Strings texts;
+    for (const TPDFTextFunnelBlock& block : crowded.Blocks())
+      if (std::fabs(block.P1.X - 1000.0 * s) < 500) texts.push_back(Narrow(block.Text));
+    EXPECT_EQ(texts, Texts(alone));
   }
 }
 

@@ -10,6 +10,7 @@ namespace pdfengine::funnel_runs {
 
 inline const TPDFTextColor kBlack{"#000000", {0, 0, 0}};
 inline const TPDFTextColor kRed{"#FF0000", {1, 0, 0}};
+inline const TPDFTextColor kBlue{"#0000FF", {0, 0, 1}};
 
 inline std::string Narrow(const std::u16string& Text) { return std::string(Text.begin(), Text.end()); }
 inline std::u16string Wide(const std::string& Text) { return std::u16string(Text.begin(), Text.end()); }
