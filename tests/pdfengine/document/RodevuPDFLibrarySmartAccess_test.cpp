@@ -311,6 +311,23 @@ struct TreeWithPages {
   std::vector<int32_t> pages;  // from page 1
 };
 
+// The pages Asked for, in turn, from one document of Tree, each found where the tree
+// names it (none before the first or past the last); the kids the lookups looked at.
+int64_t KidsVisitedFindingEach(const TreeWithPages& Tree, const std::vector<int32_t>& Asked) {
+  TZEVMemoryStream stream(Tree.pdf);
+  TRevuzIZOLink link(stream, u"");
+  EXPECT_TRUE(link.FOkay);
+  if (!link.FOkay) return 0;
+  const auto count = static_cast<int32_t>(Tree.pages.size());
+  std::vector<int32_t> found, expected;
+  for (const int32_t page : Asked) {
+    found.push_back(Found(link.FDoc->FindPage(page)));
+    expected.push_back(page >= 1 && page <= count ? Tree.pages[static_cast<size_t>(page - 1)] : 0);
+  }
+  EXPECT_EQ(found, expected);
+  return link.FDoc->KidsVisited();
+}
+
 // One node whose kids put after each page a missing object, a number, a name and a string.
 TreeWithPages PagesAmongOtherKids(int32_t Size) {
   TestPdf pdf;
@@ -410,20 +427,11 @@ TEST(DocumentPages, PagesAmongKidsThatAreNoPagesAreFoundInLinearWorkInAnyOrder) 
       int64_t visits[2] = {0, 0};
       for (int32_t k = 0; k < 2; ++k) {
         const TreeWithPages tree = shape.make(kSize * (k == 0 ? 1 : 4));
-        TZEVMemoryStream stream(tree.pdf);
-        TRevuzIZOLink link(stream, u"");
-        ASSERT_TRUE(link.FOkay);
         const auto count = static_cast<int32_t>(tree.pages.size());
         std::vector<int32_t> asked = order.pages(count);
         asked.push_back(count + 1);
         asked.push_back(0);
-        std::vector<int32_t> found, expected;
-        for (const int32_t page : asked) {
-          found.push_back(Found(link.FDoc->FindPage(page)));
-          expected.push_back(page >= 1 && page <= count ? tree.pages[static_cast<size_t>(page - 1)] : 0);
-        }
-        EXPECT_EQ(found, expected);
-        visits[k] = link.FDoc->KidsVisited();
+        visits[k] = KidsVisitedFindingEach(tree, asked);
       }
       EXPECT_LE(visits[1], 6 * visits[0]);
     }
@@ -483,18 +491,9 @@ TEST(DocumentPages, PagesOfADeepTreeAreFoundFromTheWalkBefore) {
       int64_t visits[2] = {0, 0};
       for (int32_t k = 0; k < 2; ++k) {
         const TreeWithPages tree = Chain(kSize * (k == 0 ? 1 : 4), shape.shape);
-        TZEVMemoryStream stream(tree.pdf);
-        TRevuzIZOLink link(stream, u"");
-        ASSERT_TRUE(link.FOkay);
         std::vector<int32_t> asked = PagesInOrder(static_cast<int32_t>(tree.pages.size()));
         if (order.reverse) std::reverse(asked.begin(), asked.end());
-        std::vector<int32_t> found, expected;
-        for (const int32_t page : asked) {
-          found.push_back(Found(link.FDoc->FindPage(page)));
-          expected.push_back(tree.pages[static_cast<size_t>(page - 1)]);
-        }
-        EXPECT_EQ(found, expected);
-        visits[k] = link.FDoc->KidsVisited();
+        visits[k] = KidsVisitedFindingEach(tree, asked);
       }
       EXPECT_LE(visits[1], 6 * visits[0]);
     }
