@@ -11,13 +11,20 @@ bool TPageTreeCounts::FirstReaching(const TPDFArray& Kids, int64_t Need, const T
   TCounted& counted = FCounted[&Kids];
   const size_t kids = static_cast<size_t>(std::max(Kids.GetCount(), 0));
   if (counted.Totals.size() > kids) counted = {};
-  size_t at = static_cast<size_t>(
-      std::partition_point(counted.Highest.begin(), counted.Highest.end(),
-                           [&](int64_t Highest) {
-                             ++Visits;
-                             return Highest < Need;
-                           }) -
-      counted.Highest.begin());
+  // Pages asked for one after another are found at the kid after the one found last:
+  // it is the first to reach the need when the kids before it do not (the highest
+  // totals rise steadily), without a search among the kids counted.
+  size_t at = static_cast<size_t>(counted.LastFound + 1);
+  bool following = false;
+  if (at <= counted.Totals.size() && at < kids && (at == 0 || (++Visits, counted.Highest[at - 1] < Need)))
+    following = at == counted.Totals.size() || (++Visits, counted.Highest[at] >= Need);
+  if (!following)
+    at = static_cast<size_t>(std::partition_point(counted.Highest.begin(), counted.Highest.end(),
+                                                  [&](int64_t Highest) {
+                                                    ++Visits;
+                                                    return Highest < Need;
+                                                  }) -
+                             counted.Highest.begin());
   while (at == counted.Totals.size() && at < kids) {
     ++Visits;
     bool isPage = false;
@@ -29,6 +36,7 @@ bool TPageTreeCounts::FirstReaching(const TPDFArray& Kids, int64_t Need, const T
     if (total < Need) ++at;
   }
   if (at == counted.Totals.size()) return false;
+  counted.LastFound = static_cast<int32_t>(at);
   Found.Kid = static_cast<int32_t>(at);
   Found.Before = at == 0 ? 0 : counted.Totals[at - 1];
   Found.Count = counted.Totals[at] - Found.Before;

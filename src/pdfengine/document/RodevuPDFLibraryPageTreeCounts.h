@@ -39,8 +39,9 @@ class TPageTreeCounts {
   };
   // The first kid of Kids at which the running total of the kids' page counts reaches
   // Need; false when the total never does or Need is below 1 (no kid counted then).
-  // Kids not counted before are counted by CountKid in order, as far as needed. Every
-  // kid counted and every counted kid compared in the search adds one to Visits.
+  // Kids not counted before are counted by CountKid in order, as far as needed. The kid
+  // after the one found last is tried first. Every kid counted and every counted kid
+  // compared adds one to Visits.
   bool FirstReaching(const TPDFArray& Kids, int64_t Need, const TKidCounter& CountKid, TReached& Found,
                      int64_t& Visits);
 
@@ -83,6 +84,7 @@ class TPageTreeCounts {
     std::vector<int64_t> Totals;
     std::vector<int64_t> Highest;
     std::vector<bool> IsPage;
+    int32_t LastFound = -1;  // the kid the last search found
   };
 
   std::unordered_map<const TPDFArray*, TCounted> FCounted;

@@ -98,7 +98,6 @@ void TRevuzIZODocument::ChangeObject(int32_t ObjNum, TPDFObject* Obj) {
   // inherited values noted, from the objects as they stood.
   FFontCol.reset();
   FReachablePages = -1;
-  FKidPositions = {};
   FPageTreeCounts.reset();
   FInheritedFromNodes.clear();
   const int32_t replaced = ReplacementIndex(ObjNum);
@@ -278,41 +277,12 @@ TPDFArray* TRevuzIZODocument::ResolvedArray(TPDFObject* Value, TPDFStructure* St
 }
 
 TPDFIndRef* TRevuzIZODocument::GetNextPageRef(int32_t Page, TPDFIndRef* PrevRef) {
-  if (PrevRef) {
-    TPDFDictionary* previous = PageDictFromRef(PrevRef);
-    TPDFIndRef* parentRef = previous ? ToIndRef(previous->FindValueByKeyName("Parent", false)) : nullptr;
-    TPDFDictionary* parent = parentRef ? ToDictionary(GetObject(parentRef->ObjNum, nullptr)) : nullptr;
-    TPDFArray* kids = parent ? ResolvedArray(parent->FindValueByKeyName("Kids", false), nullptr) : nullptr;
-    const int32_t at = kids ? KidPosition(*kids, *PrevRef) : -1;
-    if (at >= 0 && at < kids->GetCount() - 1) {
-      ++FKidsVisited;
-      TPDFIndRef* next = ToIndRef(kids->GetItem(at + 1));
-      if (next && IsPage(next)) return HandOut(next);
-    }
-  }
+  // The walk goes on from the node the page before was found in, at the kid after the
+  // one it was found at (FindPageRef). Neither the page's /Parent nor a search for it
+  // among the kids says where that is: a page may name a node it is no kid of, and a
+  // node may name one page twice.
+  (void)PrevRef;
   return FindPageRef(Page);
-}
-
-int32_t TRevuzIZODocument::KidPosition(const TPDFArray& Kids, const TPDFIndRef& Ref) {
-  // The first kid whose text is Ref's ("N G R"), which only a reference with the same
-  // two numbers has: compared as numbers, not by writing out every kid before it.
-  const auto key = [](const TPDFIndRef& Kid) {
-    return static_cast<uint64_t>(static_cast<uint32_t>(Kid.ObjNum)) << 32 | static_cast<uint32_t>(Kid.GenNum);
-  };
-  TKidPositions& known = FKidPositions;
-  if (known.Kids != &Kids || known.Looked > Kids.GetCount()) {
-    known = {};
-    known.Kids = &Kids;
-  }
-  if (const auto found = known.First.find(key(Ref)); found != known.First.end()) return found->second;
-  while (known.Looked < Kids.GetCount()) {
-    const int32_t at = known.Looked++;
-    ++FKidsVisited;
-    const TPDFIndRef* kid = ToIndRef(Kids.GetItem(at));
-    if (!kid || !known.First.emplace(key(*kid), at).second) continue;
-    if (SameRef(kid, &Ref)) return at;
-  }
-  return -1;
 }
 
 TPDFIndRef* TRevuzIZODocument::RepairPagesPointingAtPage() {

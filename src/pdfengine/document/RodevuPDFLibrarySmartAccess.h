@@ -97,13 +97,17 @@ class TRevuzIZODocument {
   // page tree.
   int32_t PageCount();
   // A reference to the page, made in the local structure; nullptr when there is none.
-  // The page after the one found last is looked for among its siblings first.
+  // The page after the one found last is the next step of the walk that found it.
   TPDFIndRef* FindPage(int32_t Page);
+  // The page after PrevRef, found last: the walk goes on from where it found PrevRef,
+  // so the answer is FindPageRef's.
   TPDFIndRef* GetNextPageRef(int32_t Page, TPDFIndRef* PrevRef);
-  // The walk of the page tree by its /Count values.
+  // The walk of the page tree by its /Count values. It goes on from the deepest node of
+  // the last walk that holds the page, trying the kid after the one found there last
+  // before a search among the kids counted.
   TPDFIndRef* FindPageRef(int32_t Page);
-  // Kids of page-tree nodes looked at by the page lookups so far: counted, stepped to,
-  // or compared in a search among the kids counted before.
+  // Kids of page-tree nodes looked at by the page lookups so far: counted, or compared
+  // in a search among the kids counted before.
   int64_t KidsVisited() const { return FKidsVisited; }
   // Parents of pages and nodes looked at by GetPageInheritedValue so far.
   int64_t ParentsVisited() const { return FParentsVisited; }
@@ -206,9 +210,6 @@ class TRevuzIZODocument {
   // A new reference in the local structure to the object Ref names, recorded as handed out.
   TPDFIndRef* HandOut(const TPDFIndRef* Ref);
   TPDFArray* ResolvedArray(TPDFObject* Value, TPDFStructure* Structure);
-  // The position of the first kid of Kids that names Ref's object and generation; -1
-  // when none does.
-  int32_t KidPosition(const TPDFArray& Kids, const TPDFIndRef& Ref);
   // The object of a page's number, as IsPage and PageDictFromRef read it: a replacement
   // object as it is, else the object parsed into FPageStructure, valid until another
   // number is asked for.
@@ -248,16 +249,6 @@ class TRevuzIZODocument {
   TPDFObject* FPageObject = nullptr;
   // ReachablePageCount, once it was needed; -1 before.
   int32_t FReachablePages = -1;
-  // Where the kids of the node the sibling step went through last first occur, as far
-  // as it looked: the pages of one node are asked for one after another, and a search
-  // from the node's first kid for each of them would make a node of many pages cost the
-  // square of its size.
-  struct TKidPositions {
-    const TPDFArray* Kids = nullptr;
-    int32_t Looked = 0;  // the kids before this position are in First
-    std::unordered_map<uint64_t, int32_t> First;
-  };
-  TKidPositions FKidPositions;
   // What the walk by the counts learned of the tree, made when first needed and dropped
   // when an object is replaced (PageTreeCounts makes it).
   std::unique_ptr<TPageTreeCounts> FPageTreeCounts;

@@ -125,7 +125,7 @@ struct LookupCase {
 
 TEST(DocumentPages, LookupsInOrderAndOutOfOrder) {
   const LookupCase cases[] = {
-      // Pages 2 to 4 after 1 come from the sibling step or, past the end of a node, the walk.
+      // Pages 2 to 4 after 1 are the steps of the walk that found the page before.
       {"two_nodes", {1, 2, 3, 4}, {5, 6, 7, 8}},
       {"two_nodes", {3}, {7}},
       {"two_nodes", {4, 3, 2, 1}, {8, 7, 6, 5}},
@@ -257,12 +257,9 @@ TEST(DocumentPages, TreesOtherReadersRead) {
   }
 }
 
-// Pages of one node asked for one after another: each step finds the page before among
-// the node's kids where it first stands and takes the kid after it, so a page named
-// twice is followed, at its second place too, by the kid after its first (the walk by
-// the counts, for a page asked for out of order, takes the place as it comes). A node
-// of thousands of pages costs each kid a look or two, not a search from the node's
-// first kid for every page.
+// Pages of one node asked for one after another: each is the next step of the walk
+// that found the page before, so a node of thousands of pages costs each kid a look or
+// two, not a search from the node's first kid for every page.
 TEST(DocumentPages, EachPageOfANodeIsFoundFromThePageBefore) {
   constexpr int32_t kMany = 2000;
   std::vector<int32_t> many, inOrder, expected;
@@ -271,31 +268,15 @@ TEST(DocumentPages, EachPageOfANodeIsFoundFromThePageBefore) {
     inOrder.push_back(n);
     expected.push_back(n <= kMany ? 2 + n : 0);
   }
-  const struct {
-    const char* name;
-    std::vector<int32_t> kids;
-    std::vector<int32_t> pages;     // asked for in this order
-    std::vector<int32_t> expected;  // object numbers found, 0 for none
-    int64_t visits;                 // kids looked at, at most
-  } cases[] = {
-      {"a page named twice", {3, 4, 3, 5}, {1, 2, 3, 4}, {3, 4, 3, 4}, 8},
-      {"a page named twice, out of order", {3, 4, 3, 5}, {4, 3}, {5, 3}, 8},
-      {"after the second place", {3, 4, 3, 5}, {3, 4}, {3, 4}, 8},
-      {"a page named twice in a row", {3, 3, 4}, {1, 2, 3}, {3, 3, 3}, 6},
-      // Each kid is looked at where the page before is searched for and as the kid after
-      // it; the walk past the last page looks at every kid once more.
-      {"thousands of pages", many, inOrder, expected, 3 * kMany + 2},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    TZEVMemoryStream stream(FlatTree(c.kids));
-    TRevuzIZOLink link(stream, u"");
-    ASSERT_TRUE(link.FOkay);
-    std::vector<int32_t> found;
-    for (const int32_t page : c.pages) found.push_back(Found(link.FDoc->FindPage(page)));
-    EXPECT_EQ(found, c.expected);
-    EXPECT_LE(link.FDoc->KidsVisited(), c.visits);
-  }
+  TZEVMemoryStream stream(FlatTree(many));
+  TRevuzIZOLink link(stream, u"");
+  ASSERT_TRUE(link.FOkay);
+  std::vector<int32_t> found;
+  for (const int32_t page : inOrder) found.push_back(Found(link.FDoc->FindPage(page)));
+  EXPECT_EQ(found, expected);
+  // Each kid is counted once and compared with the need once or twice; the walk past
+  // the last page searches the kids counted.
+  EXPECT_LE(link.FDoc->KidsVisited(), 3 * kMany + 12);
 }
 
 // Page numbers 1 to Count.
@@ -303,6 +284,62 @@ std::vector<int32_t> PagesInOrder(int32_t Count) {
   std::vector<int32_t> pages(static_cast<size_t>(Count));
   std::iota(pages.begin(), pages.end(), 1);
   return pages;
+}
+
+// Trees that name a page twice in one node, or whose page names as /Parent a node of
+// which it is a kid but that is no node of the tree: every page is the one that stands
+// at its place in the tree, whether the pages are read one after another, in reverse,
+// or each alone by its number, and past the last page there is none.
+TEST(DocumentPages, EveryRoadToAPageGivesThePageAtItsPlace) {
+  // Pages 3 to 6; page 3's /Parent is node 9 (over page 3 and the stray page 10) when
+  // StrayParent is set.
+  const auto tree = [](const std::vector<int32_t>& Kids, bool StrayParent) {
+    TestPdf pdf;
+    pdf.Obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    std::string kids;
+    for (const int32_t kid : Kids) kids += std::to_string(kid) + " 0 R ";
+    pdf.Obj(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(Kids.size()) + " >>");
+    for (int32_t n = 3; n <= 6; ++n)
+      pdf.Obj(n, "<< /Type /Page /Parent " + std::string(StrayParent && n == 3 ? "9" : "2") + " 0 R >>");
+    pdf.Obj(9, "<< /Type /Pages /Kids [3 0 R 10 0 R] /Count 2 >>");
+    pdf.Obj(10, "<< /Type /Page /Parent 9 0 R >>");
+    return pdf.Classic();
+  };
+  const struct {
+    const char* name;
+    std::vector<int32_t> kids;
+    bool strayParent;
+  } cases[] = {
+      {"a page named again after another", {3, 4, 3, 5}, false},
+      {"a page named twice in a row", {3, 3, 4, 5}, false},
+      {"a page named again two pages on", {3, 4, 5, 4, 6}, false},
+      {"a page whose parent is a node outside the tree", {3, 4, 5}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string pdf = tree(c.kids, c.strayParent);
+    const auto count = static_cast<int32_t>(c.kids.size());
+    std::vector<int32_t> expected = c.kids;
+    expected.push_back(0);
+    // The pages Asked for, in turn, from one document (or each from a document of its
+    // own), by page number.
+    const auto read = [&](const std::vector<int32_t>& Asked, bool Alone) {
+      std::vector<int32_t> found(Asked.size());
+      TZEVMemoryStream stream(pdf);
+      auto link = std::make_unique<TRevuzIZOLink>(stream, u"");
+      for (const int32_t page : Asked) {
+        if (Alone) link = std::make_unique<TRevuzIZOLink>(stream, u"");
+        EXPECT_TRUE(link->FOkay);
+        found[static_cast<size_t>(page - 1)] = Found(link->FDoc->FindPage(page));
+      }
+      return found;
+    };
+    std::vector<int32_t> inOrder = PagesInOrder(count + 1);
+    std::vector<int32_t> inReverse(inOrder.rbegin(), inOrder.rend());
+    EXPECT_EQ(read(inOrder, false), expected) << "in order";
+    EXPECT_EQ(read(inReverse, false), expected) << "in reverse";
+    EXPECT_EQ(read(inOrder, true), expected) << "each alone";
+  }
 }
 
 // A page tree made in memory, with the object each page number names in it.
