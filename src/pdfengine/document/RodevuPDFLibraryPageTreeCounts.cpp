@@ -6,9 +6,10 @@
 namespace pdfengine {
 
 bool TPageTreeCounts::FirstReaching(const TPDFArray& Kids, int64_t Need, const TKidCounter& CountKid,
-                                    TReached& Found, int64_t& Visits) {
+                                    TReached& Found, int64_t& Visits, bool Keep) {
   if (Need < 1) return false;
-  TCounted& counted = FCounted[&Kids];
+  TCounted once;
+  TCounted& counted = Keep ? FCounted[&Kids] : once;
   const size_t kids = static_cast<size_t>(std::max(Kids.GetCount(), 0));
   if (counted.Totals.size() > kids) counted = {};
   // Pages asked for one after another are found at the kid after the one found last:

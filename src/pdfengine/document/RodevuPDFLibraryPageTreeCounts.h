@@ -41,9 +41,10 @@ class TPageTreeCounts {
   // Need; false when the total never does or Need is below 1 (no kid counted then).
   // Kids not counted before are counted by CountKid in order, as far as needed. The kid
   // after the one found last is tried first. Every kid counted and every counted kid
-  // compared adds one to Visits.
+  // compared adds one to Visits. Without Keep (an array that goes after the walk), the
+  // kids are counted for this search only.
   bool FirstReaching(const TPDFArray& Kids, int64_t Need, const TKidCounter& CountKid, TReached& Found,
-                     int64_t& Visits);
+                     int64_t& Visits, bool Keep = true);
 
   // The nodes the last walk went down through, from the root. Which kid a walk takes at
   // a node depends only on the page and the pages before the node, so the walks of all
@@ -69,6 +70,8 @@ class TPageTreeCounts {
     // false (nothing changed) when Ref's object is a node of the path already: the kids
     // lead back up, and following them would not end.
     bool Enter(TPDFDictionary* Node, TPDFIndRef& Ref, const TReached& Reached);
+    // Whether the object of that number is a node of the path.
+    bool Holds(int32_t ObjNum) const { return FOnPath.contains(ObjNum); }
 
    private:
     std::vector<TStep> FSteps;

@@ -132,6 +132,11 @@ TPDFObject* TRevuzIZODocument::DirectFindObject(TPDFIndRef* Ref) {
   return Ref ? GetObject(Ref->ObjNum, nullptr) : nullptr;
 }
 
+TPDFObject* TRevuzIZODocument::KeptOrParsed(int32_t ObjectNumber, TPDFStructure& Scratch) {
+  return ReplacementIndex(ObjectNumber) >= 0 ? GetObject(ObjectNumber, nullptr)
+                                             : FReader->GetKeptOrParsed(ObjectNumber, Scratch);
+}
+
 TPDFFindObjectEvent TRevuzIZODocument::LookupIn(TPDFStructure* Structure) {
   return [this, Structure](TPDFIndRef* Ref) { return Ref ? GetObject(Ref->ObjNum, Structure) : nullptr; };
 }
@@ -345,12 +350,11 @@ TPDFIndRef* TRevuzIZODocument::FindPageRef(int32_t Page) {
   }
 
   TPageTreeCounts& counts = PageTreeCounts();
-  // Each kid is parsed only to be counted: none stays after its count.
-  TPDFStructure scratch;
-  const TPageTreeCounts::TKidCounter countKid = [this, &scratch](TPDFObject* Kid, bool& KidIsPage) {
-    const int64_t n = KidPageCount(Kid, scratch, KidIsPage);
-    scratch.Clear();
-    return n;
+  // Each kid is parsed only to be counted: nothing of it stays after its count, not
+  // even the room its values took.
+  const TPageTreeCounts::TKidCounter countKid = [this](TPDFObject* Kid, bool& KidIsPage) {
+    TPDFStructure scratch;
+    return KidPageCount(Kid, scratch, KidIsPage);
   };
   // The walk goes on from the deepest node of the last walk that a walk from the root
   // for this page comes to; the nodes above it are the path's, and a kid that is one of
@@ -364,27 +368,52 @@ TPDFIndRef* TRevuzIZODocument::FindPageRef(int32_t Page) {
     FLastPageNodeRef = resumed.Ref;
     a = resumed.Before;
   }
+  // A node or /Kids array the reader can no longer keep is read into a structure of
+  // its own for as long as the walk is at it. What the walk learns there is not kept
+  // either, and the nodes below it are no steps of the path: the next walk reads them
+  // again. Those nodes are told from the path's by their object numbers.
+  std::unique_ptr<TPDFStructure> unkeptNode, unkeptKids;
+  const auto kept = [&](const TPDFObject* Object) {
+    return (!unkeptNode || Object->FOwner != unkeptNode.get()) && (!unkeptKids || Object->FOwner != unkeptKids.get());
+  };
+  bool onPath = true;
+  std::unordered_set<int32_t> enteredOffPath;
   while (node) {
-    TPDFArray* kids = ResolvedArray(node->FindValueByKeyName("Kids", false), nullptr);
+    TPDFObject* kidsValue = node->FindValueByKeyName("Kids", false);
+    if (const TPDFIndRef* ref = ToIndRef(kidsValue)) {
+      unkeptKids = std::make_unique<TPDFStructure>();
+      kidsValue = KeptOrParsed(ref->ObjNum, *unkeptKids);
+    }
+    TPDFArray* kids = ToArray(kidsValue);
     TPageTreeCounts::TReached reached;
-    if (!kids || !counts.FirstReaching(*kids, Page - a, countKid, reached, FKidsVisited)) break;
+    if (!kids || !counts.FirstReaching(*kids, Page - a, countKid, reached, FKidsVisited, kept(kids))) break;
     TPDFIndRef* kidRef = ToIndRef(kids->GetItem(reached.Kid));
     if (reached.Count == 1 && reached.IsPage) {
       result = kidRef;
       // A page with kids of its own stands for the first of them.
       TPDFDictionary* found = kidRef ? ToDictionary(GetObject(kidRef->ObjNum, &temp)) : nullptr;
       if (found && (found->DictType() == "Pages" || Has(found, "Contents"))) {
-        TPDFArray* inner = ResolvedArray(found->FindValueByKeyName("Kids", false), nullptr);
+        TPDFArray* inner = ResolvedArray(found->FindValueByKeyName("Kids", false), &temp);
         if (TPDFIndRef* first = inner ? ToIndRef(inner->GetItem(0)) : nullptr) result = first;
       }
       break;
     }
     // The page lies inside the kid.
     if (!kidRef || SameRef(kidRef, FLastPageNodeRef)) break;
-    node = ToDictionary(GetObject(kidRef->ObjNum, nullptr));
-    if (!node || !path.Enter(node, *kidRef, reached)) break;
+    // The kid's name outlives the node's structure.
+    TPDFIndRef* named = kept(kids) ? kidRef : temp.NewIndirectRef(kidRef->ObjNum, kidRef->GenNum);
+    unkeptNode.reset();
+    unkeptKids.reset();
+    auto own = std::make_unique<TPDFStructure>();
+    node = ToDictionary(KeptOrParsed(named->ObjNum, *own));
+    if (!node) break;
+    onPath = onPath && named == kidRef && node->FOwner != own.get();
+    if (onPath ? !path.Enter(node, *named, reached)
+               : path.Holds(named->ObjNum) || !enteredOffPath.insert(named->ObjNum).second)
+      break;
+    if (node->FOwner == own.get()) unkeptNode = std::move(own);
     a += reached.Before;
-    FLastPageNodeRef = kidRef;
+    FLastPageNodeRef = named;
     FLastPageNode = node;
   }
 
@@ -421,6 +450,8 @@ void TRevuzIZODocument::LetPageObjectGo() {
   FPageStructure.reset();
   FPageObjNum = 0;
   FPageObject = nullptr;
+  FPageUnkept.reset();
+  FPageUnkeptByNumber.clear();
 }
 
 TPDFObject* TRevuzIZODocument::GetPageInheritedValue(TPDFIndRef* PageRef, std::string_view Name) {
@@ -429,7 +460,7 @@ TPDFObject* TRevuzIZODocument::GetPageInheritedValue(TPDFIndRef* PageRef, std::s
 
 TPDFObject* TRevuzIZODocument::InheritedValue(TPDFDictionary* From, std::string_view Name, bool PastUnresolved) {
   if (!From) return nullptr;
-  const TPDFFindObjectEvent lookup = LookupIn(nullptr);
+  const TPDFFindObjectEvent lookup = [this](TPDFIndRef* Ref) { return Ref ? HeldForPage(Ref->ObjNum) : nullptr; };
   // The value of a dictionary that has Name, resolved; whether it is the answer.
   const auto valueOf = [&](TPDFDictionary* Dict, TPDFObject*& Value) {
     TPDFObject* stored = Dict->FindValueByKeyName(Name, false);
@@ -443,8 +474,11 @@ TPDFObject* TRevuzIZODocument::InheritedValue(TPDFDictionary* From, std::string_
   // the value, whichever dictionary it started from, so the answer from every node
   // passed is kept: the pages of a tree as deep as it has pages would otherwise each
   // walk to the root. Kept only for the document's own objects: a parent written into
-  // the dictionary goes with it.
+  // the dictionary goes with it, and so do the objects held for the page only.
   const bool keep = ToIndRef(From->FindValueByKeyName("Parent", false)) != nullptr;
+  const auto held = [this](const TPDFObject* Object) {
+    return FPageUnkept && Object->FOwner == FPageUnkept.get();
+  };
   auto& known = FInheritedFromNodes[{std::string(Name), PastUnresolved}];
   std::vector<const TPDFDictionary*> passed;
   std::unordered_set<const TPDFDictionary*> visited{From};
@@ -456,13 +490,30 @@ TPDFObject* TRevuzIZODocument::InheritedValue(TPDFDictionary* From, std::string_
       found = answer->second;
       break;
     }
-    passed.push_back(dict);
+    if (!held(dict)) passed.push_back(dict);
     if (valueOf(dict, found)) break;
     found = nullptr;
   }
-  if (keep)
+  if (keep && !(found && held(found)))
     for (const TPDFDictionary* dict : passed) known.emplace(dict, found);
   return found;
+}
+
+TPDFObject* TRevuzIZODocument::HeldForPage(int32_t ObjectNumber) {
+  if (ReplacementIndex(ObjectNumber) >= 0) return GetObject(ObjectNumber, nullptr);
+  if (const auto known = FPageUnkeptByNumber.find(ObjectNumber); known != FPageUnkeptByNumber.end())
+    return known->second;
+  if (!FPageUnkept) FPageUnkept = std::make_unique<TPDFStructure>();
+  const int32_t before = FPageUnkept->GetObjectCount();
+  TPDFObject* object = FReader->GetKeptOrParsed(ObjectNumber, *FPageUnkept);
+  if (FPageUnkept->GetObjectCount() == before) return object;
+  FPageUnkeptByNumber.emplace(ObjectNumber, object);
+  if (FPageUnkept->GetObjectCount() > kZEVMaxUnkeptPageValues) {
+    ++FPageHoldingsRefused;
+    throw EPDFKeptValuesError("the page needs more than " + std::to_string(kZEVMaxUnkeptPageValues) +
+                              " values the reader cannot keep");
+  }
+  return object;
 }
 
 TPDFObject* TRevuzIZODocument::ReadInheritedValue(TPDFDictionary* Dict, std::string_view Key) {
@@ -611,7 +662,13 @@ bool TRevuzIZODocument::RenderPage(TPDFIndRef* PageRef, const TZEVExtractionOpti
   if (o.HasArea) funnel.SetArea(o.AreaLeft, o.AreaTop, o.AreaWidth, o.AreaHeight);
   Configure(funnel);
 
+  const auto refusals = [this] { return FReader->RefusedObjects() + FPageHoldingsRefused; };
+  const int64_t refused = refusals();
   renderer.Render();
+  // The renderer goes on past an error in a page's content, but an object the page
+  // needs that the reader could no longer keep must not leave the page read short.
+  if (refusals() != refused)
+    throw EPDFKeptValuesError("the page needs objects the reader can no longer keep");
   Output(funnel);
   if (!FSpareFunnel) FSpareFunnel = std::make_unique<TPDFTextFunnel>();
   funnel.MoveStorageTo(*FSpareFunnel);
@@ -708,6 +765,9 @@ TRevuzIZOLink::~TRevuzIZOLink() {
 void TRevuzIZOLink::Open(TZEVStream& Stream, const std::u16string& Password) {
   try {
     OpenStream(Stream, Password);
+  } catch (const EPDFKeptValuesError&) {
+    FOkay = false;
+    FOpenProblem = opTooLarge;
   } catch (const std::exception&) {
     FOkay = false;
   }

@@ -81,6 +81,7 @@ enum TRevuzIZOOpenProblem : uint8_t {
   opCouldNotOpen,
   opBadStructure,
   opBadPassword,
+  opTooLarge,  // the file needs more values kept than the reader keeps
 };
 
 class TRevuzIZODocument {
@@ -214,11 +215,18 @@ class TRevuzIZODocument {
   // object as it is, else the object parsed into FPageStructure, valid until another
   // number is asked for.
   TPDFObject* PageObject(int32_t ObjectNumber);
-  // Frees the page object last parsed.
+  // Frees the page object last parsed, and what was held for it.
   void LetPageObjectGo();
+  // The object of a number for the inherited values of the page asked for last: the
+  // document's own, or one the reader can no longer keep, parsed once for the page and
+  // held with it. Raises EPDFKeptValuesError past kZEVMaxUnkeptPageValues.
+  TPDFObject* HeldForPage(int32_t ObjectNumber);
   // Resolves references to the document's objects, parsed into Structure (the cached
   // ones for nullptr).
   TPDFFindObjectEvent LookupIn(TPDFStructure* Structure);
+  // The document's own object (a replacement, or one the reader keeps), or one the
+  // reader can no longer keep parsed into Scratch; for reads that let it go again.
+  TPDFObject* KeptOrParsed(int32_t ObjectNumber, TPDFStructure& Scratch);
   // What GetPageContents read for a page that is then rendered: the objects it parsed,
   // by the reference object that named them, and each stream's decoded bytes.
   struct TPageContent;
@@ -247,6 +255,10 @@ class TRevuzIZODocument {
   std::unique_ptr<TPDFStructure> FPageStructure;
   int32_t FPageObjNum = 0;
   TPDFObject* FPageObject = nullptr;
+  // HeldForPage's objects, by number, and how often it refused one.
+  std::unique_ptr<TPDFStructure> FPageUnkept;
+  std::unordered_map<int32_t, TPDFObject*> FPageUnkeptByNumber;
+  int64_t FPageHoldingsRefused = 0;
   // ReachablePageCount, once it was needed; -1 before.
   int32_t FReachablePages = -1;
   // What the walk by the counts learned of the tree, made when first needed and dropped
