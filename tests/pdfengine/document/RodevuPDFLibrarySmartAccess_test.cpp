@@ -289,7 +289,7 @@ std::vector<int32_t> PagesInOrder(int32_t Count) {
 // Trees that name a page twice in one node, or whose page names as /Parent a node of
 // which it is a kid but that is no node of the tree: every page is the one that stands
 // at its place in the tree, whether the pages are read one after another, in reverse,
-// or each alone by its number, and past the last page there is none.
+// out of order or each alone by its number, and past the last page there is none.
 TEST(DocumentPages, EveryRoadToAPageGivesThePageAtItsPlace) {
   // Pages 3 to 6; page 3's /Parent is node 9 (over page 3 and the stray page 10) when
   // StrayParent is set.
@@ -334,11 +334,25 @@ TEST(DocumentPages, EveryRoadToAPageGivesThePageAtItsPlace) {
       }
       return found;
     };
-    std::vector<int32_t> inOrder = PagesInOrder(count + 1);
-    std::vector<int32_t> inReverse(inOrder.rbegin(), inOrder.rend());
-    EXPECT_EQ(read(inOrder, false), expected) << "in order";
-    EXPECT_EQ(read(inReverse, false), expected) << "in reverse";
-    EXPECT_EQ(read(inOrder, true), expected) << "each alone";
+    const std::vector<int32_t> inOrder = PagesInOrder(count + 1);
+    // From the third page on (the first of them found by a walk, the next by its step),
+    // then the first two; every second page, then the others.
+    std::vector<int32_t> thirdOn(inOrder.begin() + 2, inOrder.end()), everySecond;
+    thirdOn.insert(thirdOn.end(), {1, 2});
+    for (const int32_t first : {2, 1})
+      for (int32_t page = first; page <= count + 1; page += 2) everySecond.push_back(page);
+    const struct {
+      const char* name;
+      std::vector<int32_t> pages;
+      bool alone;
+    } orders[] = {
+        {"in order", inOrder, false},
+        {"in reverse", {inOrder.rbegin(), inOrder.rend()}, false},
+        {"from the third page on", thirdOn, false},
+        {"every second page first", everySecond, false},
+        {"each alone", inOrder, true},
+    };
+    for (const auto& order : orders) EXPECT_EQ(read(order.pages, order.alone), expected) << order.name;
   }
 }
 
@@ -990,6 +1004,86 @@ TEST(DocumentPages, PagesAreCountedAgainAfterAnObjectIsReplaced) {
   node->Add("Kids", local.NewArray({local.NewIndirectRef(4, 0)}));
   doc.ChangeObject(3, node);
   EXPECT_EQ(doc.PageCount(), 1);
+}
+
+// What the walks keep of the tree (the path down, the counts of the kids and the kid
+// found last in each node, the values found up from the nodes) is dropped when an object
+// is replaced: after an inner node is replaced, the root's kids are reordered in place,
+// or the root gets another box, the pages read in order, in reverse and out of order
+// are those of the tree as it now stands, with its sizes.
+TEST(DocumentPages, PagesAreReadAgainFromTheTreeAsItStandsAfterAnObjectIsReplaced) {
+  // The root 2 over node 3 (page 5) and node 4 (pages 6, 7 and 8).
+  TestPdf pdf;
+  pdf.Obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  pdf.Obj(2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 4 /MediaBox [0 0 612 792] >>");
+  pdf.Obj(3, "<< /Type /Pages /Parent 2 0 R /Kids [5 0 R] /Count 1 >>");
+  pdf.Obj(4, "<< /Type /Pages /Parent 2 0 R /Kids [6 0 R 7 0 R 8 0 R] /Count 3 >>");
+  for (const int n : {5, 6, 7, 8}) pdf.Obj(n, "<< /Type /Page /Parent " + std::string(n == 5 ? "3" : "4") + " 0 R >>");
+  const std::string file = pdf.Classic();
+  const struct {
+    const char* name;
+    std::function<void(TRevuzIZODocument&)> change;
+    std::vector<int32_t> pages;  // found for pages 1 to 5
+    double width;
+  } cases[] = {
+      {"an inner node replaced",
+       [](TRevuzIZODocument& Doc) {
+         TPDFStructure& local = *Doc.FLocalStructure;
+         TPDFDictionary* node = local.NewDictionary();
+         node->Add("Type", local.NewName("Pages"));
+         node->Add("Parent", local.NewIndirectRef(2, 0));
+         node->Add("Kids", local.NewArray({local.NewIndirectRef(8, 0), local.NewIndirectRef(7, 0),
+                                           local.NewIndirectRef(6, 0)}));
+         node->Add("Count", local.NewNumeric(3));
+         Doc.ChangeObject(4, node);
+       },
+       {5, 8, 7, 6, 0},
+       612},
+      {"the root's kids reordered in place",
+       [](TRevuzIZODocument& Doc) {
+         std::vector<TPDFObject*>& kids = ToArray(Doc.FPagesDict->FindValueByKeyName("Kids", false))->Items;
+         std::swap(kids[0], kids[1]);
+         Doc.ChangeObject(2, Doc.FPagesDict);
+       },
+       {6, 7, 8, 5, 0},
+       612},
+      {"the root given another box",
+       [](TRevuzIZODocument& Doc) {
+         TPDFStructure& local = *Doc.FLocalStructure;
+         Doc.FPagesDict->Add("MediaBox", local.NewArray({local.NewNumeric(0), local.NewNumeric(0),
+                                                         local.NewNumeric(300), local.NewNumeric(400)}));
+         Doc.ChangeObject(2, Doc.FPagesDict);
+       },
+       {5, 6, 7, 8, 0},
+       300},
+  };
+  const struct {
+    const char* name;
+    std::vector<int32_t> pages;
+  } orders[] = {
+      {"in order", {1, 2, 3, 4, 5}},
+      {"in reverse", {5, 4, 3, 2, 1}},
+      {"out of order", {2, 4, 1, 3, 5}},
+  };
+  for (const auto& c : cases) {
+    for (const auto& order : orders) {
+      SCOPED_TRACE(std::string(c.name) + ", " + order.name);
+      TZEVMemoryStream stream(file);
+      TRevuzIZOLink link(stream, u"");
+      ASSERT_TRUE(link.FOkay);
+      TRevuzIZODocument& doc = *link.FDoc;
+      // Everything the walks keep, made from the tree as it was; the path ends in node 4.
+      for (const int32_t page : {4, 3, 2, 1, 1, 2, 3}) EXPECT_EQ(doc.GetPageWidth(doc.FindPage(page)), 612);
+      c.change(doc);
+      std::vector<int32_t> found(order.pages.size());
+      for (const int32_t page : order.pages) {
+        TPDFIndRef* ref = doc.FindPage(page);
+        found[static_cast<size_t>(page - 1)] = Found(ref);
+        if (ref) EXPECT_EQ(doc.GetPageWidth(ref), c.width) << "page " << page;
+      }
+      EXPECT_EQ(found, c.pages);
+    }
+  }
 }
 
 // ---- Objects ----
