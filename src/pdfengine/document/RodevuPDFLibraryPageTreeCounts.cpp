@@ -6,10 +6,9 @@
 namespace pdfengine {
 
 bool TPageTreeCounts::FirstReaching(const TPDFArray& Kids, int64_t Need, const TKidCounter& CountKid,
-                                    TReached& Found, int64_t& Visits, bool Keep) {
+                                    TReached& Found, int64_t& Visits) {
   if (Need < 1) return false;
-  TCounted once;
-  TCounted& counted = Keep ? FCounted[&Kids] : once;
+  TCounted& counted = FCounted[&Kids];
   const size_t kids = static_cast<size_t>(std::max(Kids.GetCount(), 0));
   if (counted.Totals.size() > kids) counted = {};
   // Pages asked for one after another are found at the kid after the one found last:
@@ -75,6 +74,30 @@ bool TPageTreeCounts::TWalkPath::Enter(TPDFDictionary* Node, TPDFIndRef& Ref, co
   FSteps.push_back({Node, &Ref, before, std::max(above.Above, above.Before + Reached.Above),
                     std::min(above.UpTo, above.Before + Reached.UpTo)});
   return true;
+}
+
+TPDFObject* TPageTreeCounts::Copy(int32_t ObjNum, bool Node, const TPDFArray& Kids, int64_t Room) {
+  // The array, its items, and the node's dictionary and key.
+  if (FCopies.GetObjectCount() + static_cast<int64_t>(Kids.GetCount()) + 3 > Room) return nullptr;
+  TPDFArray* kids = FCopies.NewArray();
+  kids->ReserveItems(Kids.GetCount());
+  for (const TPDFObject* kid : Kids.Items) {
+    const TPDFIndRef* ref = ToIndRef(kid);
+    kids->Add(ref ? static_cast<TPDFObject*>(FCopies.NewIndirectRef(ref->ObjNum, ref->GenNum)) : FCopies.NewNull());
+  }
+  TPDFObject* copy = kids;
+  if (Node) {
+    TPDFDictionary* node = FCopies.NewDictionary();
+    node->Add("Kids", kids);
+    copy = node;
+  }
+  FCopied[ObjNum] = copy;
+  return copy;
+}
+
+TPDFObject* TPageTreeCounts::Copied(int32_t ObjNum) const {
+  const auto found = FCopied.find(ObjNum);
+  return found == FCopied.end() ? nullptr : found->second;
 }
 
 }  // namespace pdfengine

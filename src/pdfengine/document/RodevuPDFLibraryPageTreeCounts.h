@@ -1,10 +1,12 @@
 // What the walk of the page tree by its /Count values learned of the nodes it went
 // through, kept while the document's objects stay as they are (the nodes and their
-// /Kids arrays are the document's own cached objects): for each array the running page
-// counts of its kids as far as a walk has counted them. A walk then finds the kid at which the count
-// reaches its page by a search among the kids already counted: the pages of a node of
-// many kids, asked for one by one in any order, cost each kid one count in all, not a
-// count from the node's first kid for every page.
+// /Kids arrays are the document's own cached objects, or the copies of their kids the
+// walk keeps where the reader could not keep them): for each array the running page
+// counts of its kids as far as a walk has counted them, and the kid found there last. A walk then finds the
+// kid at which the count reaches its page at the kid after the one found last, or by a
+// search among the kids already counted: the pages of a node of many kids, asked for one
+// by one in any order, cost each kid one count in all, not a count from the node's first
+// kid for every page.
 #pragma once
 
 #include <cstdint>
@@ -41,10 +43,9 @@ class TPageTreeCounts {
   // Need; false when the total never does or Need is below 1 (no kid counted then).
   // Kids not counted before are counted by CountKid in order, as far as needed. The kid
   // after the one found last is tried first. Every kid counted and every counted kid
-  // compared adds one to Visits. Without Keep (an array that goes after the walk), the
-  // kids are counted for this search only.
+  // compared adds one to Visits.
   bool FirstReaching(const TPDFArray& Kids, int64_t Need, const TKidCounter& CountKid, TReached& Found,
-                     int64_t& Visits, bool Keep = true);
+                     int64_t& Visits);
 
   // The nodes the last walk went down through, from the root. Which kid a walk takes at
   // a node depends only on the page and the pages before the node, so the walks of all
@@ -70,14 +71,21 @@ class TPageTreeCounts {
     // false (nothing changed) when Ref's object is a node of the path already: the kids
     // lead back up, and following them would not end.
     bool Enter(TPDFDictionary* Node, TPDFIndRef& Ref, const TReached& Reached);
-    // Whether the object of that number is a node of the path.
-    bool Holds(int32_t ObjNum) const { return FOnPath.contains(ObjNum); }
 
    private:
     std::vector<TStep> FSteps;
     std::unordered_set<int32_t> FOnPath;  // the object numbers of the steps' nodes
   };
   TWalkPath& Path() { return FPath; }
+
+  // What the walk keeps of an object numbered ObjNum that the reader could not keep: of
+  // a node (Node set), a dictionary of its kids only; of a /Kids array, the array; in
+  // both, the references among the kids, the others as nulls. Made once, as long as the
+  // copies hold at most Room values (nullptr past it), and kept with the rest: the pages
+  // under such a node cost no more than under one the reader keeps.
+  TPDFObject* Copy(int32_t ObjNum, bool Node, const TPDFArray& Kids, int64_t Room);
+  // The copy made of ObjNum; nullptr when none was.
+  TPDFObject* Copied(int32_t ObjNum) const;
 
  private:
   // The kids of one array counted so far, from its first. A /Count may be negative, so
@@ -92,6 +100,8 @@ class TPageTreeCounts {
 
   std::unordered_map<const TPDFArray*, TCounted> FCounted;
   TWalkPath FPath;
+  TPDFStructure FCopies;
+  std::unordered_map<int32_t, TPDFObject*> FCopied;
 };
 
 }  // namespace pdfengine

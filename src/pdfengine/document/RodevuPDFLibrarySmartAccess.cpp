@@ -281,12 +281,11 @@ TPDFArray* TRevuzIZODocument::ResolvedArray(TPDFObject* Value, TPDFStructure* St
   return ToArray(ResolveObject(Value, LookupIn(Structure)));
 }
 
-TPDFIndRef* TRevuzIZODocument::GetNextPageRef(int32_t Page, TPDFIndRef* PrevRef) {
+TPDFIndRef* TRevuzIZODocument::GetNextPageRef(int32_t Page, [[maybe_unused]] TPDFIndRef* PrevRef) {
   // The walk goes on from the node the page before was found in, at the kid after the
   // one it was found at (FindPageRef). Neither the page's /Parent nor a search for it
   // among the kids says where that is: a page may name a node it is no kid of, and a
   // node may name one page twice.
-  (void)PrevRef;
   return FindPageRef(Page);
 }
 
@@ -368,25 +367,37 @@ TPDFIndRef* TRevuzIZODocument::FindPageRef(int32_t Page) {
     FLastPageNodeRef = resumed.Ref;
     a = resumed.Before;
   }
-  // A node or /Kids array the reader can no longer keep is read into a structure of
-  // its own for as long as the walk is at it. What the walk learns there is not kept
-  // either, and the nodes below it are no steps of the path: the next walk reads them
-  // again. Those nodes are told from the path's by their object numbers.
-  std::unique_ptr<TPDFStructure> unkeptNode, unkeptKids;
-  const auto kept = [&](const TPDFObject* Object) {
-    return (!unkeptNode || Object->FOwner != unkeptNode.get()) && (!unkeptKids || Object->FOwner != unkeptKids.get());
+  // A node or /Kids array the reader can no longer keep is read without being kept, and
+  // the walk keeps a copy of its kids alone (PageTreeCounts' Copy) in a share of the
+  // reader's budget. Past that share the walk fails as the reader does: reading such a
+  // node again for every page would cost the square of its kids.
+  const int64_t room = std::max(ZEVKeptValuesLimit() / kZEVPageWalkCopiesShare, kZEVMinPageWalkCopies);
+  const auto read = [&](int32_t ObjNum, bool Node) -> TPDFObject* {
+    if (TPDFObject* copy = counts.Copied(ObjNum)) return copy;
+    TPDFStructure scratch;
+    TPDFObject* object = KeptOrParsed(ObjNum, scratch);
+    if (!object || object->FOwner != &scratch) return object;
+    TPDFObject* kids = object;
+    if (Node) {
+      TPDFDictionary* dict = ToDictionary(object);
+      kids = dict ? dict->FindValueByKeyName("Kids", false) : nullptr;
+      if (const TPDFIndRef* ref = ToIndRef(kids)) kids = KeptOrParsed(ref->ObjNum, scratch);
+    }
+    // Without kids it leads to no page, kept or not.
+    const TPDFArray* array = ToArray(kids);
+    if (!array) return nullptr;
+    TPDFObject* copy = counts.Copy(ObjNum, Node, *array, room);
+    if (!copy)
+      throw EPDFKeptValuesError("the page tree needs more than " + std::to_string(room) +
+                                " kids copied from nodes the reader cannot keep");
+    return copy;
   };
-  bool onPath = true;
-  std::unordered_set<int32_t> enteredOffPath;
   while (node) {
     TPDFObject* kidsValue = node->FindValueByKeyName("Kids", false);
-    if (const TPDFIndRef* ref = ToIndRef(kidsValue)) {
-      unkeptKids = std::make_unique<TPDFStructure>();
-      kidsValue = KeptOrParsed(ref->ObjNum, *unkeptKids);
-    }
+    if (const TPDFIndRef* ref = ToIndRef(kidsValue)) kidsValue = read(ref->ObjNum, false);
     TPDFArray* kids = ToArray(kidsValue);
     TPageTreeCounts::TReached reached;
-    if (!kids || !counts.FirstReaching(*kids, Page - a, countKid, reached, FKidsVisited, kept(kids))) break;
+    if (!kids || !counts.FirstReaching(*kids, Page - a, countKid, reached, FKidsVisited)) break;
     TPDFIndRef* kidRef = ToIndRef(kids->GetItem(reached.Kid));
     if (reached.Count == 1 && reached.IsPage) {
       result = kidRef;
@@ -400,20 +411,10 @@ TPDFIndRef* TRevuzIZODocument::FindPageRef(int32_t Page) {
     }
     // The page lies inside the kid.
     if (!kidRef || SameRef(kidRef, FLastPageNodeRef)) break;
-    // The kid's name outlives the node's structure.
-    TPDFIndRef* named = kept(kids) ? kidRef : temp.NewIndirectRef(kidRef->ObjNum, kidRef->GenNum);
-    unkeptNode.reset();
-    unkeptKids.reset();
-    auto own = std::make_unique<TPDFStructure>();
-    node = ToDictionary(KeptOrParsed(named->ObjNum, *own));
-    if (!node) break;
-    onPath = onPath && named == kidRef && node->FOwner != own.get();
-    if (onPath ? !path.Enter(node, *named, reached)
-               : path.Holds(named->ObjNum) || !enteredOffPath.insert(named->ObjNum).second)
-      break;
-    if (node->FOwner == own.get()) unkeptNode = std::move(own);
+    node = ToDictionary(read(kidRef->ObjNum, true));
+    if (!node || !path.Enter(node, *kidRef, reached)) break;
     a += reached.Before;
-    FLastPageNodeRef = named;
+    FLastPageNodeRef = kidRef;
     FLastPageNode = node;
   }
 

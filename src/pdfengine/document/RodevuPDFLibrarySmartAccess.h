@@ -8,9 +8,13 @@
 // nodes, page references handed to callers) live in its local structure; the page-tree
 // nodes the walk by /Count entered stay with what it counted of them until an object is
 // replaced; other objects parsed for one page lookup or one extraction live in a
-// temporary structure freed afterwards.
+// temporary structure freed afterwards. Once the reader keeps no more values, the page
+// walk and the walk up for inherited values read what it did not keep without keeping
+// it: the former keeps copies of the kids of such nodes, the latter holds what it read
+// for the page asked for last.
 // Nothing here raises on bad input: broken trees give no page, missing values 0 or
-// nothing.
+// nothing. What the reader can no longer keep but would have to (a font, a resource)
+// raises EPDFKeptValuesError, so a page is never read short for want of room.
 #pragma once
 
 #include <cstdint>

@@ -55,6 +55,14 @@ constexpr int64_t kZEVMaxObjectValues = int64_t{1} << 20;
 // inherits), and is an error (EPDFKeptValuesError) where it would have to stay.
 constexpr int64_t kZEVMaxKeptValues = int64_t{1} << 23;
 
+// The page walk keeps copies of the nodes and /Kids arrays the reader could not keep
+// (their kids alone, a value each), so that the pages under them are found without
+// reading them again, in at most this share of the reader's budget, and at least room
+// for the kids of a node of a few thousand; a tree that needs more is an error as
+// above.
+constexpr int64_t kZEVPageWalkCopiesShare = 8;
+constexpr int64_t kZEVMinPageWalkCopies = 4096;
+
 // Values read without being kept for the page asked for last (the parents it inherits
 // from and the values they give it, once the reader keeps no more): what one parse may
 // make. A page that needs more of them is an error as above.

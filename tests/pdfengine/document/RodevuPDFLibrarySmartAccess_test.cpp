@@ -21,6 +21,7 @@
 #include "../reader/TestPdf.h"
 #include "../text/TextFunnelRuns.h"
 #include "FlatTree.h"
+#include "WideNodes.h"
 #include "pdfengine/crypt/RodevuPDFLibrarySmartAccessInfo.h"
 #include "pdfengine/fonts/RodevuPDFLibraryFontRasterizer.h"
 #include "pdfengine/text/RodevuPDFLibraryTextFunnel.h"
@@ -557,6 +558,48 @@ TEST(DocumentPages, PagesOfADeepTreeAreFoundFromTheWalkBefore) {
     std::shuffle(asked.begin(), asked.end(), std::mt19937(20261215));
     for (const int32_t page : asked)
       EXPECT_EQ(Found(link.FDoc->FindPage(page)), tree.pages[static_cast<size_t>(page - 1)]) << "page " << page;
+  }
+}
+
+// The pages under nodes the reader can no longer keep, asked for one after another in
+// either direction, or each followed by a page past the last (which leaves the node
+// above them): the walk keeps copies of those nodes' kids, so four times the pages cost
+// about four times the kids looked at, where reading such a node again and counting its
+// kids from the first for every page would cost sixteen times.
+TEST(DocumentPages, PagesUnderNodesTheReaderCannotKeepAreFoundInLinearWork) {
+  const struct {
+    const char* name;
+    std::function<std::vector<int32_t>(int32_t)> pages;
+  } orders[] = {
+      {"in order", PagesInOrder},
+      {"in reverse",
+       [](int32_t Count) {
+         std::vector<int32_t> pages = PagesInOrder(Count);
+         std::reverse(pages.begin(), pages.end());
+         return pages;
+       }},
+      {"each followed by a page past the last",
+       [](int32_t Count) {
+         std::vector<int32_t> pages;
+         for (int32_t page = 1; page <= Count; ++page) pages.insert(pages.end(), {page, Count + 1});
+         return pages;
+       }},
+  };
+  for (const auto& order : orders) {
+    SCOPED_TRACE(order.name);
+    int64_t visits[2] = {0, 0};
+    for (int32_t k = 0; k < 2; ++k) {
+      const int32_t pages = 100 * (k == 0 ? 1 : 4);
+      const std::string pdf = WideNodes({.Nodes = pages, .Numbers = 100, .Middle = true, .WideMiddle = true});
+      const KeptValuesLimit limit(KeptAtOpen(pdf));
+      TZEVMemoryStream stream(pdf);
+      TRevuzIZOLink link(stream, u"");
+      ASSERT_TRUE(link.FOkay);
+      for (const int32_t page : order.pages(pages))
+        EXPECT_EQ(Found(link.FDoc->FindPage(page)), page <= pages ? 10 * page + 1 : 0) << "page " << page;
+      visits[k] = link.FDoc->KidsVisited();
+    }
+    EXPECT_LE(visits[1], 6 * visits[0]);
   }
 }
 

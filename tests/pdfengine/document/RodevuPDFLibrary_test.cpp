@@ -382,7 +382,8 @@ TEST(FacadePages, EveryPageIsReadOnceTheKeptValuesAreSpent) {
       {"boxes on the nodes, kids, count and lengths as objects",
        {.BoxOnNodes = true, .IndirectParts = true}, 1500, 300, 400},
       {"no count at the root, a node between", {.RootCount = false, .Middle = true}, 1500, 612, 792},
-      // Nothing more is kept: the walk goes down through two nodes that are not.
+      // Nothing more is kept: the walk goes down through two nodes that are not, and keeps
+      // copies of their kids.
       {"a wide node between, nothing kept after the open",
        {.Middle = true, .WideMiddle = true, .Font = WideNodesShape::FontInPage}, 0, 612, 792},
   };
@@ -464,7 +465,21 @@ TEST(FacadePages, WhatTheReaderCannotKeepIsLetGoAgain) {
 // page) makes its reading fail with the facade's code for it, and so does a file whose
 // open needs more than the reader keeps; the page is found and sized all the same. The
 // failure leaves nothing behind: with room again, the same facade reads the page.
+// A node the reader cannot keep whose kids are more than the walk copies fails the
+// lookup of the pages under it in the same way.
 TEST(FacadePages, AnObjectThatCannotBeKeptFailsThePageWithItsCode) {
+  {
+    const std::string pdf = WideNodes({.Nodes = 2, .Middle = true, .WideMiddle = true, .MoreKids = 5000});
+    const std::filesystem::path file = TempFile("wide_nodes_many_kids.pdf");
+    WriteFile(file, pdf);
+    const KeptValuesLimit limit(KeptAtOpen(pdf));
+    TRodevuPDFLibrary facade;
+    const int32_t h = facade.DAOpenFileReadOnly(ZEVUTF8Decode(file.string()), u"");
+    ASSERT_NE(h, 0);
+    EXPECT_EQ(facade.DAFindPage(h, 1), 0);
+    EXPECT_EQ(facade.LastErrorCode(), kDAErrorTooLarge);
+    std::filesystem::remove(file);
+  }
   const std::string pdf = WideNodes({.Nodes = 3, .Font = WideNodesShape::FontObjectPerPage});
   const std::filesystem::path file = TempFile("wide_nodes_fonts.pdf");
   WriteFile(file, pdf);

@@ -20,6 +20,7 @@ struct WideNodesShape {
   bool RootCount = true;          // the root's /Count; without it the pages the tree reaches count
   bool Middle = false;            // the root over one node over the wide nodes
   bool WideMiddle = false;        // that node with an array as wide as theirs
+  int32_t MoreKids = 0;           // nulls after the wide nodes among that node's kids
   enum TFont { OneFontObject, FontObjectPerPage, FontInPage };
   TFont Font = OneFontObject;     // how the pages' resources name their font
 };
@@ -38,8 +39,10 @@ inline std::string WideNodes(const WideNodesShape& Shape) {
   const std::string count = !Shape.RootCount ? "" : Shape.IndirectParts ? " /Count 5 0 R" : " /Count " + nodes;
   pdf.Obj(2, "<< /Type /Pages /Kids [" + (Shape.Middle ? "4 0 R" : kids) + "]" + count + " /MediaBox [0 0 612 792] >>");
   pdf.Obj(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  std::string more;
+  for (int32_t i = 0; i < Shape.MoreKids; ++i) more += "null ";
   if (Shape.Middle)
-    pdf.Obj(4, "<< /Type /Pages /Parent 2 0 R /Kids [" + kids + "] /Count " + nodes +
+    pdf.Obj(4, "<< /Type /Pages /Parent 2 0 R /Kids [" + kids + more + "] /Count " + nodes +
                    (Shape.WideMiddle ? " /Wide [" + numbers + "]" : "") + " >>");
   pdf.Obj(5, nodes);
   for (int32_t k = 1; k <= Shape.Nodes; ++k) {
