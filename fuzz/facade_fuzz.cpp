@@ -73,10 +73,10 @@ void WalkPages(pdfengine::TRodevuPDFLibrary& facade, int32_t h) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1 << 20)) return 0;
   // A lower cap keeps runs fast; the code that enforces it is the same. The values the
-  // reader keeps are capped low too, so that the pages of larger inputs are also read
-  // past that budget.
+  // reader keeps are capped low too, as many as a few kilobytes of input make, so that
+  // the pages of many inputs are also read past that budget (a few fail for it).
   static const int64_t cap = (pdfengine::ZEVSetDecodedStreamLimit(4 << 20), pdfengine::ZEVDecodedStreamLimit());
-  static const int64_t kept = (pdfengine::ZEVSetKeptValuesLimit(1 << 16), pdfengine::ZEVKeptValuesLimit());
+  static const int64_t kept = (pdfengine::ZEVSetKeptValuesLimit(1 << 8), pdfengine::ZEVKeptValuesLimit());
   (void)cap;
   (void)kept;
   {

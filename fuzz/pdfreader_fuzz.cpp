@@ -20,11 +20,12 @@ constexpr int kMaxObjects = 4000;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > kMaxInput) return 0;
-  // Lower caps keep runs fast; the code that enforces them is the same. Once the reader
-  // keeps no more values, an object not kept is an error for a reader that would keep
-  // it, and parsed all the same into a structure of the caller's.
+  // Lower caps keep runs fast; the code that enforces them is the same. The values the
+  // reader keeps are as many as a few kilobytes of input make: past them, an object not
+  // kept is an error for a reader that would keep it, and parsed all the same into a
+  // structure of the caller's.
   static const int64_t cap = (ZEVSetDecodedStreamLimit(4 << 20), ZEVDecodedStreamLimit());
-  static const int64_t kept = (ZEVSetKeptValuesLimit(1 << 16), ZEVKeptValuesLimit());
+  static const int64_t kept = (ZEVSetKeptValuesLimit(1 << 8), ZEVKeptValuesLimit());
   (void)kept;
   TZEVMemoryStream stream(std::string(reinterpret_cast<const char*>(data), size));
   TRevuzIZOReader reader(stream);

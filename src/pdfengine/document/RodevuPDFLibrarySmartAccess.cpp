@@ -502,18 +502,22 @@ TPDFObject* TRevuzIZODocument::InheritedValue(TPDFDictionary* From, std::string_
 
 TPDFObject* TRevuzIZODocument::HeldForPage(int32_t ObjectNumber) {
   if (ReplacementIndex(ObjectNumber) >= 0) return GetObject(ObjectNumber, nullptr);
+  if (!FPageUnkept) FPageUnkept = std::make_unique<TPDFStructure>();
+  // Once the page holds too much, every answer about it is the error, not a part of it.
+  const auto overfull = [this] {
+    if (FPageUnkept->GetObjectCount() <= kZEVMaxUnkeptPageValues) return;
+    ++FPageHoldingsRefused;
+    throw EPDFKeptValuesError("the page needs more than " + std::to_string(kZEVMaxUnkeptPageValues) +
+                              " values the reader cannot keep");
+  };
+  overfull();
   if (const auto known = FPageUnkeptByNumber.find(ObjectNumber); known != FPageUnkeptByNumber.end())
     return known->second;
-  if (!FPageUnkept) FPageUnkept = std::make_unique<TPDFStructure>();
   const int32_t before = FPageUnkept->GetObjectCount();
   TPDFObject* object = FReader->GetKeptOrParsed(ObjectNumber, *FPageUnkept);
   if (FPageUnkept->GetObjectCount() == before) return object;
   FPageUnkeptByNumber.emplace(ObjectNumber, object);
-  if (FPageUnkept->GetObjectCount() > kZEVMaxUnkeptPageValues) {
-    ++FPageHoldingsRefused;
-    throw EPDFKeptValuesError("the page needs more than " + std::to_string(kZEVMaxUnkeptPageValues) +
-                              " values the reader cannot keep");
-  }
+  overfull();
   return object;
 }
 

@@ -514,7 +514,7 @@ TEST(FacadePages, AnObjectThatCannotBeKeptFailsThePageWithItsCode) {
 
 // What a page reads without keeping is held for that page only, and only as much as
 // one parse may make: the walk up from a page through two nodes of 600,000 values each,
-// neither of them kept, fails the page's size with the facade's code.
+// neither of them kept, fails the page's size with the facade's code, every time.
 TEST(FacadePages, APageNeedsAtMostOneParseOfValuesThatAreNotKept) {
   const std::string pdf = WideNodes({.Nodes = 1, .Numbers = 600000, .Middle = true, .WideMiddle = true,
                                      .Font = WideNodesShape::FontInPage});
@@ -525,8 +525,12 @@ TEST(FacadePages, APageNeedsAtMostOneParseOfValuesThatAreNotKept) {
   const int32_t h = facade.DAOpenFileReadOnly(ZEVUTF8Decode(file.string()), u"");
   const int32_t page = facade.DAFindPage(h, 1);
   ASSERT_NE(page, 0);
-  EXPECT_EQ(facade.DAGetPageWidth(h, page), 0);
-  EXPECT_EQ(facade.LastErrorCode(), kDAErrorTooLarge);
+  for (int read = 0; read < 2; ++read) {
+    EXPECT_EQ(facade.DAGetPageWidth(h, page), 0);
+    EXPECT_EQ(facade.LastErrorCode(), kDAErrorTooLarge);
+    EXPECT_EQ(facade.DAGetPageHeight(h, page), 0);
+    EXPECT_EQ(facade.LastErrorCode(), kDAErrorTooLarge);
+  }
   std::filesystem::remove(file);
 }
 
