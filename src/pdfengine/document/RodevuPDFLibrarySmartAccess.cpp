@@ -306,10 +306,9 @@ TPDFIndRef* TRevuzIZODocument::RepairPagesPointingAtPage() {
   return page;
 }
 
-int64_t TRevuzIZODocument::KidPageCount(TPDFObject* Kid, TPDFStructure& Temp, bool& KidIsPage) {
+int64_t TRevuzIZODocument::KidPageCount(TPDFObject* Object, TPDFStructure& Temp, bool& KidIsPage) {
   KidIsPage = false;
-  TPDFIndRef* ref = ToIndRef(Kid);
-  TPDFDictionary* dict = ref ? ToDictionary(GetObject(ref->ObjNum, &Temp)) : nullptr;
+  TPDFDictionary* dict = ToDictionary(Object);
   if (!dict) return 0;
   const auto count = [&]() -> int64_t {
     const TPDFNumeric* value = dict->GetNumericFor("Count", LookupIn(&Temp));
@@ -350,10 +349,19 @@ TPDFIndRef* TRevuzIZODocument::FindPageRef(int32_t Page) {
 
   TPageTreeCounts& counts = PageTreeCounts();
   // Each kid is parsed only to be counted: nothing of it stays after its count, not
-  // even the room its values took.
+  // even the room its values took, but for a page, which is the one found more often
+  // than not: its object is the next one PageObject is asked for.
   const TPageTreeCounts::TKidCounter countKid = [this](TPDFObject* Kid, bool& KidIsPage) {
-    TPDFStructure scratch;
-    return KidPageCount(Kid, scratch, KidIsPage);
+    const TPDFIndRef* ref = ToIndRef(Kid);
+    auto scratch = std::make_unique<TPDFStructure>();
+    TPDFObject* object = ref ? GetObject(ref->ObjNum, scratch.get()) : nullptr;
+    const int64_t count = KidPageCount(object, *scratch, KidIsPage);
+    if (KidIsPage) {
+      FCountedPage = std::move(scratch);
+      FCountedPageNum = ref->ObjNum;
+      FCountedPageObject = object;
+    }
+    return count;
   };
   // The walk goes on from the deepest node of the last walk that a walk from the root
   // for this page comes to; the nodes above it are the path's, and a kid that is one of
@@ -402,7 +410,7 @@ TPDFIndRef* TRevuzIZODocument::FindPageRef(int32_t Page) {
     if (reached.Count == 1 && reached.IsPage) {
       result = kidRef;
       // A page with kids of its own stands for the first of them.
-      TPDFDictionary* found = kidRef ? ToDictionary(GetObject(kidRef->ObjNum, &temp)) : nullptr;
+      TPDFDictionary* found = kidRef ? ToDictionary(PageObject(kidRef->ObjNum)) : nullptr;
       if (found && (found->DictType() == "Pages" || Has(found, "Contents"))) {
         TPDFArray* inner = ResolvedArray(found->FindValueByKeyName("Kids", false), &temp);
         if (TPDFIndRef* first = inner ? ToIndRef(inner->GetItem(0)) : nullptr) result = first;
@@ -437,8 +445,13 @@ TPDFObject* TRevuzIZODocument::PageObject(int32_t ObjectNumber) {
   if (ReplacementIndex(ObjectNumber) >= 0) return GetObject(ObjectNumber, nullptr);
   if (FPageStructure && FPageObjNum == ObjectNumber) return FPageObject;
   LetPageObjectGo();
-  FPageStructure = std::make_unique<TPDFStructure>();
   FPageObjNum = ObjectNumber;
+  if (FCountedPage && FCountedPageNum == ObjectNumber) {
+    FPageStructure = std::move(FCountedPage);
+    FPageObject = FCountedPageObject;
+    return FPageObject;
+  }
+  FPageStructure = std::make_unique<TPDFStructure>();
   FPageObject = GetObject(ObjectNumber, FPageStructure.get());
   return FPageObject;
 }

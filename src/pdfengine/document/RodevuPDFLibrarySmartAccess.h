@@ -210,8 +210,9 @@ class TRevuzIZODocument {
   TPDFIndRef* RepairPagesPointingAtPage();
   // The pages reached from the root by following every node's /Kids.
   int32_t ReachablePageCount();
-  // The kid's page count for the walk, and whether it is a page.
-  int64_t KidPageCount(TPDFObject* Kid, TPDFStructure& Temp, bool& KidIsPage);
+  // The page count for the walk of a kid whose object is Object (references in it
+  // resolved into Temp), and whether it is a page.
+  int64_t KidPageCount(TPDFObject* Object, TPDFStructure& Temp, bool& KidIsPage);
   // A new reference in the local structure to the object Ref names, recorded as handed out.
   TPDFIndRef* HandOut(const TPDFIndRef* Ref);
   TPDFArray* ResolvedArray(TPDFObject* Value, TPDFStructure* Structure);
@@ -259,6 +260,10 @@ class TRevuzIZODocument {
   std::unique_ptr<TPDFStructure> FPageStructure;
   int32_t FPageObjNum = 0;
   TPDFObject* FPageObject = nullptr;
+  // The page the walk counted last, parsed as PageObject parses it, for PageObject.
+  std::unique_ptr<TPDFStructure> FCountedPage;
+  int32_t FCountedPageNum = 0;
+  TPDFObject* FCountedPageObject = nullptr;
   // HeldForPage's objects, by number, and how often it refused one.
   std::unique_ptr<TPDFStructure> FPageUnkept;
   std::unordered_map<int32_t, TPDFObject*> FPageUnkeptByNumber;

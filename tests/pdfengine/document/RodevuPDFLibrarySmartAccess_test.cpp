@@ -260,7 +260,7 @@ TEST(DocumentPages, TreesOtherReadersRead) {
 
 // Pages of one node asked for one after another: each is the next step of the walk
 // that found the page before, so a node of thousands of pages costs each kid a look or
-// two, not a search from the node's first kid for every page.
+// two, not a search from the node's first kid for every page, and one reading.
 TEST(DocumentPages, EachPageOfANodeIsFoundFromThePageBefore) {
   constexpr int32_t kMany = 2000;
   std::vector<int32_t> many, inOrder, expected;
@@ -278,6 +278,8 @@ TEST(DocumentPages, EachPageOfANodeIsFoundFromThePageBefore) {
   // Each kid is counted once and compared with the need once or twice; the walk past
   // the last page searches the kids counted.
   EXPECT_LE(link.FDoc->KidsVisited(), 3 * kMany + 12);
+  // Each page is read once: the object its count read is the one the lookup looks at.
+  EXPECT_LE(link.FReader->FileObjectSearches(), kMany + 10);
 }
 
 // Page numbers 1 to Count.
@@ -1122,7 +1124,9 @@ TEST(DocumentPages, PagesAreReadAgainFromTheTreeAsItStandsAfterAnObjectIsReplace
       for (const int32_t page : order.pages) {
         TPDFIndRef* ref = doc.FindPage(page);
         found[static_cast<size_t>(page - 1)] = Found(ref);
-        if (ref) EXPECT_EQ(doc.GetPageWidth(ref), c.width) << "page " << page;
+        if (ref) {
+          EXPECT_EQ(doc.GetPageWidth(ref), c.width) << "page " << page;
+        }
       }
       EXPECT_EQ(found, c.pages);
     }
