@@ -8,7 +8,8 @@
 // password with SHA-2 against salted hashes and unwrap the file key with AES-256. Only
 // the handler named "Standard" with the crypt filter "StdCF" is read, where streams
 // and strings each use it or /Identity (stored as they are; also where the file names
-// no filter for them); with any other filter every password fails. Nothing here raises: failures are false results or empty byte strings.
+// no filter for them); with any other filter every password fails. Nothing here
+// raises: failures are false results or empty byte strings.
 #pragma once
 
 #include <cstdint>
