@@ -1047,31 +1047,46 @@ const std::string kContent = "BT /F1 12 Tf 72 700 Td (Balance 12.50) Tj ET";
 const std::string kMetadata = "<x:xmpmeta/>";
 const std::string kXRefRows = "plain rows";
 
-// A one-page protected file whose streams are stored XORed, except those the file
-// keeps in the clear: the cross-reference stream, and the metadata when EncryptMetadata
-// is false. Objects: 4 the page content, 5 damaged compressed data, 6 the metadata, 7 a
-// cross-reference stream.
-std::string ProtectedFile(bool EncryptMetadata) {
+// How /Encrypt names the filters of streams and strings: both the crypt filter, both
+// /Identity, or neither named (which stands for /Identity).
+enum class TUses { CryptFilter, Identity, LeftOut };
+
+const std::string kNote = "Paid in full";
+
+// A one-page protected file whose streams are stored XORed where they use the crypt
+// filter, except those the file keeps in the clear: the cross-reference stream, and the
+// metadata when EncryptMetadata is false. Objects: 4 the page content, 5 damaged
+// compressed data, 6 the metadata, 7 a cross-reference stream, 9 a dictionary with a
+// string, stored as it is (it is read only where strings are /Identity).
+std::string ProtectedFile(bool EncryptMetadata, TUses Uses = TUses::CryptFilter) {
+  const bool encrypted = Uses == TUses::CryptFilter;
+  const auto stored = [&](const std::string& Data) { return encrypted ? Xor(Data) : Data; };
+  const char* filters = Uses == TUses::CryptFilter ? " /StmF /StdCF /StrF /StdCF"
+                        : Uses == TUses::Identity  ? " /StmF /Identity /StrF /Identity"
+                                                   : "";
   testing_support::TestPdf pdf;
   pdf.Obj(1, "<< /Type /Catalog /Pages 2 0 R /Metadata 6 0 R >>");
   pdf.Obj(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
   pdf.Obj(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >>");
-  pdf.Obj(4, testing_support::StreamBody("/Filter /FlateDecode", Xor(testing_support::Deflate(kContent))));
-  pdf.Obj(5, testing_support::StreamBody("/Filter /FlateDecode", Xor("no zlib data")));
+  pdf.Obj(4, testing_support::StreamBody("/Filter /FlateDecode", stored(testing_support::Deflate(kContent))));
+  pdf.Obj(5, testing_support::StreamBody("/Filter /FlateDecode", stored("no zlib data")));
   pdf.Obj(6, testing_support::StreamBody("/Type /Metadata /Subtype /XML",
-                                         EncryptMetadata ? Xor(kMetadata) : kMetadata));
+                                         EncryptMetadata ? stored(kMetadata) : kMetadata));
   pdf.Obj(7, testing_support::StreamBody("/Type /XRef /Filter /FlateDecode", testing_support::Deflate(kXRefRows)));
-  pdf.Obj(8, std::string("<< /Filter /Standard /V 4 /R 4 /EncryptMetadata ") + (EncryptMetadata ? "true" : "false") +
-                 " >>");
+  pdf.Obj(8, std::string("<< /Filter /Standard /V 4 /R 4 /CF << /StdCF << /CFM /V2 >> >>") + filters +
+                 " /EncryptMetadata " + (EncryptMetadata ? "true" : "false") + " >>");
+  pdf.Obj(9, "<< /Note (" + kNote + ") >>");
   return pdf.Classic("/Encrypt 8 0 R /ID [<00112233445566778899AABBCCDDEEFF> <00112233445566778899AABBCCDDEEFF>]");
 }
 
 // The file opened as the link opens a protected file once its password is right, with
 // the XOR cipher in the key holder.
 struct TProtectedDocument {
-  explicit TProtectedDocument(bool EncryptMetadata = true)
-      : Input(ProtectedFile(EncryptMetadata)), Reader(Input), Info(&Reader, u"", false), Doc(&Reader) {
+  explicit TProtectedDocument(bool EncryptMetadata = true, TUses Uses = TUses::CryptFilter)
+      : Input(ProtectedFile(EncryptMetadata, Uses)), Reader(Input), Info(&Reader, u"", false), Doc(&Reader) {
     auto crypt = std::make_unique<TXorCrypt>();
+    // Accepted while the key holder knows no file yet, so objects read later go through it.
+    crypt->SetPassword(u"");
     Crypt = crypt.get();
     Info.SetCrypt(std::move(crypt));
     Doc.FSmartInfo = &Info;
@@ -1087,6 +1102,28 @@ struct TProtectedDocument {
   TXorCrypt* Crypt = nullptr;
   TPDFStructure Refs;
 };
+
+// A key holder put in place takes over what the file says of its filters: streams and
+// strings that are /Identity, named so or left out, are read as stored and the cipher
+// never runs.
+TEST(ProtectedStreams, AKeyHolderPutInPlaceKeepsIdentityStreamsAndStringsAsStored) {
+  for (const TUses uses : {TUses::Identity, TUses::LeftOut}) {
+    SCOPED_TRACE(uses == TUses::Identity ? "named /Identity" : "left out");
+    TProtectedDocument f(true, uses);
+    ASSERT_EQ(f.Info.FEncrypted, spEncrypted);
+    ASSERT_FALSE(f.Crypt->FPassword.empty());
+    EXPECT_EQ(f.Bytes(4), kContent);
+    EXPECT_EQ(f.Bytes(6), kMetadata);
+    TPDFStructure s;
+    EXPECT_EQ(f.Doc.GetPageContents(f.Doc.FindPage(1), &s), kContent);
+    const TPDFDictionary* noted = ToDictionary(f.Doc.GetObject(9, nullptr));
+    ASSERT_NE(noted, nullptr);
+    const TPDFString* note = noted->GetStringFor("Note", nullptr);
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->AsString(), kNote);
+    EXPECT_EQ(f.Crypt->Calls, 0);
+  }
+}
 
 TEST(ProtectedStreams, EveryReadGivesThePlainBytesAndTheStreamStaysAsStored) {
   TProtectedDocument f;
