@@ -235,6 +235,39 @@ TEST(FontCollection, AProgramIsReadOnceForAllTheFontsThatNameIt) {
   EXPECT_EQ(fonts.FontDataCount(), 0);
 }
 
+// One stream named as a CFF program by a Type 1 font and as a TrueType program by a
+// TrueType font is two programs, whichever font comes first: each font gets the kind of
+// program its own reading makes.
+TEST(FontCollection, AStreamReadTwoWaysIsTwoPrograms) {
+  for (const bool type1First : {true, false}) {
+    SCOPED_TRACE(type1First ? "the Type 1 font first" : "the TrueType font first");
+    FontObjects doc;
+    doc.Stream(3, "<</Subtype/Type1C>>", fonttest::ReadFile(fonttest::Fixture("name.cff")));
+    doc.Obj(4, "<</Flags 32/FontFile3 3 0 R>>");
+    doc.Obj(5, "<</Flags 32/FontFile2 3 0 R>>");
+    doc.Obj(1, "<</Type/Font/Subtype/Type1/BaseFont/P/FontDescriptor 4 0 R>>");
+    doc.Obj(2, "<</Type/Font/Subtype/TrueType/BaseFont/P/FontDescriptor 5 0 R>>");
+    TPDFFontCollection fonts;
+    doc.Attach(fonts);
+    const TPDFFontCollectionData* type1 = nullptr;
+    const TPDFFontCollectionData* trueType = nullptr;
+    for (const bool first : {true, false}) {
+      if (first == type1First) {
+        fonts.GetFontData(doc.Ref(1));
+        type1 = fonts.FoundFontData();
+      } else {
+        fonts.GetFontData(doc.Ref(2));
+        trueType = fonts.FoundFontData();
+      }
+    }
+    ASSERT_NE(type1, nullptr);
+    ASSERT_NE(trueType, nullptr);
+    EXPECT_NE(dynamic_cast<const TPDFType1Decoder*>(type1->Rasterizer.get()), nullptr);
+    EXPECT_NE(dynamic_cast<const TPDFTrueTypeRasterizer2*>(trueType->Rasterizer.get()), nullptr);
+    EXPECT_EQ(fonts.ProgramReadCount(), 2);
+  }
+}
+
 TEST(FontCollection, TheMapIsSortedWhateverTheOrderOfAnalysis) {
   FontObjects doc;
   const std::vector<int32_t> numbers = {40, 7, 99, 2, 13, 64, 1, 50};
