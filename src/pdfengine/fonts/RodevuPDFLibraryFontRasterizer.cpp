@@ -149,6 +149,10 @@ void TPDFFontCollection::GetFontData(TPDFIndRef* Ref) {
     FFoundFontData = nullptr;
     return;
   }
+  // A reference that leads to no font dictionary (object 0, a free or missing object,
+  // a number, a stream) names no font, as a name the resources lack names none: the
+  // font selected before stays.
+  if (Ref->ObjNum <= 0 || !ToDictionary(FindObject(Ref))) return;
   TPDFFontCollectionData* record = AnalyseFont(Ref, nullptr);
   if (!record) {
     FRefused.insert(refused, Ref->ObjNum);
@@ -280,8 +284,10 @@ void TPDFFontCollection::FastGetFontData(int32_t ObjNum) {
 }
 
 void TPDFFontCollection::UpdateMapObjNum() {
+  // The records of direct dictionaries carry number 0, which no font object has: a
+  // lookup by number must never find one of them.
   for (; FMapped < FFontData.size(); ++FMapped)
-    FMapIndex.emplace(FFontData[FMapped]->ObjNum, static_cast<int32_t>(FMapped));
+    if (FFontData[FMapped]->ObjNum > 0) FMapIndex.emplace(FFontData[FMapped]->ObjNum, static_cast<int32_t>(FMapped));
 }
 
 int32_t TPDFFontCollection::FindMapObjNum(int32_t ObjNum) const {

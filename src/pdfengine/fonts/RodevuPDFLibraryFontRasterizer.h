@@ -247,7 +247,9 @@ class TPDFFontCollection {
 
   // Selects the font of an indirect reference, analysing it on first use (the object
   // number is the key). FoundFontData() is nullptr for a font that makes no record (a
-  // composite font without one usable descendant).
+  // composite font without one usable descendant). A reference that leads to no
+  // dictionary (object 0, a free or missing object, anything else) names no font and
+  // leaves the selection as it was.
   void GetFontData(TPDFIndRef* Ref);
   // Selects the font of a direct font dictionary. Dictionaries of the same entries
   // (references compared by their numbers) are one font, analysed once per collection:

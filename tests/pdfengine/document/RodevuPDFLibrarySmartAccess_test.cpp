@@ -895,6 +895,52 @@ TEST(DocumentContents, DirectFontsOfTheSameEntriesAreAnalysedOnceAndTheirProgram
   EXPECT_EQ(programReads, 1);
 }
 
+// A font resource that names object 0, a free or missing object, or something that is
+// no dictionary names no font, as a name the resources lack names none: the text after
+// it shows in the font selected before it, never under the analysis of another font
+// (the records of direct dictionaries all carry number 0), on the page that gave a
+// direct dictionary its record and on a later one.
+TEST(DocumentContents, AFontReferenceToNoDictionaryIsAMissingFont) {
+  const struct {
+    const char* what;
+    const char* reference;
+  } cases[] = {
+      {"object 0", "0 0 R"},     {"a free object", "7 0 R"}, {"a missing object", "99 0 R"},
+      {"a number", "5 0 R"},     {"a stream", "6 0 R"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string fonts =
+        "/F2 3 0 R /F3 " + std::string(c.reference);
+    TestPdf pdf;
+    pdf.Obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.Obj(2, "<< /Type /Pages /Kids [10 0 R 12 0 R] /Count 2 /MediaBox [0 0 612 792] >>");
+    pdf.Obj(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+    pdf.Obj(5, "42");
+    pdf.Obj(6, StreamBody("", "BT ET"));
+    pdf.Free(7);
+    pdf.Obj(10, "<< /Type /Page /Parent 2 0 R /Contents 11 0 R /Resources << /Font << /F1 << /Type /Font /Subtype "
+                "/Type1 /BaseFont /Helvetica /Encoding << /Differences [65 /Z] >> >> " + fonts + " >> >> >>");
+    pdf.Obj(11, StreamBody("", "BT /F1 12 Tf 72 700 Td (A) Tj /F2 12 Tf 0 -20 Td (B) Tj /F3 12 Tf 0 -20 Td (AAA) Tj ET"));
+    pdf.Obj(12, "<< /Type /Page /Parent 2 0 R /Contents 13 0 R /Resources << /Font << " + fonts + " >> >> >>");
+    pdf.Obj(13, StreamBody("", "BT /F2 12 Tf 72 700 Td (B) Tj /F3 12 Tf 0 -20 Td (AAA) Tj ET"));
+    const std::string file = pdf.Classic();
+    const std::u16string texts[] = {u"Z\r\nB\r\nAAA\r\n", u"B\r\nAAA\r\n"};
+    for (const std::vector<int32_t>& order : std::vector<std::vector<int32_t>>{{1, 2}, {2}}) {
+      TZEVMemoryStream stream(file);
+      TRevuzIZOLink link(stream, u"");
+      ASSERT_TRUE(link.FOkay);
+      TRevuzIZODocument& doc = *link.FDoc;
+      TZEVExtractionOptions options;
+      for (const int32_t page : order) {
+        SCOPED_TRACE(page);
+        const std::u16string text = doc.ExtractPageText(doc.FindPage(page), ptRawText, options);
+        EXPECT_EQ(text, texts[page - 1]);
+      }
+    }
+  }
+}
+
 // What each page-text option sets up in the funnel and the text it takes from it, over
 // the same runs: "ab" and "cd" three points apart, and "ef" right after "cd" in
 // another font and colour.

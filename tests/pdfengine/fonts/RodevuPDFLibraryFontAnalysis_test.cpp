@@ -99,16 +99,59 @@ TEST(FontCollection, FontsAreAnalysedOncePerObjectAndPerDirectDictionary) {
     EXPECT_EQ(fonts.FoundFontData()->FontName, "TimesNewRoman");
   }
   EXPECT_EQ(fonts.FontDataCount(), 4);
+}
 
-  // Something that is no font dictionary still makes a record of the start values.
+// A reference that leads to no font dictionary names no font, as a name the resources
+// lack names none: the font selected before stays, and nothing is analysed. Object 0
+// is no font even where the lookup gives a dictionary for it, and no lookup by number
+// finds the record of a direct dictionary, all of which carry number 0.
+TEST(FontCollection, AReferenceToNoDictionaryNamesNoFont) {
+  FontObjects doc;
+  doc.Obj(0, "<</Type/Font/Subtype/Type1/BaseFont/Symbol>>");
+  doc.Obj(3, "<</Type/Font/Subtype/Type1/BaseFont/Helvetica>>");
+  doc.Obj(5, "<</Type/Font/Subtype/Type1/BaseFont/Courier>>");
   doc.Obj(20, "42");
-  fonts.GetFontData(doc.Ref(20));
+  doc.Obj(21, "3 0 R");
+  doc.Stream(22, "<</Type/Font/Subtype/Type1/BaseFont/Symbol>>", "");
+  TPDFFontCollection fonts;
+  doc.Attach(fonts);
+  fonts.GetFontDataFromDict(doc.Dict("<</Type/Font/Subtype/Type1/BaseFont/Times-Roman>>"));
+  const TPDFFontCollectionData* times = fonts.FoundFontData();
+  ASSERT_NE(times, nullptr);
+  fonts.GetFontData(doc.Ref(5));  // enters the records made so far into the map
+  const TPDFFontCollectionData* courier = fonts.FoundFontData();
+  ASSERT_NE(courier, nullptr);
+  EXPECT_EQ(fonts.FindMapObjNum(0), -1);
+  fonts.FastGetFontData(0);
+  EXPECT_EQ(fonts.FoundFontData(), courier);
+
+  const struct {
+    const char* what;
+    int32_t number;
+  } cases[] = {
+      {"object 0", 0}, {"a number", 20}, {"a reference", 21}, {"a stream", 22}, {"no such object", 40},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const TPDFFontCollectionData* before : {courier, times}) {
+      if (before == courier)
+        fonts.GetFontData(doc.Ref(5));
+      else
+        fonts.GetFontDataFromDict(doc.Dict("<</Type/Font/Subtype/Type1/BaseFont/Times-Roman>>"));
+      fonts.GetFontData(doc.Ref(c.number));
+      EXPECT_EQ(fonts.FoundFontData(), before);
+      fonts.ClearSelection();
+      fonts.GetFontData(doc.Ref(c.number));
+      EXPECT_EQ(fonts.FoundFontData(), nullptr);
+    }
+  }
+  EXPECT_EQ(fonts.FontDataCount(), 2);
+  EXPECT_EQ(fonts.AnalysisCount(), 2);
+  // A font named after them is analysed as ever.
+  fonts.GetFontData(doc.Ref(3));
   ASSERT_NE(fonts.FoundFontData(), nullptr);
   EXPECT_EQ(fonts.FoundFontData()->FontName, "Arial");
-  EXPECT_EQ(fonts.GetWideMap(65), u"");
-  fonts.GetFontData(doc.Ref(21));  // no such object
-  ASSERT_NE(fonts.FoundFontData(), nullptr);
-  EXPECT_EQ(fonts.FoundFontData()->ObjNum, 21);
+  EXPECT_EQ(fonts.FoundFontData()->ObjNum, 3);
 }
 
 // Direct dictionaries are one font when every entry is the same, wherever each copy
