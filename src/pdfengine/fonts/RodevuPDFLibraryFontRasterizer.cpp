@@ -170,13 +170,17 @@ void TPDFFontCollection::GetFontDataFromDict(TPDFDictionary* Dict) {
     FFoundFontData = nullptr;
     return;
   }
-  if (const auto known = FDictionaryAddresses.find(Dict); known != FDictionaryAddresses.end()) {
+  const bool kept = std::find(FKeptStructures.begin(), FKeptStructures.end(), Dict->FOwner) != FKeptStructures.end();
+  auto& addresses = kept ? FKeptAddresses : FDictionaryAddresses;
+  if (const auto known = addresses.find(Dict); known != addresses.end()) {
     FFoundFontData = known->second;
     return;
   }
   std::string key;
   TPDFFontCollectionData* record = nullptr;
-  if (DictionaryKey(*Dict, key)) {
+  const bool keyed = DictionaryKey(*Dict, key);
+  FKeyBytes += static_cast<int64_t>(key.size());
+  if (keyed) {
     const auto known = FDirectDictFonts.find(key);
     if (known != FDirectDictFonts.end()) {
       record = known->second;
@@ -186,12 +190,18 @@ void TPDFFontCollection::GetFontDataFromDict(TPDFDictionary* Dict) {
       FDirectDictFonts.emplace(std::move(key), record);
     }
   } else {
-    // Not to be told apart by its entries: analysed once per page that selects it.
+    // Not to be told apart by its entries: analysed once per page that selects it (once
+    // for good when it is kept).
     record = AnalyseFont(Dict, nullptr);
     if (record) record->ObjNum = 0;
   }
-  FDictionaryAddresses.emplace(Dict, record);
+  addresses.emplace(Dict, record);
   FFoundFontData = record;
+}
+
+void TPDFFontCollection::KeepAddressesOf(const TPDFStructure* Structure) {
+  if (Structure && std::find(FKeptStructures.begin(), FKeptStructures.end(), Structure) == FKeptStructures.end())
+    FKeptStructures.push_back(Structure);
 }
 
 namespace {

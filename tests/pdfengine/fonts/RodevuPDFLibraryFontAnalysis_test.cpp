@@ -194,6 +194,47 @@ TEST(FontCollection, DirectDictionariesOfTheSameEntriesAreOneFont) {
   }
 }
 
+// A direct dictionary owned by a structure the collection was told of keeps its address
+// for the collection's life: selected again on any later page, it is found without its
+// entries being written out again. One of any other structure is known by its address
+// only until its page is done with, then by its entries.
+TEST(FontCollection, DictionariesOfKeptStructuresAreWrittenOutOnce) {
+  const std::string text = "<</Type/Font/Subtype/Type1/BaseFont/Helvetica/Encoding<</Differences[65/Z]>>>>";
+  FontObjects doc;
+  TPDFStructure pageObjects;
+  TPDFFontCollection fonts;
+  doc.Attach(fonts);
+  fonts.KeepAddressesOf(&doc.Structure);
+  const struct {
+    const char* what;
+    TPDFDictionary* dict;
+    bool kept;
+  } cases[] = {
+      {"a kept dictionary", doc.Dict(text), true},
+      {"a page's own dictionary", ToDictionary(pageObjects.Decode(text)), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NE(c.dict, nullptr);
+    const int64_t before = fonts.DictionaryKeyBytes();
+    fonts.GetFontDataFromDict(c.dict);
+    const TPDFFontCollectionData* record = fonts.FoundFontData();
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->Encoding[65], "Z");
+    const int64_t keyBytes = fonts.DictionaryKeyBytes() - before;
+    EXPECT_GT(keyBytes, 0);
+    for (int page = 0; page < 3; ++page) {
+      fonts.ForgetDictionaryAddresses();
+      for (int tf = 0; tf < 2; ++tf) {
+        fonts.GetFontDataFromDict(c.dict);
+        EXPECT_EQ(fonts.FoundFontData(), record);
+      }
+    }
+    EXPECT_EQ(fonts.DictionaryKeyBytes() - before, c.kept ? keyBytes : 4 * keyBytes);
+  }
+  EXPECT_EQ(fonts.AnalysisCount(), 1);
+}
+
 // However many fonts name an embedded program, whatever their encodings and flags, its
 // stream is decoded and the program read once; each font still makes its own record
 // of it (a symbolic TrueType font names its codes as its own).
