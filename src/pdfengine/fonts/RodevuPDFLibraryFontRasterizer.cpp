@@ -149,6 +149,10 @@ void TPDFFontCollection::GetFontData(TPDFIndRef* Ref) {
     FFoundFontData = nullptr;
     return;
   }
+  // A reference that leads to no font dictionary (object 0, a free or missing object,
+  // a number, a stream) names no font, as a name the resources lack names none: the
+  // font selected before stays.
+  if (Ref->ObjNum <= 0 || !ToDictionary(FindObject(Ref))) return;
   TPDFFontCollectionData* record = AnalyseFont(Ref, nullptr);
   if (!record) {
     FRefused.insert(refused, Ref->ObjNum);
@@ -166,13 +170,17 @@ void TPDFFontCollection::GetFontDataFromDict(TPDFDictionary* Dict) {
     FFoundFontData = nullptr;
     return;
   }
-  if (const auto known = FDictionaryAddresses.find(Dict); known != FDictionaryAddresses.end()) {
+  const bool kept = std::find(FKeptStructures.begin(), FKeptStructures.end(), Dict->FOwner) != FKeptStructures.end();
+  auto& addresses = kept ? FKeptAddresses : FDictionaryAddresses;
+  if (const auto known = addresses.find(Dict); known != addresses.end()) {
     FFoundFontData = known->second;
     return;
   }
   std::string key;
   TPDFFontCollectionData* record = nullptr;
-  if (DictionaryKey(*Dict, key)) {
+  const bool keyed = DictionaryKey(*Dict, key);
+  FKeyBytes += static_cast<int64_t>(key.size());
+  if (keyed) {
     const auto known = FDirectDictFonts.find(key);
     if (known != FDirectDictFonts.end()) {
       record = known->second;
@@ -182,12 +190,18 @@ void TPDFFontCollection::GetFontDataFromDict(TPDFDictionary* Dict) {
       FDirectDictFonts.emplace(std::move(key), record);
     }
   } else {
-    // Not to be told apart by its entries: analysed once per page that selects it.
+    // Not to be told apart by its entries: analysed once per page that selects it (once
+    // for good when it is kept).
     record = AnalyseFont(Dict, nullptr);
     if (record) record->ObjNum = 0;
   }
-  FDictionaryAddresses.emplace(Dict, record);
+  addresses.emplace(Dict, record);
   FFoundFontData = record;
+}
+
+void TPDFFontCollection::KeepAddressesOf(const TPDFStructure* Structure) {
+  if (Structure && std::find(FKeptStructures.begin(), FKeptStructures.end(), Structure) == FKeptStructures.end())
+    FKeptStructures.push_back(Structure);
 }
 
 namespace {
@@ -280,8 +294,10 @@ void TPDFFontCollection::FastGetFontData(int32_t ObjNum) {
 }
 
 void TPDFFontCollection::UpdateMapObjNum() {
+  // The records of direct dictionaries carry number 0, which no font object has: a
+  // lookup by number must never find one of them.
   for (; FMapped < FFontData.size(); ++FMapped)
-    FMapIndex.emplace(FFontData[FMapped]->ObjNum, static_cast<int32_t>(FMapped));
+    if (FFontData[FMapped]->ObjNum > 0) FMapIndex.emplace(FFontData[FMapped]->ObjNum, static_cast<int32_t>(FMapped));
 }
 
 int32_t TPDFFontCollection::FindMapObjNum(int32_t ObjNum) const {

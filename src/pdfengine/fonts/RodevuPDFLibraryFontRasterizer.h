@@ -247,16 +247,24 @@ class TPDFFontCollection {
 
   // Selects the font of an indirect reference, analysing it on first use (the object
   // number is the key). FoundFontData() is nullptr for a font that makes no record (a
-  // composite font without one usable descendant).
+  // composite font without one usable descendant). A reference that leads to no
+  // dictionary (object 0, a free or missing object, anything else) names no font and
+  // leaves the selection as it was.
   void GetFontData(TPDFIndRef* Ref);
   // Selects the font of a direct font dictionary. Dictionaries of the same entries
   // (references compared by their numbers) are one font, analysed once per collection:
   // a page's copy of a font goes with its page, while its entries can be met again on
-  // any page. The dictionary's address is remembered too, until
-  // ForgetDictionaryAddresses, so that every later Tf of it is a lookup by address.
+  // any page. The dictionary's address is remembered too, so that every later Tf of it
+  // is a lookup by address: for the collection's life when a structure the collection
+  // was told of (KeepAddressesOf) owns the dictionary, else until
+  // ForgetDictionaryAddresses.
   void GetFontDataFromDict(TPDFDictionary* Dict);
-  // The direct dictionaries selected so far may go (their page is done with): the next
-  // selection of a dictionary finds its font by its entries.
+  // The objects of Structure outlive the collection, and none of them changes while it
+  // lives: a direct font dictionary among them is known by its address, and written
+  // out as a key once however many pages select it.
+  void KeepAddressesOf(const TPDFStructure* Structure);
+  // The direct dictionaries selected so far that no such structure owns may go (their
+  // page is done with): the next selection of one finds its font by its entries.
   void ForgetDictionaryAddresses() { FDictionaryAddresses.clear(); }
   // Selects the record of an object number already analysed; unchanged when none.
   void FastGetFontData(int32_t ObjNum);
@@ -271,6 +279,8 @@ class TPDFFontCollection {
   int64_t FontsCompared() const { return FFontsCompared; }
   // How many embedded programs were read from their streams.
   int64_t ProgramReadCount() const { return FProgramReads; }
+  // The bytes written so far for the keys of direct dictionaries.
+  int64_t DictionaryKeyBytes() const { return FKeyBytes; }
 
   // ---- Embedded programs ----
 
@@ -432,6 +442,11 @@ class TPDFFontCollection {
   // The same records by the address of a dictionary selected since the last
   // ForgetDictionaryAddresses.
   std::unordered_map<const TPDFDictionary*, TPDFFontCollectionData*> FDictionaryAddresses;
+  // The structures told of by KeepAddressesOf, and the records by the address of each
+  // dictionary of theirs selected so far.
+  std::vector<const TPDFStructure*> FKeptStructures;
+  std::unordered_map<const TPDFDictionary*, TPDFFontCollectionData*> FKeptAddresses;
+  int64_t FKeyBytes = 0;
   int64_t FAnalyses = 0;
   // Programs read, by object number and reading; a read that raised keeps its exception.
   struct TReadProgram {

@@ -895,6 +895,129 @@ TEST(DocumentContents, DirectFontsOfTheSameEntriesAreAnalysedOnceAndTheirProgram
   EXPECT_EQ(programReads, 1);
 }
 
+// Where a font given as a dictionary of its own stands.
+enum class TFontPlace {
+  Form,               // the resources of a form every page draws
+  Inherited,          // the resources of the page-tree node, which the pages inherit
+  ResourcesObject,    // a resource dictionary of its own, which every page names
+  PagesOwnResources,  // each page's own resources, a copy a page
+};
+
+// Pages pages showing "ABC" in Helvetica given as a direct dictionary, with widths for
+// the printable codes and Differences that show the code of "A" as "Z", standing where
+// Place says: catalogue 1, page-tree node 2, the form 3 or resources 4, then the
+// pages from 10 with their contents.
+std::string DirectFontPages(int Pages, TFontPlace Place) {
+  std::string widths;
+  for (int c = 32; c <= 126; ++c) widths += "600 ";
+  const std::string fonts = "<< /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica /FirstChar 32 /LastChar 126 "
+                            "/Widths [" + widths + "] /Encoding << /Differences [65 /Z] >> >> >>";
+  const std::string text = "BT /F1 12 Tf 72 700 Td (ABC) Tj /F1 10 Tf 0 -20 Td (ABC) Tj ET";
+  TestPdf pdf;
+  std::string kids;
+  for (int p = 0; p < Pages; ++p) kids += std::to_string(10 + 2 * p) + " 0 R ";
+  pdf.Obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  pdf.Obj(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(Pages) + " /MediaBox [0 0 612 792] " +
+                 (Place == TFontPlace::Inherited ? "/Resources << /Font " + fonts + " >>" : "") + " >>");
+  pdf.Obj(3, StreamBody("/Type /XObject /Subtype /Form /BBox [0 0 612 792] /Resources << /Font " + fonts + " >>", text));
+  pdf.Obj(4, "<< /Font " + fonts + " >>");
+  for (int p = 0; p < Pages; ++p) {
+    std::string resources;
+    if (Place == TFontPlace::Form) resources = "/Resources << /XObject << /X 3 0 R >> >>";
+    if (Place == TFontPlace::ResourcesObject) resources = "/Resources 4 0 R";
+    if (Place == TFontPlace::PagesOwnResources) resources = "/Resources << /Font " + fonts + " >>";
+    pdf.Obj(10 + 2 * p, "<< /Type /Page /Parent 2 0 R /Contents " + std::to_string(11 + 2 * p) + " 0 R " + resources +
+                            " >>");
+    pdf.Obj(11 + 2 * p, StreamBody("", Place == TFontPlace::Form ? "/X Do" : text));
+  }
+  return pdf.Classic();
+}
+
+// A font given as a dictionary inside an object the document keeps (a form drawn on
+// every page, resources inherited from the tree or named by every page) is written out
+// as a key once for the document, however many pages select it: the work stays that of
+// the file. A page's own copy goes with its page and is written out once for it.
+TEST(DocumentContents, ADirectFontInAKeptObjectIsWrittenOutOnceForAllPages) {
+  const struct {
+    const char* what;
+    TFontPlace place;
+    bool kept;
+  } cases[] = {
+      {"a form on every page", TFontPlace::Form, true},
+      {"inherited resources", TFontPlace::Inherited, true},
+      {"a resource object", TFontPlace::ResourcesObject, true},
+      {"each page's own resources", TFontPlace::PagesOwnResources, false},
+  };
+  constexpr int kFew = 6;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    int64_t keyBytes[2] = {0, 0};
+    for (const int pages : {kFew, 4 * kFew}) {
+      SCOPED_TRACE(pages);
+      TZEVMemoryStream stream(DirectFontPages(pages, c.place));
+      TRevuzIZOLink link(stream, u"");
+      ASSERT_TRUE(link.FOkay);
+      TRevuzIZODocument& doc = *link.FDoc;
+      TZEVExtractionOptions options;
+      for (int32_t page = 1; page <= pages; ++page) {
+        const std::u16string text = doc.ExtractPageText(doc.FindPage(page), ptTextBlocks, options);
+        ASSERT_NE(text.find(u"ZBC"), std::u16string::npos) << page;
+        ASSERT_EQ(text.find(u"ABC"), std::u16string::npos) << page;
+      }
+      EXPECT_EQ(doc.Fonts().AnalysisCount(), 1);
+      keyBytes[pages == kFew ? 0 : 1] = doc.Fonts().DictionaryKeyBytes();
+    }
+    EXPECT_GT(keyBytes[0], 0);
+    EXPECT_EQ(keyBytes[1], c.kept ? keyBytes[0] : 4 * keyBytes[0]);
+  }
+}
+
+// A font resource that names object 0, a free or missing object, or something that is
+// no dictionary names no font, as a name the resources lack names none: the text after
+// it shows in the font selected before it, never under the analysis of another font
+// (the records of direct dictionaries all carry number 0), on the page that gave a
+// direct dictionary its record and on a later one.
+TEST(DocumentContents, AFontReferenceToNoDictionaryIsAMissingFont) {
+  const struct {
+    const char* what;
+    const char* reference;
+  } cases[] = {
+      {"object 0", "0 0 R"},     {"a free object", "7 0 R"}, {"a missing object", "99 0 R"},
+      {"a number", "5 0 R"},     {"a stream", "6 0 R"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string fonts =
+        "/F2 3 0 R /F3 " + std::string(c.reference);
+    TestPdf pdf;
+    pdf.Obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.Obj(2, "<< /Type /Pages /Kids [10 0 R 12 0 R] /Count 2 /MediaBox [0 0 612 792] >>");
+    pdf.Obj(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+    pdf.Obj(5, "42");
+    pdf.Obj(6, StreamBody("", "BT ET"));
+    pdf.Free(7);
+    pdf.Obj(10, "<< /Type /Page /Parent 2 0 R /Contents 11 0 R /Resources << /Font << /F1 << /Type /Font /Subtype "
+                "/Type1 /BaseFont /Helvetica /Encoding << /Differences [65 /Z] >> >> " + fonts + " >> >> >>");
+    pdf.Obj(11, StreamBody("", "BT /F1 12 Tf 72 700 Td (A) Tj /F2 12 Tf 0 -20 Td (B) Tj /F3 12 Tf 0 -20 Td (AAA) Tj ET"));
+    pdf.Obj(12, "<< /Type /Page /Parent 2 0 R /Contents 13 0 R /Resources << /Font << " + fonts + " >> >> >>");
+    pdf.Obj(13, StreamBody("", "BT /F2 12 Tf 72 700 Td (B) Tj /F3 12 Tf 0 -20 Td (AAA) Tj ET"));
+    const std::string file = pdf.Classic();
+    const std::u16string texts[] = {u"Z\r\nB\r\nAAA\r\n", u"B\r\nAAA\r\n"};
+    for (const std::vector<int32_t>& order : std::vector<std::vector<int32_t>>{{1, 2}, {2}}) {
+      TZEVMemoryStream stream(file);
+      TRevuzIZOLink link(stream, u"");
+      ASSERT_TRUE(link.FOkay);
+      TRevuzIZODocument& doc = *link.FDoc;
+      TZEVExtractionOptions options;
+      for (const int32_t page : order) {
+        SCOPED_TRACE(page);
+        const std::u16string text = doc.ExtractPageText(doc.FindPage(page), ptRawText, options);
+        EXPECT_EQ(text, texts[page - 1]);
+      }
+    }
+  }
+}
+
 // What each page-text option sets up in the funnel and the text it takes from it, over
 // the same runs: "ab" and "cd" three points apart, and "ef" right after "cd" in
 // another font and colour.
