@@ -253,49 +253,89 @@ TEST(TextFunnelAddText, RulesHoldOnACrowdedBaseline) {
   }
 }
 
+// Blocks that all end at one point, more than a run weighs one by one: a run that every
+// one of them takes, as its continuation or as its next word, joins the first.
+TEST(TextFunnelAddText, RunThatEveryBlockTakesJoinsTheFirstPastTheSwitch) {
+  const CrowdedCase cases[] = {
+      {"continuation", {{.text = "cd", .x = 110}}, {"abcd", "ab"}},
+      {"next word", {{.text = "cd", .x = 113}}, {"ab cd", "ab"}},
+  };
+  for (const CrowdedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TPDFTextFunnel funnel;
+    for (int k = 0; k < 200; ++k) {
+      funnel.SetNextMatch(false);
+      Add(funnel, {.text = "ab"});
+    }
+    Add(funnel, c.runs[0]);
+    const Strings texts = Texts(funnel);
+    ASSERT_EQ(texts.size(), 200u);
+    EXPECT_EQ(Strings(texts.begin(), texts.begin() + 2), c.texts);
+  }
+}
+
 // Past the switch to the trees, runs that join move blocks' ends past their
 // neighbours' ends, a point up or down and back inside their blocks: the blocks come
-// out as they do where each stretch of the baseline is read on a page of its own, whose
-// few blocks are weighed one by one. The stretches lie too far apart for a run of one to
-// reach a block of another, so only the way the blocks are found differs: 160 first
-// blocks on one baseline against 40 (and at most 100 with those the runs make).
+// out as they do where each stretch is read on a page of its own, whose few blocks are
+// weighed one by one. The stretches lie too far apart for a run of one to reach a block
+// of another (1,000 points along the line, or 10 points across it), so only the way the
+// blocks are found differs: a stretch holds 40 first blocks and at most 100 with those
+// its runs make, the crowded page 160 on one baseline, or a crowd of blocks far along a
+// baseline that stretches lie beside.
+struct StretchLayout {
+  const char* name;
+  std::vector<TPDFDoublePoint> stretches;  // where each one's first blocks start
+  int crowd;  // blocks at 500 high, far to the left, that never join
+};
+
 TEST(TextFunnelAddText, CrowdedBaselineJoinsAsAPageOfFewBlocks) {
-  constexpr int kStretches = 4, kFirst = 40, kRuns = 60;
-  const auto first = [](int s, int k) {
-    return TestRun{.text = "a", .x = 1000.0 * s + 2 * k, .size = 1, .advance = 0.5};
+  const StretchLayout layouts[] = {
+      {"along one baseline", {{0, 500}, {1000, 500}, {2000, 500}, {3000, 500}}, 0},
+      {"10 points above and below a crowded baseline", {{0, 510}, {0, 490}, {1000, 500}, {1000, 520}}, 200},
   };
-  // Runs of 1 to 6 characters starting on the half points of the stretch, mostly on the
-  // baseline, some a point or half a point off it, some in another colour.
-  uint32_t seed = 12345;
-  const auto next = [&seed](uint32_t n) {
-    seed = seed * 1103515245u + 12345u;
-    return (seed >> 16) % n;
-  };
-  std::vector<TestRun> runs[kStretches];
-  for (int r = 0; r < kRuns; ++r)
-    for (int s = 0; s < kStretches; ++s) {
-      const double ys[] = {500, 500, 500, 501, 499, 500.5};
-      runs[s].push_back({.text = std::string(1 + next(6), static_cast<char>('b' + r % 24)),
-                         .x = 1000.0 * s + 0.5 * next(4 * kFirst + 8),
-                         .y = ys[next(6)],
-                         .size = 1,
-                         .advance = 0.5,
-                         .color = next(5) == 0 ? kRed : kBlack});
+  constexpr int kFirst = 40, kRuns = 60;
+  for (const StretchLayout& layout : layouts) {
+    SCOPED_TRACE(layout.name);
+    const size_t count = layout.stretches.size();
+    const auto first = [&](size_t s, int k) {
+      const TPDFDoublePoint at = layout.stretches[s];
+      return TestRun{.text = "a", .x = at.X + 2 * k, .y = at.Y, .size = 1, .advance = 0.5};
+    };
+    // Runs of 1 to 6 characters starting on the half points of the stretch, mostly on
+    // its baseline, some a point or half a point off it, some in another colour.
+    uint32_t seed = 12345;
+    const auto next = [&seed](uint32_t n) {
+      seed = seed * 1103515245u + 12345u;
+      return (seed >> 16) % n;
+    };
+    std::vector<std::vector<TestRun>> runs(count);
+    for (int r = 0; r < kRuns; ++r)
+      for (size_t s = 0; s < count; ++s) {
+        const double dy[] = {0, 0, 0, 1, -1, 0.5};
+        runs[s].push_back({.text = std::string(1 + next(6), static_cast<char>('b' + r % 24)),
+                           .x = layout.stretches[s].X + 0.5 * next(4 * kFirst + 8),
+                           .y = layout.stretches[s].Y + dy[next(6)],
+                           .size = 1,
+                           .advance = 0.5,
+                           .color = next(5) == 0 ? kRed : kBlack});
+      }
+    TPDFTextFunnel crowded;
+    for (int k = 0; k < layout.crowd; ++k) Add(crowded, {.text = "a", .x = -10000.0 + 3 * k, .size = 1, .advance = 0.5});
+    for (size_t s = 0; s < count; ++s)
+      for (int k = 0; k < kFirst; ++k) Add(crowded, first(s, k));
+    for (int r = 0; r < kRuns; ++r)
+      for (size_t s = 0; s < count; ++s) Add(crowded, runs[s][r]);
+    for (size_t s = 0; s < count; ++s) {
+      SCOPED_TRACE(s);
+      TPDFTextFunnel alone;
+      for (int k = 0; k < kFirst; ++k) Add(alone, first(s, k));
+      for (const TestRun& run : runs[s]) Add(alone, run);
+      Strings texts;
+      for (const TPDFTextFunnelBlock& block : crowded.Blocks())
+        if (std::fabs(block.P1.X - layout.stretches[s].X) < 500 && std::fabs(block.P1.Y - layout.stretches[s].Y) < 5)
+          texts.push_back(Narrow(block.Text));
+      EXPECT_EQ(texts, Texts(alone));
     }
-  TPDFTextFunnel crowded;
-  for (int s = 0; s < kStretches; ++s)
-    for (int k = 0; k < kFirst; ++k) Add(crowded, first(s, k));
-  for (int r = 0; r < kRuns; ++r)
-    for (int s = 0; s < kStretches; ++s) Add(crowded, runs[s][r]);
-  for (int s = 0; s < kStretches; ++s) {
-    SCOPED_TRACE(s);
-    TPDFTextFunnel alone;
-    for (int k = 0; k < kFirst; ++k) Add(alone, first(s, k));
-    for (const TestRun& run : runs[s]) Add(alone, run);
-    Strings texts;
-    for (const TPDFTextFunnelBlock& block : crowded.Blocks())
-      if (std::fabs(block.P1.X - 1000.0 * s) < 500) texts.push_back(Narrow(block.Text));
-    EXPECT_EQ(texts, Texts(alone));
   }
 }
 
