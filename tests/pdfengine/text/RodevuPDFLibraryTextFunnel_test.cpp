@@ -274,6 +274,36 @@ TEST(TextFunnelAddText, RunThatEveryBlockTakesJoinsTheFirstPastTheSwitch) {
   }
 }
 
+// A block whose end a run moves out of its place in the trees leaves an entry with two
+// subtrees there, which takes over the block after it; a later run that every block
+// still below that entry takes joins the first of those, not the block that moved.
+// Blocks of another font crowd the baseline, so that the blocks below go by the trees,
+// made in an order that puts "mm" over "ll" and "pp", "pp" over "ss" and "rr": taking
+// "ss" out from below "pp" leaves "pp" as it was.
+TEST(TextFunnelAddText, BlockMovedOutOfAnEntryWithTwoSubtreesIsNotFoundThere) {
+  TPDFTextFunnel funnel;
+  constexpr int kCrowd = 150;
+  for (int k = 0; k < kCrowd; ++k) {
+    funnel.SetNextMatch(false);
+    Add(funnel, {.text = "a", .x = -10000.0 + 3 * k, .y = 501, .size = 1, .advance = 0.5, .font = "F2"});
+  }
+  const std::pair<const char*, double> blocks[] = {{"tt", 990}, {"mm", 90}, {"uu", 1990}, {"rr", 100},
+                                                   {"ll", 85},  {"vv", 2990}, {"ss", 95},  {"pp", 95}};
+  for (const auto& [text, x] : blocks) {
+    funnel.SetNextMatch(false);
+    Add(funnel, {.text = text, .x = x, .y = 501});
+  }
+  // The next word of "mm" (the first of the blocks it reaches), 1.5 points up, above
+  // every other end.
+  Add(funnel, {.text = "c", .x = 101, .y = 502.5, .advance = 50});
+  // A continuation of "ll", "ss", "pp" and "rr" (a tenth of 100 points reaches them all),
+  // far from where "mm" ends now.
+  Add(funnel, {.text = "z", .x = 102, .y = 501, .size = 100, .advance = 10});
+  const Strings texts = Texts(funnel);
+  EXPECT_EQ(Strings(texts.begin() + kCrowd, texts.end()),
+            (Strings{"tt", "mm c", "uu", "rrz", "ll", "vv", "ss", "pp"}));
+}
+
 // Past the switch to the trees, runs that join move blocks' ends past their
 // neighbours' ends, a point up or down and back inside their blocks: the blocks come
 // out as they do where each stretch is read on a page of its own, whose few blocks are
