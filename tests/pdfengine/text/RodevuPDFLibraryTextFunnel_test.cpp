@@ -159,8 +159,9 @@ TEST(TextFunnelAddText, SearchLooksOnlyNearTheRunsBaseline) {
 
 // Runs of one baseline that never join: each later run finds its place among the blocks
 // by a search, so the candidates compared per run grow with the logarithm of the blocks,
-// wherever the blocks stand and whatever their keys. The runs are single characters of
-// a 1-point font (an advance of 0.556), as pages written to break a reader show them.
+// wherever the blocks stand and whatever their keys. The runs are single characters,
+// mostly of a 1-point font (an advance of 0.556), as pages written to break a reader
+// show them.
 struct BaselineShape {
   const char* name;
   bool splitWords;
@@ -191,6 +192,18 @@ TEST(TextFunnelAddText, CandidatesComparedGrowWithTheLogarithmOfTheBlocks) {
          const TPDFTextColor colors[] = {kBlack, kRed, kBlue};
          return TestRun{.text = "a", .x = 100, .y = 100, .size = 1, .advance = 0.556, .color = colors[k % 3]};
        }},
+      // Baselines a hair apart, in a 10-point font: a line of runs 10 points apart, 5
+      // wide, drawn again and again across the page, each baseline moved by up to 0.001
+      // point as rounding writes it ...
+      {"baselines jittered by up to 0.001 point", false, 0.2,
+       [](int k, int) {
+         return TestRun{.text = "a", .x = 10 + 10.0 * (k % 59), .y = 700 + 1e-6 * ((k * 7919L) % 1001)};
+       }},
+      // ... or in columns 30 points apart, each run 0.0001 point above the one before.
+      {"a staircase in 19 columns", false, 0.2,
+       [](int k, int) { return TestRun{.text = "a", .x = 10 + 30.0 * (k % 19), .y = 700 + 0.0001 * k}; }},
+      {"a staircase in 3 columns", false, 0.2,
+       [](int k, int) { return TestRun{.text = "a", .x = 10 + 30.0 * (k % 3), .y = 700 + 0.0001 * k}; }},
   };
   for (const BaselineShape& shape : shapes) {
     SCOPED_TRACE(shape.name);
@@ -304,35 +317,63 @@ TEST(TextFunnelAddText, BlockMovedOutOfAnEntryWithTwoSubtreesIsNotFoundThere) {
             (Strings{"tt", "mm c", "uu", "rrz", "ll", "vv", "ss", "pp"}));
 }
 
+// Past the switch to the trees, words that follow each other up or down the page, each
+// 1.5 points above or below the one before, make one block, whose end is found
+// however far it went from the crowd's baseline.
+TEST(TextFunnelAddText, WordsClimbingFromACrowdedBaselineJoinPastTheSwitch) {
+  for (const double step : {1.5, -1.5}) {
+    SCOPED_TRACE(step);
+    TPDFTextFunnel funnel;
+    // Ends of the crowd on either side of the words' ends along the line.
+    for (int k = 0; k < 200; ++k) Add(funnel, {.text = "a", .x = step * (100000.0 + 3 * k), .size = 1, .advance = 0.5});
+    for (int k = 0; k < 20; ++k) Add(funnel, {.text = "w", .x = 1000.0 + 6 * k, .y = 500 + step * k});
+    std::string words = "w";
+    for (int k = 1; k < 20; ++k) words += " w";
+    EXPECT_EQ(Texts(funnel).back(), words);
+  }
+}
+
 // Past the switch to the trees, runs that join move blocks' ends past their
-// neighbours' ends, a point up or down and back inside their blocks: the blocks come
-// out as they do where each stretch is read on a page of its own, whose few blocks are
-// weighed one by one. The stretches lie too far apart for a run of one to reach a block
-// of another (1,000 points along the line, or 10 points across it), so only the way the
-// blocks are found differs: a stretch holds 40 first blocks and at most 100 with those
-// its runs make, the crowded page 160 on one baseline, or a crowd of blocks far along a
-// baseline that stretches lie beside.
+// neighbours' ends, up or down and back inside their blocks: the blocks come out as they
+// do where each stretch is read on a page of its own, whose few blocks are weighed one
+// by one. The stretches lie too far apart for a run of one to reach a block of another
+// (1,000 points along the line for each point of font size, or 10 points across it), so
+// only the way the blocks are found differs: a stretch holds 40 first blocks and at most
+// 100 with those its runs make, the crowded page 160 on one baseline, or a crowd of
+// blocks far along a baseline that stretches lie beside.
 struct StretchLayout {
   const char* name;
   std::vector<TPDFDoublePoint> stretches;  // where each one's first blocks start
-  int crowd;  // blocks at 500 high, far to the left, that never join
+  int crowd;           // blocks at 500 high, far to the left, that never join
+  double crowdJitter;  // their heights spread up to this far
+  double size;         // of the stretches' font, their advances and steps along the line
+  double rise;         // of the runs that leave the baseline, at most
 };
 
 TEST(TextFunnelAddText, CrowdedBaselineJoinsAsAPageOfFewBlocks) {
   const StretchLayout layouts[] = {
-      {"along one baseline", {{0, 500}, {1000, 500}, {2000, 500}, {3000, 500}}, 0},
-      {"10 points above and below a crowded baseline", {{0, 510}, {0, 490}, {1000, 500}, {1000, 520}}, 200},
+      {"along one baseline", {{0, 500}, {1000, 500}, {2000, 500}, {3000, 500}}, 0, 0, 1, 1},
+      {"10 points above and below a crowded baseline",
+       {{0, 510}, {0, 490}, {1000, 500}, {1000, 520}}, 200, 0, 1, 1},
+      // Ends a hair apart in height, crowding one band or two.
+      {"on baselines a hair apart beside a crowd of them",
+       {{0, 500}, {1000, 500.0005}, {2000, 499.9995}, {3000, 501.9999}}, 200, 0.001, 1, 1},
+      {"rising a hair from run to run", {{0, 500}, {1000, 501.998}, {2000, 499}}, 200, 0, 1, 0.0001},
+      // A tenth of 40 points reaches 3 points up or down, across bands of heights.
+      {"in a 40-point font", {{0, 500}, {40000, 501}, {80000, 499.5}}, 200, 0.001, 40, 3},
   };
   constexpr int kFirst = 40, kRuns = 60;
   for (const StretchLayout& layout : layouts) {
     SCOPED_TRACE(layout.name);
     const size_t count = layout.stretches.size();
+    const double size = layout.size;
     const auto first = [&](size_t s, int k) {
       const TPDFDoublePoint at = layout.stretches[s];
-      return TestRun{.text = "a", .x = at.X + 2 * k, .y = at.Y, .size = 1, .advance = 0.5};
+      return TestRun{.text = "a", .x = at.X + 2 * size * k, .y = at.Y, .size = size, .advance = 0.5 * size};
     };
-    // Runs of 1 to 6 characters starting on the half points of the stretch, mostly on
-    // its baseline, some a point or half a point off it, some in another colour.
+    // Runs of 1 to 6 characters starting on the half steps of the stretch, mostly on
+    // its baseline, some up to the rise or half of it off it, some in another colour.
+    // Where the rise is a hair, each run leaves the baseline a hair further.
     uint32_t seed = 12345;
     const auto next = [&seed](uint32_t n) {
       seed = seed * 1103515245u + 12345u;
@@ -342,15 +383,21 @@ TEST(TextFunnelAddText, CrowdedBaselineJoinsAsAPageOfFewBlocks) {
     for (int r = 0; r < kRuns; ++r)
       for (size_t s = 0; s < count; ++s) {
         const double dy[] = {0, 0, 0, 1, -1, 0.5};
+        const double off = layout.rise * (layout.rise < 0.01 ? r : dy[next(6)]);
         runs[s].push_back({.text = std::string(1 + next(6), static_cast<char>('b' + r % 24)),
-                           .x = layout.stretches[s].X + 0.5 * next(4 * kFirst + 8),
-                           .y = layout.stretches[s].Y + dy[next(6)],
-                           .size = 1,
-                           .advance = 0.5,
+                           .x = layout.stretches[s].X + 0.5 * size * next(4 * kFirst + 8),
+                           .y = layout.stretches[s].Y + off,
+                           .size = size,
+                           .advance = 0.5 * size,
                            .color = next(5) == 0 ? kRed : kBlack});
       }
     TPDFTextFunnel crowded;
-    for (int k = 0; k < layout.crowd; ++k) Add(crowded, {.text = "a", .x = -10000.0 + 3 * k, .size = 1, .advance = 0.5});
+    for (int k = 0; k < layout.crowd; ++k)
+      Add(crowded, {.text = "a",
+                    .x = -100000.0 + 3 * k,
+                    .y = 500 + layout.crowdJitter * ((k * 7919) % 1001) / 1000,
+                    .size = 1,
+                    .advance = 0.5});
     for (size_t s = 0; s < count; ++s)
       for (int k = 0; k < kFirst; ++k) Add(crowded, first(s, k));
     for (int r = 0; r < kRuns; ++r)
@@ -361,8 +408,9 @@ TEST(TextFunnelAddText, CrowdedBaselineJoinsAsAPageOfFewBlocks) {
       for (int k = 0; k < kFirst; ++k) Add(alone, first(s, k));
       for (const TestRun& run : runs[s]) Add(alone, run);
       Strings texts;
+      const TPDFDoublePoint at = layout.stretches[s];
       for (const TPDFTextFunnelBlock& block : crowded.Blocks())
-        if (std::fabs(block.P1.X - layout.stretches[s].X) < 500 && std::fabs(block.P1.Y - layout.stretches[s].Y) < 5)
+        if (std::fabs(block.P1.X - at.X) < 500 * size && std::fabs(block.P1.Y - at.Y) < 5)
           texts.push_back(Narrow(block.Text));
       EXPECT_EQ(texts, Texts(alone));
     }
