@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <string>
 #include <vector>
@@ -414,6 +415,82 @@ TEST(TextFunnelAddText, CrowdedBaselineJoinsAsAPageOfFewBlocks) {
           texts.push_back(Narrow(block.Text));
       EXPECT_EQ(texts, Texts(alone));
     }
+  }
+}
+
+// Pages of random runs, read once as they are and once after 200 blocks that no run can
+// join (another colour, or another font where colours do not count) crowd their
+// baseline, which sends every later search through the trees: runs of several sizes on
+// heights a hair or a few points apart, now and then climbing, under other matrices,
+// some at an infinite or NaN place or size, with the options that change which keys and
+// distances count. The blocks come out the same, to the bit.
+TEST(TextFunnelAddText, RandomPagesJoinAlikeThroughTheTrees) {
+  uint32_t seed = 1;
+  const auto next = [&seed](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  const auto describe = [](const TPDFTextFunnelBlock& Block) {
+    std::string s = Narrow(Block.Text);
+    char number[40];
+    for (const double v : Block.DXoffsets) {
+      std::snprintf(number, sizeof number, " %a", v);
+      s += number;
+    }
+    std::snprintf(number, sizeof number, " %a %a", Block.P2.X, Block.P2.Y);
+    return s + number;
+  };
+  const double inf = std::numeric_limits<double>::infinity();
+  const double odd[] = {inf, -inf, std::numeric_limits<double>::quiet_NaN(), 1e300, -0.0};
+  const double sizes[] = {1, 1, 4, 10, 10, 40};
+  const double dys[] = {0, 0, 0, 0.0001, -0.0001, 0.5, -0.5, 1, -1, 1.5, -1.5, 1.99, -1.99, 2, -2, 3, -3, 0.999999, 4.5};
+  const TPDFXForm mats[] = {{}, {}, {}, {1, 0, 0, 1, 0.5, -0.25}, {2, 0, 0, 2, 0, 0}, {0, 1, -1, 0, 560, -100},
+                            {1, 0.01, 0, 1, 0, 0}};
+  const TPDFTextColor green{"#00FF00", {0, 1, 0}};
+  for (int page = 0; page < 250; ++page) {
+    SCOPED_TRACE(page);
+    const double base = 500 + (next(3) == 0 ? 0 : next(2) ? 1.9999 : 0.0003 * next(10));
+    const double wordGap = next(2) != 0 ? 0.2 : 0.7;
+    const bool splitWords = next(4) == 0, ignoreColor = next(4) == 0;
+    const bool ignoreFont = !ignoreColor && next(4) == 0, ignoreBlocks = next(4) == 0;
+    TPDFTextFunnel plain, crowded;
+    for (TPDFTextFunnel* funnel : {&plain, &crowded}) {
+      funnel->SetWordGap(wordGap);
+      funnel->SetSplitWords(splitWords);
+      funnel->SetIgnoreColor(ignoreColor);
+      funnel->SetIgnoreFont(ignoreFont);
+      funnel->SetIgnoreBlocks(ignoreBlocks);
+    }
+    for (int k = 0; k < 200; ++k) {
+      crowded.SetNextMatch(false);
+      Add(crowded, {.text = "q", .x = 30, .y = base + 0.00001 * k, .font = ignoreColor ? "FQ" : "F1", .color = green});
+    }
+    double climb = 0;
+    for (int k = 20 + next(100); k > 0; --k) {
+      const double size = sizes[next(6)];
+      if (next(8) == 0) climb += dys[next(19)];
+      TestRun run{.text = std::string(1 + next(4), static_cast<char>('a' + k % 26)),
+                  .x = 0.25 * next(240),
+                  .y = base + climb + dys[next(19)],
+                  .size = size,
+                  .advance = next(3) != 0 ? 0.5 * size : 0.125 * next(20),
+                  .font = next(10) == 0 ? "F2" : "F1",
+                  .color = next(6) == 0 ? kRed : kBlack,
+                  .mat = mats[next(7)]};
+      if (next(40) == 0) run.x = odd[next(5)];
+      if (next(40) == 0) run.y = odd[next(5)];
+      if (next(40) == 0) run.size = odd[next(5)];
+      const bool apart = next(6) == 0;
+      for (TPDFTextFunnel* funnel : {&plain, &crowded}) {
+        if (apart) funnel->SetNextMatch(false);
+        Add(*funnel, run);
+      }
+    }
+    Strings expected, found;
+    for (const TPDFTextFunnelBlock& block : plain.Blocks()) expected.push_back(describe(block));
+    for (const TPDFTextFunnelBlock& block : crowded.Blocks())
+      if (block.Color != green.HexColor) found.push_back(describe(block));
+    ASSERT_EQ(found, expected);
   }
 }
 
