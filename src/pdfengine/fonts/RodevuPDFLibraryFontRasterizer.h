@@ -438,6 +438,12 @@ class TPDFFontCollection {
   TPDFFontCollectionData* FFoundFontData = nullptr;
   // Names of temporary font files to delete with the collection (nothing adds any).
   TVerorEDAStringList ResourceList;
+  // The interpreter's indexes of the font resource dictionaries that kept structures own
+  // (the first entry of each name), each made at the dictionary's first search of a
+  // page and kept, as the dictionary is, for the collection's life: every page that
+  // shares the dictionary (inherited from the page tree, a resource object, the
+  // resources of a form drawn on every page) finds its names without indexing it again.
+  std::unordered_map<const TPDFDictionary*, std::unordered_map<std::string_view, TPDFObject*>> FKeptFontIndexes;
 
  private:
   // What the analysis of a font gave: its record (nullptr: none), or the exception it

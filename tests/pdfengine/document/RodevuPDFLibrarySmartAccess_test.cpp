@@ -1033,6 +1033,63 @@ TEST(DocumentContents, AFontWhoseAnalysisRaisesIsAnalysedOnceForAllPages) {
   }
 }
 
+// A font dictionary of more names than the interpreter remembers by themselves is
+// indexed by name once for all the pages that share it (inherited from the page tree,
+// a resource object, the resources of a form every page draws): more pages cost only
+// their own selections. A page's own copy is indexed for its page.
+TEST(DocumentContents, ASharedFontDictionaryIsIndexedOnceForAllPages) {
+  constexpr int kNames = 400;
+  std::string fonts = "<<";
+  for (int i = 0; i < kNames; ++i) fonts += " /N" + std::to_string(i) + (i % 2 ? " 6 0 R" : " 5 0 R");
+  fonts += " >>";
+  const std::vector<std::string> objects = {
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Courier /Encoding /WinAnsiEncoding >>"};
+  const struct {
+    const char* what;
+    TFontPlace place;
+    bool shared;
+  } cases[] = {
+      {"a form on every page", TFontPlace::Form, true},
+      {"inherited resources", TFontPlace::Inherited, true},
+      {"a resource object", TFontPlace::ResourcesObject, true},
+      {"each page's own resources", TFontPlace::PagesOwnResources, false},
+  };
+  constexpr int kFew = 6;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    int64_t compared[2] = {0, 0};
+    for (const int pages : {kFew, 4 * kFew}) {
+      SCOPED_TRACE(pages);
+      TZEVMemoryStream stream(FontPages(pages, c.place, fonts,
+                                        "BT /N7 12 Tf 72 700 Td (A) Tj /N300 12 Tf 0 -20 Td (B) Tj /N7 12 Tf "
+                                        "0 -20 Td (C) Tj ET",
+                                        objects));
+      TRevuzIZOLink link(stream, u"");
+      ASSERT_TRUE(link.FOkay);
+      TRevuzIZODocument& doc = *link.FDoc;
+      TZEVExtractionOptions options;
+      for (int32_t page = 1; page <= pages; ++page) {
+        const std::unique_ptr<TPDFTextList> list = doc.GetPageTextList(doc.FindPage(page), ptTextBlocks, options);
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->TextCount(), 3) << page;
+        EXPECT_EQ(list->TextFontName(1), "CourierNew") << page;
+        EXPECT_EQ(list->TextFontName(2), "Arial") << page;
+        EXPECT_EQ(list->TextFontName(3), "CourierNew") << page;
+      }
+      compared[pages == kFew ? 0 : 1] = doc.FontNamesCompared();
+    }
+    // The pages read beyond the first few: each of their three selections compares the
+    // names its page selected before (at most 32) and looks into an index once; a page
+    // that indexes the dictionary again enters all its names.
+    const int64_t more = compared[1] - compared[0];
+    if (c.shared)
+      EXPECT_LE(more, 3 * kFew * 3 * (32 + 1));
+    else
+      EXPECT_GE(more, 3 * kFew * kNames);
+  }
+}
+
 // A font resource that names object 0, a free or missing object, or something that is
 // no dictionary names no font, as a name the resources lack names none: the text after
 // it shows in the font selected before it, never under the analysis of another font
