@@ -5,7 +5,8 @@
 // Whenever a content stream selects a font, the interpreter asks the collection for
 // the font's record (GetFontData, GetFontDataFromDict) and then reads FoundFontData()
 // field by field. A font is analysed once per indirect object, and direct font
-// dictionaries once per set of entries; the records live as long as the collection. A
+// dictionaries once per set of entries, whether the analysis made a record, none, or
+// raised; the records live as long as the collection. A
 // document keeps one collection for all its pages, so a font shown on every page is
 // analysed once, and an embedded program is read once however many fonts name it:
 // records hold their own copies of what they need (or share a program read for
