@@ -648,6 +648,7 @@ bool TRevuzIZODocument::RenderPage(TPDFIndRef* PageRef, const TZEVExtractionOpti
   Configure(funnel);
 
   renderer.Render();
+  FFontNamesCompared += renderer.FontNamesCompared();
   Output(funnel);
   if (!FSpareFunnel) FSpareFunnel = std::make_unique<TPDFTextFunnel>();
   funnel.MoveStorageTo(*FSpareFunnel);

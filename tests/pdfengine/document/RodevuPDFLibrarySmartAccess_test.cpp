@@ -903,34 +903,47 @@ enum class TFontPlace {
   PagesOwnResources,  // each page's own resources, a copy a page
 };
 
-// Pages pages showing "ABC" in Helvetica given as a direct dictionary, with widths for
-// the printable codes and Differences that show the code of "A" as "Z", standing where
-// Place says: catalogue 1, page-tree node 2, the form 3 or resources 4, then the
-// pages from 10 with their contents.
-std::string DirectFontPages(int Pages, TFontPlace Place) {
-  std::string widths;
-  for (int c = 32; c <= 126; ++c) widths += "600 ";
-  const std::string fonts = "<< /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica /FirstChar 32 /LastChar 126 "
-                            "/Widths [" + widths + "] /Encoding << /Differences [65 /Z] >> >> >>";
-  const std::string text = "BT /F1 12 Tf 72 700 Td (ABC) Tj /F1 10 Tf 0 -20 Td (ABC) Tj ET";
+// Pages pages whose content shows Text with the font dictionary Fonts standing where
+// Place says: catalogue 1, page-tree node 2, the form 3 or resources 4, the objects
+// Objects (numbered 5 to 9), then the pages from 10 with their contents.
+std::string FontPages(int Pages, TFontPlace Place, const std::string& Fonts, const std::string& Text,
+                      const std::vector<std::string>& Objects = {}) {
   TestPdf pdf;
   std::string kids;
   for (int p = 0; p < Pages; ++p) kids += std::to_string(10 + 2 * p) + " 0 R ";
   pdf.Obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
   pdf.Obj(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(Pages) + " /MediaBox [0 0 612 792] " +
-                 (Place == TFontPlace::Inherited ? "/Resources << /Font " + fonts + " >>" : "") + " >>");
-  pdf.Obj(3, StreamBody("/Type /XObject /Subtype /Form /BBox [0 0 612 792] /Resources << /Font " + fonts + " >>", text));
-  pdf.Obj(4, "<< /Font " + fonts + " >>");
+                 (Place == TFontPlace::Inherited ? "/Resources << /Font " + Fonts + " >>" : "") + " >>");
+  pdf.Obj(3, StreamBody("/Type /XObject /Subtype /Form /BBox [0 0 612 792] /Resources << /Font " + Fonts + " >>", Text));
+  pdf.Obj(4, "<< /Font " + Fonts + " >>");
+  for (size_t k = 0; k < Objects.size(); ++k) pdf.Obj(5 + static_cast<int>(k), Objects[k]);
   for (int p = 0; p < Pages; ++p) {
     std::string resources;
     if (Place == TFontPlace::Form) resources = "/Resources << /XObject << /X 3 0 R >> >>";
     if (Place == TFontPlace::ResourcesObject) resources = "/Resources 4 0 R";
-    if (Place == TFontPlace::PagesOwnResources) resources = "/Resources << /Font " + fonts + " >>";
+    if (Place == TFontPlace::PagesOwnResources) resources = "/Resources << /Font " + Fonts + " >>";
     pdf.Obj(10 + 2 * p, "<< /Type /Page /Parent 2 0 R /Contents " + std::to_string(11 + 2 * p) + " 0 R " + resources +
                             " >>");
-    pdf.Obj(11 + 2 * p, StreamBody("", Place == TFontPlace::Form ? "/X Do" : text));
+    pdf.Obj(11 + 2 * p, StreamBody("", Place == TFontPlace::Form ? "/X Do" : Text));
   }
   return pdf.Classic();
+}
+
+// Widths of 600 for the printable codes.
+std::string PrintableWidths() {
+  std::string widths;
+  for (int c = 32; c <= 126; ++c) widths += "600 ";
+  return "/FirstChar 32 /LastChar 126 /Widths [" + widths + "]";
+}
+
+// Pages pages showing "ABC" in Helvetica given as a direct dictionary, with widths for
+// the printable codes and Differences that show the code of "A" as "Z", standing where
+// Place says.
+std::string DirectFontPages(int Pages, TFontPlace Place) {
+  return FontPages(Pages, Place,
+                   "<< /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica " + PrintableWidths() +
+                       " /Encoding << /Differences [65 /Z] >> >> >>",
+                   "BT /F1 12 Tf 72 700 Td (ABC) Tj /F1 10 Tf 0 -20 Td (ABC) Tj ET");
 }
 
 // A font given as a dictionary inside an object the document keeps (a form drawn on
@@ -969,6 +982,111 @@ TEST(DocumentContents, ADirectFontInAKeptObjectIsWrittenOutOnceForAllPages) {
     }
     EXPECT_GT(keyBytes[0], 0);
     EXPECT_EQ(keyBytes[1], c.kept ? keyBytes[0] : 4 * keyBytes[0]);
+  }
+}
+
+// A font whose analysis raises (its ToUnicode program does not parse) ends the content
+// run that selects it on every page as on the first: the text before it stays. Its
+// analysis is not run again on a later page, nor is a direct one written out as a key
+// again when an object the document keeps holds it; a page's own copy is written out
+// once for its page, a font by reference never.
+TEST(DocumentContents, AFontWhoseAnalysisRaisesIsAnalysedOnceForAllPages) {
+  const std::string broken = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica " + PrintableWidths() +
+                             " /ToUnicode 5 0 R >>";
+  const std::vector<std::string> objects = {
+      StreamBody("", "/CIDInit /ProcSet findresource begin\nbegincmap\n1 begincodespacerange <00> <FF> "
+                     "endcodespacerange\n1 beginbfchar <41> /space endbfchar\nendcmap\n"),
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Courier /Encoding /WinAnsiEncoding >>", broken};
+  const std::string direct = "<< /F0 6 0 R /F1 " + broken + " >>";
+  const struct {
+    const char* what;
+    TFontPlace place;
+    std::string fonts;
+    int keyedPerPage;  // 0: the key is written once, 1: once a page
+  } cases[] = {
+      {"a form on every page", TFontPlace::Form, direct, 0},
+      {"inherited resources", TFontPlace::Inherited, direct, 0},
+      {"a resource object", TFontPlace::ResourcesObject, direct, 0},
+      {"each page's own resources", TFontPlace::PagesOwnResources, direct, 1},
+      {"a reference in each page's own resources", TFontPlace::PagesOwnResources, "<< /F0 6 0 R /F1 7 0 R >>", 0},
+  };
+  constexpr int kFew = 6;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    int64_t keyBytes[2] = {0, 0};
+    for (const int pages : {kFew, 4 * kFew}) {
+      SCOPED_TRACE(pages);
+      TZEVMemoryStream stream(
+          FontPages(pages, c.place, c.fonts, "BT /F0 12 Tf 72 700 Td (ok) Tj /F1 12 Tf 0 -20 Td (ABC) Tj ET", objects));
+      TRevuzIZOLink link(stream, u"");
+      ASSERT_TRUE(link.FOkay);
+      TRevuzIZODocument& doc = *link.FDoc;
+      TZEVExtractionOptions options;
+      for (int32_t page = 1; page <= pages; ++page)
+        ASSERT_EQ(doc.ExtractPageText(doc.FindPage(page), ptRawText, options), u"ok\r\n") << page;
+      EXPECT_EQ(doc.Fonts().AnalysisCount(), 2);
+      EXPECT_EQ(doc.Fonts().FontDataCount(), 1);
+      keyBytes[pages == kFew ? 0 : 1] = doc.Fonts().DictionaryKeyBytes();
+    }
+    EXPECT_EQ(keyBytes[1], c.keyedPerPage ? 4 * keyBytes[0] : keyBytes[0]);
+    EXPECT_EQ(keyBytes[0] > 0, c.fonts == direct);
+  }
+}
+
+// A font dictionary of more names than the interpreter remembers by themselves is
+// indexed by name once for all the pages that share it (inherited from the page tree,
+// a resource object, the resources of a form every page draws): more pages cost only
+// their own selections. A page's own copy is indexed for its page.
+TEST(DocumentContents, ASharedFontDictionaryIsIndexedOnceForAllPages) {
+  constexpr int kNames = 400;
+  std::string fonts = "<<";
+  for (int i = 0; i < kNames; ++i) fonts += " /N" + std::to_string(i) + (i % 2 ? " 6 0 R" : " 5 0 R");
+  fonts += " >>";
+  const std::vector<std::string> objects = {
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Courier /Encoding /WinAnsiEncoding >>"};
+  const struct {
+    const char* what;
+    TFontPlace place;
+    bool shared;
+  } cases[] = {
+      {"a form on every page", TFontPlace::Form, true},
+      {"inherited resources", TFontPlace::Inherited, true},
+      {"a resource object", TFontPlace::ResourcesObject, true},
+      {"each page's own resources", TFontPlace::PagesOwnResources, false},
+  };
+  constexpr int kFew = 6;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    int64_t compared[2] = {0, 0};
+    for (const int pages : {kFew, 4 * kFew}) {
+      SCOPED_TRACE(pages);
+      TZEVMemoryStream stream(FontPages(pages, c.place, fonts,
+                                        "BT /N7 12 Tf 72 700 Td (A) Tj /N300 12 Tf 0 -20 Td (B) Tj /N7 12 Tf "
+                                        "0 -20 Td (C) Tj ET",
+                                        objects));
+      TRevuzIZOLink link(stream, u"");
+      ASSERT_TRUE(link.FOkay);
+      TRevuzIZODocument& doc = *link.FDoc;
+      TZEVExtractionOptions options;
+      for (int32_t page = 1; page <= pages; ++page) {
+        const std::unique_ptr<TPDFTextList> list = doc.GetPageTextList(doc.FindPage(page), ptTextBlocks, options);
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->TextCount(), 3) << page;
+        EXPECT_EQ(list->TextFontName(1), "CourierNew") << page;
+        EXPECT_EQ(list->TextFontName(2), "Arial") << page;
+        EXPECT_EQ(list->TextFontName(3), "CourierNew") << page;
+      }
+      compared[pages == kFew ? 0 : 1] = doc.FontNamesCompared();
+    }
+    // The pages read beyond the first few: each of their three selections compares the
+    // names its page selected before (at most 32) and looks into an index once; a page
+    // that indexes the dictionary again enters all its names.
+    const int64_t more = compared[1] - compared[0];
+    if (c.shared)
+      EXPECT_LE(more, 3 * kFew * 3 * (32 + 1));
+    else
+      EXPECT_GE(more, 3 * kFew * kNames);
   }
 }
 

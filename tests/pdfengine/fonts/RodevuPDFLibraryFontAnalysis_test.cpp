@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -488,6 +489,7 @@ TEST(FontCollection, AnAnalysisThatRaisesLeavesNoRecord) {
   FontObjects doc;
   doc.Obj(1, "<</Subtype/Type0/Encoding/Identity-H/DescendantFonts[2 0 R]/ToUnicode 4 0 R>>");
   doc.Obj(2, "<</Subtype/CIDFontType2/BaseFont/D/CIDSystemInfo<</Registry(Adobe)/Ordering(Identity)/Supplement 0>>>>");
+  doc.Obj(3, "<</Subtype/Type0/Encoding/Identity-H/DescendantFonts[2 0 R]/ToUnicode 4 0 R>>");
   doc.Stream(4, "<<>>", kToUnicode);
   TPDFFontCollection fonts;
   doc.Attach(fonts);
@@ -496,10 +498,92 @@ TEST(FontCollection, AnAnalysisThatRaisesLeavesNoRecord) {
   EXPECT_THROW(fonts.GetFontData(doc.Ref(1)), EConvertError);
   EXPECT_EQ(fonts.FontDataCount(), 0);
   fonts.FOnStreamBytes = nullptr;
-  fonts.GetFontData(doc.Ref(1));
+  // The font that raised raises again; another font of the same objects is analysed
+  // into one record.
+  EXPECT_THROW(fonts.GetFontData(doc.Ref(1)), EConvertError);
+  fonts.GetFontData(doc.Ref(3));
   ASSERT_NE(fonts.FoundFontData(), nullptr);
   EXPECT_EQ(fonts.FontDataCount(), 1);
   EXPECT_EQ(fonts.GetWideMap(0x11), u"B");
+}
+
+// The message of what Select raised; empty when it raised nothing.
+std::string Raised(const std::function<void()>& Select) {
+  try {
+    Select();
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return {};
+}
+
+// A font whose analysis raised raises the same again at every later selection, on
+// every page, and leaves the font selected before it selected: it is not analysed
+// again, and a direct dictionary is written out as a key no more than its place costs
+// (once for a kept structure's, once a page for a page's own copy, found by its
+// address for the page's other selections).
+TEST(FontCollection, AFontWhoseAnalysisRaisedRaisesTheSameAgainWithoutAnalysis) {
+  const std::string badToUnicode =
+      "/CIDInit /ProcSet findresource begin\nbegincmap\n1 begincodespacerange <00> <FF> endcodespacerange\n"
+      "1 beginbfchar <41> /space endbfchar\nendcmap\n";
+  const std::string brokenCMap = "<</Type/Font/Subtype/Type1/BaseFont/Helvetica/ToUnicode 4 0 R>>";
+  const std::string noUnitsPerEm =
+      "<</Type/Font/Subtype/TrueType/BaseFont/Broken/FirstChar 65/LastChar 65/Widths[500]"
+      "/FontDescriptor<</Type/FontDescriptor/FontName/Broken/Flags 32/FontFile2 5 0 R>>>>";
+  const std::string program = fonttest::Sfnt({{"head", fonttest::Head(0)},
+                                              {"hhea", fonttest::Hhea(1)},
+                                              {"hmtx", fonttest::U16(500) + fonttest::U16(0)}});
+  enum class TWay { Reference, KeptDictionary, PagesDictionary };
+  const struct {
+    const char* what;
+    std::string font;
+    TWay way;
+    const char* message;
+  } cases[] = {
+      {"a ToUnicode program that does not parse", brokenCMap, TWay::Reference, "'/space' is not a valid integer value"},
+      {"a TrueType program of no units per em", noUnitsPerEm, TWay::Reference,
+       "Division by zero: the font's unitsPerEm is 0"},
+      {"a dictionary of a kept structure", brokenCMap, TWay::KeptDictionary, "'/space' is not a valid integer value"},
+      {"a page's own dictionary", brokenCMap, TWay::PagesDictionary, "'/space' is not a valid integer value"},
+  };
+  constexpr int kPages = 4;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FontObjects doc;
+    doc.Obj(3, c.font);
+    doc.Stream(4, "<<>>", badToUnicode);
+    doc.Stream(5, "<<>>", program);
+    doc.Obj(50, "<</Type/Font/Subtype/Type1/BaseFont/Courier>>");
+    TPDFDictionary* kept = doc.Dict(c.font);
+    TPDFFontCollection fonts;
+    doc.Attach(fonts);
+    fonts.KeepAddressesOf(&doc.Structure);
+    int64_t firstPageKeyBytes = 0;
+    for (int page = 0; page < kPages; ++page) {
+      SCOPED_TRACE(page);
+      fonts.ForgetDictionaryAddresses();
+      TPDFStructure pageObjects;
+      TPDFDictionary* own = ToDictionary(pageObjects.Decode(c.font));
+      for (int tf = 0; tf < 2; ++tf) {
+        fonts.GetFontData(doc.Ref(50));
+        const TPDFFontCollectionData* before = fonts.FoundFontData();
+        ASSERT_NE(before, nullptr);
+        EXPECT_EQ(Raised([&] {
+                    if (c.way == TWay::Reference)
+                      fonts.GetFontData(doc.Ref(3));
+                    else
+                      fonts.GetFontDataFromDict(c.way == TWay::KeptDictionary ? kept : own);
+                  }),
+                  c.message);
+        EXPECT_EQ(fonts.FoundFontData(), before);
+      }
+      if (page == 0) firstPageKeyBytes = fonts.DictionaryKeyBytes();
+    }
+    EXPECT_EQ(fonts.AnalysisCount(), 2);
+    EXPECT_EQ(fonts.FontDataCount(), 1);
+    EXPECT_EQ(firstPageKeyBytes > 0, c.way != TWay::Reference);
+    EXPECT_EQ(fonts.DictionaryKeyBytes(), (c.way == TWay::PagesDictionary ? kPages : 1) * firstPageKeyBytes);
+  }
 }
 
 TEST(FontCollection, EveryFontStreamIsReadThroughTheCollectionsReader) {
