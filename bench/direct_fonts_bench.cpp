@@ -12,6 +12,13 @@
 // over both files, with how much it grew from the one to the other (a document whose
 // pages all share one font should grow by little more than the larger file).
 //
+// Two more shapes put one direct font dictionary, with an array of 500,000 numbers
+// among its entries, where every page finds the same copy: in the resources of a form
+// XObject that each page draws (BM_FormFont), and in the resources of the page-tree
+// node that every page inherits (BM_InheritedFont); files of 250 and 1,000 pages, each
+// page a dozen lines. The time of the 1,000-page file over the 250-page one tells
+// whether the font is dealt with once per file or once per page.
+//
 //   direct_fonts_bench [benchmark flags]
 //   direct_fonts_bench --write FILE [PAGES]    (writes the file, 500 pages unless given)
 //   direct_fonts_bench --run radev|pdfium FILE (one pass, then the peak memory in KiB)
@@ -73,6 +80,50 @@ std::string MakeDocument(int Pages) {
   return writer.Finish();
 }
 
+enum TKeptShape { ksForm, ksInherited };
+
+// Catalog 1, page tree 2 (holding the font for ksInherited), the form 3 (holding it for
+// ksForm), then per page a page object and its content.
+std::string MakeKeptDocument(int Pages, TKeptShape Shape) {
+  std::string numbers;
+  numbers.reserve(1000000);
+  for (int i = 0; i < 500000; ++i) numbers += "0 ";
+  const std::string fonts = "/Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding "
+                            "/WinAnsiEncoding /Unused [" + numbers + "] >> >>";
+  bench::TPdfWriter writer;
+  writer.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  std::string kids;
+  for (int p = 0; p < Pages; ++p) kids += std::to_string(4 + 2 * p) + " 0 R ";
+  writer.Object(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(Pages) +
+                       " /MediaBox [0 0 612 792] " + (Shape == ksInherited ? "/Resources << " + fonts + " >>" : "") +
+                       " >>");
+  const std::string form = "BT /F1 9 Tf 40 40 Td (FORM FOOTER) Tj ET";
+  writer.Object(3, "<< /Type /XObject /Subtype /Form /BBox [0 0 612 792] /Resources << " + fonts + " >> /Length " +
+                       std::to_string(form.size()) + " >>\nstream\n" + form + "\nendstream");
+  for (int p = 0; p < Pages; ++p) {
+    const int page = 4 + 2 * p;
+    const std::string resources = Shape == ksForm ? " /Resources << /XObject << /X 3 0 R >> >>" : "";
+    writer.Object(page, "<< /Type /Page /Parent 2 0 R /Contents " + std::to_string(page + 1) + " 0 R" + resources +
+                            " >>");
+    std::string content;
+    for (int row = 0; row < kRowsPerPage; ++row) {
+      const std::string line = "40 " + std::to_string(700 - 14 * row) + " Td (04/" + std::to_string(1 + row % 28) +
+                               " CARD PURCHASE GREENLEAF MARKET #" + std::to_string(p * kRowsPerPage + row) +
+                               " 12.34) Tj ET\n";
+      content += Shape == ksForm ? "/X Do BT /F1 9 Tf " + line : "BT /F1 9 Tf " + line;
+    }
+    const std::string packedContent = bench::Deflate(content);
+    writer.Object(page + 1, "<< /Length " + std::to_string(packedContent.size()) + " /Filter /FlateDecode >>\nstream\n" +
+                                packedContent + "\nendstream");
+  }
+  return writer.Finish();
+}
+
+const std::string& KeptDocument(int Pages, TKeptShape Shape) {
+  const std::string name = std::string(Shape == ksForm ? "form_font_" : "inherited_font_") + std::to_string(Pages) + ".pdf";
+  return bench::KeptFile(name, [=] { return MakeKeptDocument(Pages, Shape); });
+}
+
 const std::string& Document() {
   return bench::KeptFile("direct_fonts_500.pdf", [] { return MakeDocument(kPages); });
 }
@@ -94,6 +145,16 @@ BENCHMARK(BM_DirectFonts500)->UseManualTime()->Iterations(3)->Unit(benchmark::kM
 
 void BM_DirectFonts2000(benchmark::State& state) { Compare(state, LongDocument()); }
 BENCHMARK(BM_DirectFonts2000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_FormFont(benchmark::State& state) {
+  bench::CompareWithPdfium(state, KeptDocument(static_cast<int>(state.range(0)), ksForm), bench::FacadePass);
+}
+BENCHMARK(BM_FormFont)->Arg(250)->Arg(1000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_InheritedFont(benchmark::State& state) {
+  bench::CompareWithPdfium(state, KeptDocument(static_cast<int>(state.range(0)), ksInherited), bench::FacadePass);
+}
+BENCHMARK(BM_InheritedFont)->Arg(250)->Arg(1000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void BM_PeakMemory(benchmark::State& state) {
   if (!std::filesystem::exists(kProgram)) {

@@ -16,8 +16,19 @@
 // (32 MB), so both engines meet fresh pages in every pass there; run with
 // GLIBC_TUNABLES=glibc.malloc.mmap_threshold=4294967295:glibc.malloc.trim_threshold=4294967295
 // to see the growth of the work alone.
+//
+// Baselines a hair apart, whole files the same way, at 10,000 and 40,000 runs of a
+// 10-point font that never join (the statements' word gap of 0.2): a line of 59 runs 10
+// points apart drawn again and again on one exact baseline, the same line with each
+// baseline moved by up to 0.001 point as rounding writes it, and staircases in 19 and in
+// 3 columns 30 points apart, each run 0.0001 point above the one before. Printed beside
+// the times and the ratio to PDFium's: the ratio to the exact baseline's time at the same
+// size (vs_exact_baseline). PDFium's pass over all but the 3-column staircase grows with
+// the square of the runs (seconds at 40,000), so no larger size is timed here.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -114,17 +125,46 @@ std::string ShapeContent(TShape Shape, int Runs) {
   return s + "ET\n";
 }
 
-std::string ShapeFile(TShape Shape, int Runs) {
+enum TNearShape { kExactBaseline, kJittered, kStaircase19, kStaircase3 };
+const char* const kNearShapeNames[] = {"exact_baseline", "jittered", "staircase_19", "staircase_3"};
+
+// Every run placed by its own text matrix, its baseline written with six decimals.
+std::string NearShapeContent(TNearShape Shape, int Runs) {
+  std::string s = "BT /F1 10 Tf\n";
+  char line[80];
+  for (int k = 0; k < Runs; ++k) {
+    double x = 10 + 10.0 * (k % 59), y = 700;
+    switch (Shape) {
+      case kExactBaseline:
+        break;
+      case kJittered:
+        y += 1e-6 * ((k * 7919L) % 1001);
+        break;
+      case kStaircase19:
+      case kStaircase3:
+        x = 10 + 30.0 * (k % (Shape == kStaircase19 ? 19 : 3));
+        y += 0.0001 * k;
+        break;
+    }
+    std::snprintf(line, sizeof line, "1 0 0 1 %.0f %.6f Tm (a) Tj\n", x, y);
+    s += line;
+  }
+  return s + "ET\n";
+}
+
+std::string PageFile(const std::string& Content) {
   bench::TPdfWriter writer;
   writer.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
   writer.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 612 792] >>");
   writer.Object(3, "<< /Type /Page /Parent 2 0 R /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >>");
-  const std::string content = bench::Deflate(ShapeContent(Shape, Runs));
+  const std::string content = bench::Deflate(Content);
   writer.Object(4, "<< /Length " + std::to_string(content.size()) + " /Filter /FlateDecode >>\nstream\n" + content +
                        "\nendstream");
   writer.Object(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
   return writer.Finish();
 }
+
+std::string ShapeFile(TShape Shape, int Runs) { return PageFile(ShapeContent(Shape, Runs)); }
 
 // Every page's plain text as pdf_pagetext --option 8 asks for it: the units written.
 size_t PageTextPass(const std::string& File, int& Pages) {
@@ -156,6 +196,31 @@ void BM_OneBaseline(benchmark::State& state) {
 }
 BENCHMARK(BM_OneBaseline)
     ->ArgsProduct({{kApart, kOnePoint, kScaling}, {10000, 40000, 160000}})
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+
+// The exact baseline comes first, so that the shapes after it are set beside its times.
+void BM_BaselinesAHairApart(benchmark::State& state) {
+  static std::map<int, double> exact;
+  const auto shape = static_cast<TNearShape>(state.range(0));
+  const int runs = static_cast<int>(state.range(1));
+  const std::string name = kNearShapeNames[shape];
+  const bench::TTempFile file(name + "_" + std::to_string(runs) + ".pdf", PageFile(NearShapeContent(shape, runs)));
+  const auto [typical, theirs] = bench::CompareWithPdfium(state, file.path().string(), PageTextPass);
+  if (typical <= 0) return;
+  state.counters["radev_s"] = typical;
+  state.counters["pdfium_s"] = theirs;
+  state.counters["vs_pdfium"] = typical / theirs;
+  if (shape == kExactBaseline) exact[runs] = typical;
+  if (exact.count(runs) != 0) state.counters["vs_exact_baseline"] = typical / exact[runs];
+  bench::TGrowth::Keep(name, runs, typical);
+  const auto [grew, sized] = bench::TGrowth::Against(name, runs);
+  if (grew > 0) state.counters["time_growth_per_4x_runs"] = grew;
+  state.SetLabel(name);
+}
+BENCHMARK(BM_BaselinesAHairApart)
+    ->ArgsProduct({{kExactBaseline, kJittered, kStaircase19, kStaircase3}, {10000, 40000}})
     ->UseManualTime()
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);

@@ -5,12 +5,14 @@
 // by reference and again as a direct dictionary (by its address, then by its entries),
 // object 2 when a dictionary as a second direct font; then strings are split into codes
 // and the codes' text and widths read as the text-showing code reads them. Nothing may
-// crash, hang or read out of bounds; a raised engine error is an allowed outcome.
+// crash, hang or read out of bounds; a raised engine error is an allowed outcome, which
+// a second selection of the same font must give again.
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -55,6 +57,17 @@ void ReadCodes(const TPDFFontCollection& Fonts) {
   for (int32_t code : {-1, 0, 32, 65, 255, 256, 0xFFFF}) Fonts.GetWideMap(code);
 }
 
+// The message of the engine error Select raised; empty when it raised none. A program
+// or stream the engine refuses ends the analysis with its error.
+std::string Outcome(const std::function<void()>& Select) {
+  try {
+    Select();
+  } catch (const std::exception& e) {
+    return std::string("raised: ") + e.what();
+  }
+  return {};
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -69,26 +82,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   TPDFFontCollection fonts;
   doc.Attach(fonts);
-  try {
-    fonts.GetFontData(doc.Ref(1));
+  // A font gives the same at every selection: its record, no font, or the error its
+  // analysis raised, leaving the selection as it was.
+  const auto same = [&fonts](const std::function<void()>& Select) {
+    const std::string first = Outcome(Select);
+    const TPDFFontCollectionData* record = fonts.FoundFontData();
     ReadCodes(fonts);
-    fonts.GetFontData(doc.Ref(1));  // from the cache
-    if (TPDFDictionary* direct = ToDictionary(doc.Objects[1])) {
-      fonts.GetFontDataFromDict(direct);
-      ReadCodes(fonts);
-      fonts.GetFontDataFromDict(direct);
-      fonts.ForgetDictionaryAddresses();
-      fonts.GetFontDataFromDict(direct);  // by its entries
-      ReadCodes(fonts);
-    }
-    // Another font, which may name the programs the first one read.
-    const auto second = doc.Objects.find(2);
-    if (TPDFDictionary* other = second != doc.Objects.end() ? ToDictionary(second->second) : nullptr) {
-      fonts.GetFontDataFromDict(other);
-      ReadCodes(fonts);
-    }
-  } catch (const std::exception&) {
-    // A program or stream the engine refuses ends the analysis with its error.
+    if (Outcome(Select) != first || fonts.FoundFontData() != record) __builtin_trap();
+  };
+  same([&] { fonts.GetFontData(doc.Ref(1)); });
+  if (TPDFDictionary* direct = ToDictionary(doc.Objects[1])) {
+    same([&] { fonts.GetFontDataFromDict(direct); });
+    fonts.ForgetDictionaryAddresses();
+    Outcome([&] { fonts.GetFontDataFromDict(direct); });  // by its entries
+    ReadCodes(fonts);
+  }
+  // Another font, which may name the programs the first one read.
+  const auto second = doc.Objects.find(2);
+  if (TPDFDictionary* other = second != doc.Objects.end() ? ToDictionary(second->second) : nullptr) {
+    Outcome([&] { fonts.GetFontDataFromDict(other); });
+    ReadCodes(fonts);
   }
   return 0;
 }

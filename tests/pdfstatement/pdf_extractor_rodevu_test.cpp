@@ -480,7 +480,7 @@ TEST(RodevuSource, ProtectedStatementsAskOnceForThePassword) {
     std::string error;
     const auto parsed = ParseOrError(source, FixturePath(c.fixture), error);
     EXPECT_EQ(error, c.pages ? "" : "Password required or incorrect password");
-    EXPECT_EQ(prompt.questions.size(), c.questions);
+    ASSERT_EQ(prompt.questions.size(), c.questions);
     if (c.questions) {
       EXPECT_EQ(prompt.questions[0], u"|PDF Password:");
     }

@@ -104,8 +104,10 @@ inline void SetUpCollection(TPDFFontCollection& Fonts, TRevuzIZODocument& Doc) {
   Fonts.FOnStreamBytes = [&Doc](TPDFStream* Stream, TPDFIndRef* Ref) { return Doc.GetDecodedStreamBytes(Stream, Ref); };
 }
 
-// Selects the font of a resource value (a reference or a direct dictionary).
+// Selects the font of a resource value (a reference or a direct dictionary); none for a
+// value that names no font.
 inline void SelectFont(TPDFFontCollection& Fonts, TPDFObject* Value) {
+  Fonts.ClearSelection();
   if (TPDFIndRef* ref = ToIndRef(Value))
     Fonts.GetFontData(ref);
   else

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <optional>
 #include <vector>
 
 #include "pdfengine/crypt/RodevuPDFLibraryAES.h"
@@ -82,13 +81,17 @@ std::string NameOf(const TPDFDictionary& Dict, std::string_view Key) {
   return value ? value->FValue : std::string();
 }
 
-// Whether /StmF or /StrF (Key) sends its data through the standard crypt filter: yes for
-// "StdCF", no for "Identity", nothing for another value or none.
-std::optional<bool> UsesCryptFilter(const TPDFDictionary& Encrypt, std::string_view Key) {
+// The crypt filter a use of /Encrypt (/StmF for streams, /StrF for strings) names.
+enum class TFilterUse { Identity, StdCF, Unknown };
+
+// /Identity stores the use's data as it is, and is what a use left out gets. Any other
+// name, or a value that is no direct name, is a filter this handler does not serve.
+TFilterUse FilterUseOf(const TPDFDictionary& Encrypt, std::string_view Key) {
+  if (!Encrypt.FindValueByKeyName(Key, false)) return TFilterUse::Identity;
   const std::string name = NameOf(Encrypt, Key);
-  if (name == "StdCF") return true;
-  if (name == kIdentityFilter) return false;
-  return std::nullopt;
+  if (name == "StdCF") return TFilterUse::StdCF;
+  if (name == kIdentityFilter) return TFilterUse::Identity;
+  return TFilterUse::Unknown;
 }
 
 // /P as its 32 bits: negative numbers as they are, others rounded with their low 32 bits
@@ -437,9 +440,6 @@ void TRevuzIZOInfo::SetCrypt(std::unique_ptr<TRevuzIZOCrypt> Crypt) {
 }
 
 TPDFDictionary* TRevuzIZOInfo::StdCryptFilter(TPDFDictionary& Encrypt) const {
-  for (const char* use : {"StrF", "StmF"}) {
-    if (!UsesCryptFilter(Encrypt, use).has_value()) return nullptr;
-  }
   // Writers may keep the crypt filters in objects of their own; they hold no strings, so
   // nothing read here waits for a key.
   const TPDFFindObjectEvent lookup = FReader->CachedLookup();
@@ -468,11 +468,21 @@ void TRevuzIZOInfo::GetEncryption() {
   const int32_t v = IntegerOf(e, "V");
   const int32_t r = IntegerOf(e, "R");
   const int32_t length = IntegerOf(e, "Length");
+  // Versions 1 and 2 send streams and strings through their one filter; versions 4 and 5
+  // name a filter for each, and each resolves on its own. /CF is read only for a filter
+  // that one of them names: where neither does, nothing needs the key, yet a password
+  // given is still checked, with the key length of the version.
+  const TFilterUse streams = v >= 4 ? FilterUseOf(e, "StmF") : TFilterUse::StdCF;
+  const TFilterUse strings = v >= 4 ? FilterUseOf(e, "StrF") : TFilterUse::StdCF;
+  const bool served = streams != TFilterUse::Unknown && strings != TFilterUse::Unknown;
+  const bool keyed = streams == TFilterUse::StdCF || strings == TFilterUse::StdCF;
+  const TPDFDictionary* filter = v >= 4 && served && keyed ? StdCryptFilter(*FEncryptDict) : nullptr;
+  const std::string method = filter ? FilterMethod(*filter) : std::string();
+  const TPDFNumeric* filterLength = filter ? FilterLength(*filter) : nullptr;
+  const auto lengthOr = [&](int32_t Default) { return filterLength ? filterLength->AsInteger() : Default; };
   const auto store = [&](int32_t Length) {
-    if (v >= 4) {
-      FEncryption.EncryptStreams = UsesCryptFilter(e, "StmF").value_or(true);
-      FEncryption.EncryptStrings = UsesCryptFilter(e, "StrF").value_or(true);
-    }
+    FEncryption.EncryptStreams = streams == TFilterUse::StdCF;
+    FEncryption.EncryptStrings = strings == TFilterUse::StdCF;
     FEncryption.R = r;
     FEncryption.V = v;
     FEncryption.O = StringOf(e, "O");
@@ -486,31 +496,25 @@ void TRevuzIZOInfo::GetEncryption() {
     } else if (v == 4 && r == 4) {
       if (const TPDFBoolean* flag = Direct<TPDFBoolean>(e, "EncryptMetadata"))
         FEncryption.EncryptMetadata = flag->AsBoolean();
-      if (const TPDFDictionary* filter = StdCryptFilter(*FEncryptDict)) {
-        const std::string method = FilterMethod(*filter);
-        const TPDFNumeric* filterLength = FilterLength(*filter);
-        const auto lengthOr = [&](int32_t Default) { return filterLength ? filterLength->AsInteger() : Default; };
-        if (method == "AESV2") {
-          store(lengthOr(128));
-          FEncryption.Algorithm = eaAES;
-        } else if (method == "V2") {
-          // A crypt filter without /Length has the key length of the dictionary: taking
-          // 40 bits then would refuse the right password of a 128-bit file.
-          store(lengthOr(length != 0 ? length : 40));
-        }
-      }
-    } else if (v == 5 && (r == 5 || r == 6)) {
-      const TPDFDictionary* filter = StdCryptFilter(*FEncryptDict);
-      if (filter && FilterMethod(*filter) == "AESV3") {
-        const TPDFNumeric* filterLength = FilterLength(*filter);
-        int32_t aesLength = filterLength ? filterLength->AsInteger() : 32;
-        if (aesLength == 256) aesLength = 32;
-        store(aesLength);
+      if (served && !keyed) {
+        // Version 4 keys are of 128 bits; /Length belongs to versions 2 and 3 (qpdf
+        // reads such a file so).
+        store(128);
+      } else if (method == "AESV2") {
+        store(lengthOr(128));
         FEncryption.Algorithm = eaAES;
-        FEncryption.OE = StringOf(e, "OE");
-        FEncryption.UE = StringOf(e, "UE");
-        FEncryption.Perms = StringOf(e, "Perms");
+      } else if (method == "V2") {
+        // A crypt filter without /Length has the key length of the dictionary: taking
+        // 40 bits then would refuse the right password of a 128-bit file.
+        store(lengthOr(length != 0 ? length : 40));
       }
+    } else if (v == 5 && (r == 5 || r == 6) && served && (!keyed || method == "AESV3")) {
+      const int32_t aesLength = lengthOr(32);
+      store(aesLength == 256 ? 32 : aesLength);
+      FEncryption.Algorithm = eaAES;
+      FEncryption.OE = StringOf(e, "OE");
+      FEncryption.UE = StringOf(e, "UE");
+      FEncryption.Perms = StringOf(e, "Perms");
     }
   }
   FEncrypted = v != 0 ? spEncrypted : spUnknownEncryption;

@@ -7,8 +7,9 @@
 // owner entry, the permission bits and the file identifier; revisions 5 and 6 check the
 // password with SHA-2 against salted hashes and unwrap the file key with AES-256. Only
 // the handler named "Standard" with the crypt filter "StdCF" is read, where streams
-// and strings each use it or /Identity (stored as they are); with anything else every
-// password fails. Nothing here raises: failures are false results or empty byte strings.
+// and strings each use it or /Identity (stored as they are; also where the file names
+// no filter for them); with any other filter every password fails. Nothing here
+// raises: failures are false results or empty byte strings.
 #pragma once
 
 #include <cstdint>
@@ -67,8 +68,8 @@ struct TRevuzIZOEncryption {
   std::string Perms;
   bool EncryptMetadata = true;
   // Whether streams (/StmF) and strings (/StrF) go through the crypt filter; false where
-  // the file names /Identity for them, which stores them as they are. Both true for
-  // versions 1 and 2, and wherever the dictionary is not read.
+  // they are /Identity, named so or left out, which stores them as they are. Both true
+  // for versions 1 and 2, and wherever the dictionary is not read.
   bool EncryptStreams = true;
   bool EncryptStrings = true;
 };
@@ -201,8 +202,8 @@ class TRevuzIZOInfo {
   // Whether Password is the user or the owner password of the file.
   bool CheckPassword(const std::u16string& Password) const;
   // Whether the file's pages read without any key: a protected file whose streams and
-  // strings are both /Identity, so that only what /EFF covers (attachments) is
-  // encrypted. Such a file opens without a password.
+  // strings are both /Identity (named so or left out), so that at most what /EFF covers
+  // (attachments) is encrypted. Such a file opens without a password.
   bool NeedsNoKey() const;
   // Keeps the password, gives it to the key holder and reads the catalogue facts.
   void SetPassword(const std::u16string& Password);
@@ -251,10 +252,9 @@ class TRevuzIZOInfo {
   void GetEncryption();
   void GetBasicProperties();
   void GetFormFields();
-  // Reads the version 4 and 5 crypt filter; nullptr when /StmF or /StrF name neither
-  // "StdCF" nor "Identity", or /CF holds no "StdCF" filter. /CF, the filter and the
-  // filter's /CFM and /Length may be references; the other values of /Encrypt are read
-  // direct only.
+  // The version 4 and 5 crypt filter "StdCF" of /CF; nullptr when there is none. /CF,
+  // the filter and the filter's /CFM and /Length may be references; the other values of
+  // /Encrypt are read direct only.
   TPDFDictionary* StdCryptFilter(TPDFDictionary& Encrypt) const;
   std::string FilterMethod(const TPDFDictionary& Filter) const;
   const TPDFNumeric* FilterLength(const TPDFDictionary& Filter) const;

@@ -69,10 +69,7 @@ TVerorEDA::~TVerorEDA() {
 int32_t TVerorEDA::IntCast(const void* Item) {
   if (!Item) return 0;
   const auto [entry, added] = FIntCastPositions.emplace(Item, static_cast<uint32_t>(FIntCasts.size()));
-  if (added)
-    FIntCasts.push_back(Item);
-  else
-    ++FHandleEntriesCompared;
+  if (added) FIntCasts.push_back(Item);
   return static_cast<int32_t>(kHandleBits + entry->second);
 }
 

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -128,11 +129,21 @@ class TVerorEDA {
   std::vector<std::unique_ptr<TRevuzIZOLink>> FOpenFiles;
   TZEVExtractionOptions FDATextExtractOptions;
   std::vector<const void*> FIntCasts;
+  // Compares an object with an entry of the handle index and counts the comparison, so
+  // that what finding a handle costs can be measured, the first time as every time after.
+  struct TCountedSameEntry {
+    int64_t* Count;
+    bool operator()(const void* A, const void* B) const {
+      ++*Count;
+      return A == B;
+    }
+  };
+  int64_t FHandleEntriesCompared = 0;
   // The position of each object in FIntCasts: a reader of every page makes a handle for
   // each page and each of its lists, and a search from the start would cost the table's
   // length each time.
-  std::unordered_map<const void*, uint32_t> FIntCastPositions;
-  int64_t FHandleEntriesCompared = 0;
+  std::unordered_map<const void*, uint32_t, std::hash<const void*>, TCountedSameEntry> FIntCastPositions{
+      0, std::hash<const void*>(), TCountedSameEntry{&FHandleEntriesCompared}};
   std::vector<std::unique_ptr<TPDFTextList>> FTextBlockLists;
   // The list found for the handle asked about last, for the next question: a reader asks
   // for every corner and every character's width of a list in turn. A handle always

@@ -57,6 +57,12 @@ TPDFFontCollection& TRevuzIZODocument::Fonts() {
     FFontCol->FOnStreamBytes = [this](TPDFStream* Stream, TPDFIndRef* Ref) {
       return GetDecodedStreamBytes(Stream, Ref);
     };
+    // The reader's cached objects and the document's own stay, unchanged, as long as the
+    // collection (a replaced object drops it): a font dictionary written into one of them,
+    // in a form drawn on every page or in resources the pages inherit, is written out as
+    // a key once, not once a page. A page's own objects go with the page.
+    FFontCol->KeepAddressesOf(FReader->FStructure.get());
+    FFontCol->KeepAddressesOf(FLocalStructure.get());
   }
   return *FFontCol;
 }
@@ -683,6 +689,7 @@ bool TRevuzIZODocument::RenderPage(TPDFIndRef* PageRef, const TZEVExtractionOpti
   const auto refusals = [this] { return FReader->RefusedObjects() + FPageHoldingsRefused; };
   const int64_t refused = refusals();
   renderer.Render();
+  FFontNamesCompared += renderer.FontNamesCompared();
   // The renderer goes on past an error in a page's content, but an object the page
   // needs that the reader could no longer keep must not leave the page read short.
   if (refusals() != refused)

@@ -146,6 +146,9 @@ class TRevuzIZODocument {
   std::unique_ptr<TPDFTextList> GetPageTextList(TPDFIndRef* PageRef, int32_t Options,
                                                 const TZEVExtractionOptions& ExtractOptions,
                                                 TPDFTextList* Spare = nullptr);
+  // Font names compared with others or entered into an index by the interpreter to find
+  // the fonts that the pages read so far select.
+  int64_t FontNamesCompared() const { return FFontNamesCompared; }
   // The page's text as one string (Options a TPageTextOutput); empty otherwise.
   std::u16string ExtractPageText(TPDFIndRef* PageRef, int32_t Options, const TZEVExtractionOptions& ExtractOptions);
   // The two halves of ExtractPageText around the rendering: what the output Options
@@ -279,6 +282,7 @@ class TRevuzIZODocument {
   // for and the node; dropped when an object is replaced.
   std::map<std::pair<std::string, bool>, std::unordered_map<const TPDFDictionary*, TPDFObject*>> FInheritedFromNodes;
   int64_t FParentsVisited = 0;
+  int64_t FFontNamesCompared = 0;
 };
 
 class TRevuzIZOLink {

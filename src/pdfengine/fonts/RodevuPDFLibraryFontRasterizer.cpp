@@ -144,14 +144,23 @@ void TPDFFontCollection::GetFontData(TPDFIndRef* Ref) {
     FFoundFontData = FFontData[static_cast<size_t>(index)].get();
     return;
   }
-  const auto refused = std::lower_bound(FRefused.begin(), FRefused.end(), Ref->ObjNum);
-  if (refused != FRefused.end() && *refused == Ref->ObjNum) {
-    FFoundFontData = nullptr;
+  if (const auto unrecorded = FUnrecorded.find(Ref->ObjNum); unrecorded != FUnrecorded.end()) {
+    Select(TOutcome{nullptr, unrecorded->second});
     return;
   }
-  TPDFFontCollectionData* record = AnalyseFont(Ref, nullptr);
+  // A reference that leads to no font dictionary (object 0, a free or missing object,
+  // a number, a stream) names no font, as a name the resources lack names none: the
+  // font selected before stays.
+  if (Ref->ObjNum <= 0 || !ToDictionary(FindObject(Ref))) return;
+  TPDFFontCollectionData* record = nullptr;
+  try {
+    record = AnalyseFont(Ref, nullptr);
+  } catch (...) {
+    FUnrecorded.emplace(Ref->ObjNum, std::current_exception());
+    throw;
+  }
   if (!record) {
-    FRefused.insert(refused, Ref->ObjNum);
+    FUnrecorded.emplace(Ref->ObjNum, nullptr);
     FFoundFontData = nullptr;
     return;
   }
@@ -166,28 +175,55 @@ void TPDFFontCollection::GetFontDataFromDict(TPDFDictionary* Dict) {
     FFoundFontData = nullptr;
     return;
   }
-  if (const auto known = FDictionaryAddresses.find(Dict); known != FDictionaryAddresses.end()) {
-    FFoundFontData = known->second;
+  auto& addresses = Keeps(Dict) ? FKeptAddresses : FDictionaryAddresses;
+  if (const auto known = addresses.find(Dict); known != addresses.end()) {
+    Select(known->second);
     return;
   }
   std::string key;
-  TPDFFontCollectionData* record = nullptr;
-  if (DictionaryKey(*Dict, key)) {
+  TOutcome outcome;
+  const bool keyed = DictionaryKey(*Dict, key);
+  FKeyBytes += static_cast<int64_t>(key.size());
+  if (keyed) {
     const auto known = FDirectDictFonts.find(key);
     if (known != FDirectDictFonts.end()) {
-      record = known->second;
+      outcome = known->second;
     } else {
-      record = AnalyseFont(Dict, nullptr);
-      if (record) record->ObjNum = 0;
-      FDirectDictFonts.emplace(std::move(key), record);
+      outcome = AnalyseDirect(Dict);
+      FDirectDictFonts.emplace(std::move(key), outcome);
     }
   } else {
-    // Not to be told apart by its entries: analysed once per page that selects it.
-    record = AnalyseFont(Dict, nullptr);
-    if (record) record->ObjNum = 0;
+    // Not to be told apart by its entries: analysed once per page that selects it (once
+    // for good when it is kept).
+    outcome = AnalyseDirect(Dict);
   }
-  FDictionaryAddresses.emplace(Dict, record);
-  FFoundFontData = record;
+  addresses.emplace(Dict, outcome);
+  Select(outcome);
+}
+
+TPDFFontCollection::TOutcome TPDFFontCollection::AnalyseDirect(TPDFDictionary* Dict) {
+  TOutcome outcome;
+  try {
+    outcome.Record = AnalyseFont(Dict, nullptr);
+  } catch (...) {
+    outcome.Failure = std::current_exception();
+  }
+  if (outcome.Record) outcome.Record->ObjNum = 0;
+  return outcome;
+}
+
+void TPDFFontCollection::Select(const TOutcome& Outcome) {
+  if (Outcome.Failure) std::rethrow_exception(Outcome.Failure);
+  FFoundFontData = Outcome.Record;
+}
+
+void TPDFFontCollection::KeepAddressesOf(const TPDFStructure* Structure) {
+  if (Structure && std::find(FKeptStructures.begin(), FKeptStructures.end(), Structure) == FKeptStructures.end())
+    FKeptStructures.push_back(Structure);
+}
+
+bool TPDFFontCollection::Keeps(const TPDFDictionary* Dict) const {
+  return Dict && std::find(FKeptStructures.begin(), FKeptStructures.end(), Dict->FOwner) != FKeptStructures.end();
 }
 
 namespace {
@@ -280,8 +316,10 @@ void TPDFFontCollection::FastGetFontData(int32_t ObjNum) {
 }
 
 void TPDFFontCollection::UpdateMapObjNum() {
+  // The records of direct dictionaries carry number 0, which no font object has: a
+  // lookup by number must never find one of them.
   for (; FMapped < FFontData.size(); ++FMapped)
-    FMapIndex.emplace(FFontData[FMapped]->ObjNum, static_cast<int32_t>(FMapped));
+    if (FFontData[FMapped]->ObjNum > 0) FMapIndex.emplace(FFontData[FMapped]->ObjNum, static_cast<int32_t>(FMapped));
 }
 
 int32_t TPDFFontCollection::FindMapObjNum(int32_t ObjNum) const {

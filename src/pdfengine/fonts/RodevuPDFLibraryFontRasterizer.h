@@ -5,7 +5,8 @@
 // Whenever a content stream selects a font, the interpreter asks the collection for
 // the font's record (GetFontData, GetFontDataFromDict) and then reads FoundFontData()
 // field by field. A font is analysed once per indirect object, and direct font
-// dictionaries once per set of entries; the records live as long as the collection. A
+// dictionaries once per set of entries, whether the analysis made a record, none, or
+// raised; the records live as long as the collection. A
 // document keeps one collection for all its pages, so a font shown on every page is
 // analysed once, and an embedded program is read once however many fonts name it:
 // records hold their own copies of what they need (or share a program read for
@@ -247,16 +248,30 @@ class TPDFFontCollection {
 
   // Selects the font of an indirect reference, analysing it on first use (the object
   // number is the key). FoundFontData() is nullptr for a font that makes no record (a
-  // composite font without one usable descendant).
+  // composite font without one usable descendant). A reference that leads to no
+  // dictionary (object 0, a free or missing object, anything else) names no font and
+  // leaves the selection as it was. A font whose analysis raised raises the same again
+  // at every later selection, without being analysed again, and leaves the selection
+  // as it was.
   void GetFontData(TPDFIndRef* Ref);
   // Selects the font of a direct font dictionary. Dictionaries of the same entries
   // (references compared by their numbers) are one font, analysed once per collection:
   // a page's copy of a font goes with its page, while its entries can be met again on
-  // any page. The dictionary's address is remembered too, until
-  // ForgetDictionaryAddresses, so that every later Tf of it is a lookup by address.
+  // any page. The dictionary's address is remembered too, so that every later Tf of it
+  // is a lookup by address: for the collection's life when a structure the collection
+  // was told of (KeepAddressesOf) owns the dictionary, else until
+  // ForgetDictionaryAddresses. An analysis that raised is remembered the same ways,
+  // and its exception raised again as GetFontData raises it.
   void GetFontDataFromDict(TPDFDictionary* Dict);
-  // The direct dictionaries selected so far may go (their page is done with): the next
-  // selection of a dictionary finds its font by its entries.
+  // The objects of Structure outlive the collection, and none of them changes while it
+  // lives: a direct font dictionary among them is known by its address, and written
+  // out as a key once however many pages select it.
+  void KeepAddressesOf(const TPDFStructure* Structure);
+  // Whether a structure told of by KeepAddressesOf owns Dict, which then stays, unchanged,
+  // for the collection's life.
+  bool Keeps(const TPDFDictionary* Dict) const;
+  // The direct dictionaries selected so far that no such structure owns may go (their
+  // page is done with): the next selection of one finds its font by its entries.
   void ForgetDictionaryAddresses() { FDictionaryAddresses.clear(); }
   // Selects the record of an object number already analysed; unchanged when none.
   void FastGetFontData(int32_t ObjNum);
@@ -271,6 +286,8 @@ class TPDFFontCollection {
   int64_t FontsCompared() const { return FFontsCompared; }
   // How many embedded programs were read from their streams.
   int64_t ProgramReadCount() const { return FProgramReads; }
+  // The bytes written so far for the keys of direct dictionaries.
+  int64_t DictionaryKeyBytes() const { return FKeyBytes; }
 
   // ---- Embedded programs ----
 
@@ -422,16 +439,36 @@ class TPDFFontCollection {
   TPDFFontCollectionData* FFoundFontData = nullptr;
   // Names of temporary font files to delete with the collection (nothing adds any).
   TVerorEDAStringList ResourceList;
+  // The interpreter's indexes of the font resource dictionaries that kept structures own
+  // (the first entry of each name), each made at the dictionary's first search of a
+  // page and kept, as the dictionary is, for the collection's life: every page that
+  // shares the dictionary (inherited from the page tree, a resource object, the
+  // resources of a form drawn on every page) finds its names without indexing it again.
+  std::unordered_map<const TPDFDictionary*, std::unordered_map<std::string_view, TPDFObject*>> FKeptFontIndexes;
 
  private:
-  // Object numbers of fonts that made no record, sorted: they are not analysed again.
-  std::vector<int32_t> FRefused;
+  // What the analysis of a font gave: its record (nullptr: none), or the exception it
+  // raised. A font is analysed once, whatever it gave: a font that raised would
+  // otherwise be analysed again (and a direct one written out as a key again) at every
+  // selection, on every page that draws it.
+  struct TOutcome {
+    TPDFFontCollectionData* Record = nullptr;
+    std::exception_ptr Failure;
+  };
+  // Object numbers of fonts whose analysis made no record, each with the exception it
+  // raised (null for a font that makes none).
+  std::unordered_map<int32_t, std::exception_ptr> FUnrecorded;
   // Direct font dictionaries already analysed, by their entries written as
-  // DictionaryKey writes them (nullptr: no record).
-  std::unordered_map<std::string, TPDFFontCollectionData*> FDirectDictFonts;
-  // The same records by the address of a dictionary selected since the last
+  // DictionaryKey writes them.
+  std::unordered_map<std::string, TOutcome> FDirectDictFonts;
+  // The same outcomes by the address of a dictionary selected since the last
   // ForgetDictionaryAddresses.
-  std::unordered_map<const TPDFDictionary*, TPDFFontCollectionData*> FDictionaryAddresses;
+  std::unordered_map<const TPDFDictionary*, TOutcome> FDictionaryAddresses;
+  // The structures told of by KeepAddressesOf, and the outcomes by the address of each
+  // dictionary of theirs selected so far.
+  std::vector<const TPDFStructure*> FKeptStructures;
+  std::unordered_map<const TPDFDictionary*, TOutcome> FKeptAddresses;
+  int64_t FKeyBytes = 0;
   int64_t FAnalyses = 0;
   // Programs read, by object number and reading; a read that raised keeps its exception.
   struct TReadProgram {
@@ -446,6 +483,11 @@ class TPDFFontCollection {
   // references by their numbers); false for one that holds a stream or nests deeper
   // than a parsed object can.
   static bool DictionaryKey(const TPDFDictionary& Dict, std::string& Key);
+
+  // Analyses a direct font dictionary as a font of its own (number 0).
+  TOutcome AnalyseDirect(TPDFDictionary* Dict);
+  // Selects the record of Outcome, or raises its exception and leaves the selection.
+  void Select(const TOutcome& Outcome);
 
   // Parses the program in Buffer and registers it under Encoding.
   int32_t AddParsedCMap(const std::string& Encoding, TZEVBuffer& Buffer);

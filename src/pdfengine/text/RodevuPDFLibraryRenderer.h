@@ -333,7 +333,8 @@ class TPDFRenderer {
   // The entries of each font dictionary of more than kMaxFontNames entries by name, made
   // at its first search, for the page: a page of thousands of fonts selects each by a
   // name of its own, and a search of the dictionary for each would cost the square of
-  // their number.
+  // their number. The index of a dictionary the font collection keeps is the
+  // collection's, made once for all the pages that share the dictionary.
   std::unordered_map<const TPDFDictionary*, std::unordered_map<std::string_view, TPDFObject*>> FFontIndexes;
   int64_t FFontNamesCompared = 0;
   // What the text-showing routine keeps from one call to the next, for the storage:

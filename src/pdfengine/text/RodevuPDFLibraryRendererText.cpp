@@ -75,7 +75,9 @@ TPDFObject* TPDFRenderer::FontValue(const TPDFDictionary& Fonts, std::string_vie
     FFontNamesCompared += at < 0 ? static_cast<int64_t>(Fonts.Entries.size()) : at + 1;
     return at < 0 ? nullptr : Fonts.Entries[static_cast<size_t>(at)].Value;
   }
-  const auto [index, made] = FFontIndexes.try_emplace(&Fonts);
+  // A dictionary the collection keeps may serve every page: its index is kept with it.
+  auto& indexes = FFontCol->Keeps(&Fonts) ? FFontCol->FKeptFontIndexes : FFontIndexes;
+  const auto [index, made] = indexes.try_emplace(&Fonts);
   if (made) {
     // A name given twice is the first entry's, as a search from the start finds it.
     for (const TPDFEntry& entry : Fonts.Entries)

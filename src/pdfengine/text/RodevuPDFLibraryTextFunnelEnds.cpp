@@ -26,8 +26,7 @@ double Reach(double Limit) { return Limit * (1 + 1e-9) + 1e-9; }
 
 bool Within(double V, double From, double Reach) { return V == From || std::fabs(V - From) <= Reach; }
 
-// Where the ends of a subtree lie and where its blocks start: their heights are bounded
-// by the entries the subtree lies between in the order of the tree.
+// Where the ends of a subtree lie and where its blocks start.
 struct TBox {
   double MinX, MaxX, MinY, MaxY, MinStartX, MaxStartX;
 };
@@ -193,6 +192,7 @@ void TPDFTextFunnelEnds::Move(size_t Block, const TPDFDoublePoint& To, uint64_t 
     TEntry moved = FEntries[at];
     moved.X = To.X;
     moved.Y = To.Y;
+    moved.Band = BandOf(To.Y);
     const uint32_t before = Neighbour(at, false), after = Neighbour(at, true);
     if ((before == kNone || Before(FEntries[before], moved)) && (after == kNone || Before(moved, FEntries[after]))) {
       Shift(at, To);
@@ -268,10 +268,12 @@ unsigned TPDFTextFunnelEnds::Update(uint32_t E, bool Ranges) {
   unsigned changed = height != e.Sum.Height ? kHeightChanged : 0;
   e.Sum.Height = height;
   if (!Ranges) return changed;
-  TSummary sum{e.X, e.X, e.StartX, e.StartX, e.Block, height};
+  TSummary sum{e.X, e.X, e.Y, e.Y, e.StartX, e.StartX, e.Block, height};
   const auto take = [&sum](const TSummary& c) {
     sum.MinX = std::min(sum.MinX, c.MinX);
     sum.MaxX = std::max(sum.MaxX, c.MaxX);
+    sum.MinY = std::min(sum.MinY, c.MinY);
+    sum.MaxY = std::max(sum.MaxY, c.MaxY);
     sum.MinStartX = std::min(sum.MinStartX, c.MinStartX);
     sum.MaxStartX = std::max(sum.MaxStartX, c.MaxStartX);
     sum.MinBlock = std::min(sum.MinBlock, c.MinBlock);
@@ -280,8 +282,8 @@ unsigned TPDFTextFunnelEnds::Update(uint32_t E, bool Ranges) {
     if (child != kNone) take(FEntries[child].Sum);
   // Compared by value: the rules read a zero of either sign alike.
   TSummary& old = e.Sum;
-  if (sum.MinX == old.MinX && sum.MaxX == old.MaxX && sum.MinStartX == old.MinStartX &&
-      sum.MaxStartX == old.MaxStartX && sum.MinBlock == old.MinBlock)
+  if (sum.MinX == old.MinX && sum.MaxX == old.MaxX && sum.MinY == old.MinY && sum.MaxY == old.MaxY &&
+      sum.MinStartX == old.MinStartX && sum.MaxStartX == old.MaxStartX && sum.MinBlock == old.MinBlock)
     return changed;
   old = sum;
   return changed | kRangesChanged;
@@ -371,6 +373,7 @@ void TPDFTextFunnelEnds::Erase(uint32_t Group, uint32_t E) {
     const TEntry& n = FEntries[next];
     e.X = n.X;
     e.Y = n.Y;
+    e.Band = n.Band;
     e.StartX = n.StartX;
     e.Block = n.Block;
     FEntryOf[e.Block] = E;
@@ -401,6 +404,7 @@ void TPDFTextFunnelEnds::AddEntry(size_t Block) {
   entry = TEntry();
   entry.X = end.X;
   entry.Y = end.Y;
+  entry.Band = BandOf(end.Y);
   entry.StartX = end.StartX;
   entry.Block = Block;
   Update(e, true);
@@ -408,29 +412,14 @@ void TPDFTextFunnelEnds::AddEntry(size_t Block) {
   Insert(end.Group, e);
 }
 
-// Only the ranges of x above the entry can change, and a range that the entry's x
-// neither held at an end nor leaves stays as it was, as do those above it.
+// Only the boxes above the entry can change, and one that stays as it was leaves those
+// above it as they were.
 void TPDFTextFunnelEnds::Shift(uint32_t E, const TPDFDoublePoint& To) {
-  const double from = FEntries[E].X;
   FEntries[E].X = To.X;
   FEntries[E].Y = To.Y;
-  for (; E != kNone; E = FEntries[E].Parent) {
-    TSummary& sum = FEntries[E].Sum;
-    if ((from == sum.MaxX && To.X < from) || (from == sum.MinX && To.X > from)) {
-      if (Update(E, true) == 0) return;
-      continue;
-    }
-    bool changed = false;
-    if (To.X > sum.MaxX) {
-      sum.MaxX = To.X;
-      changed = true;
-    }
-    if (To.X < sum.MinX) {
-      sum.MinX = To.X;
-      changed = true;
-    }
-    if (!changed) return;
-  }
+  FEntries[E].Band = BandOf(To.Y);
+  for (; E != kNone; E = FEntries[E].Parent)
+    if (Update(E, true) == 0) return;
 }
 
 // Depth first, the subtree holding the lower block first, so that the first block
@@ -438,11 +427,10 @@ void TPDFTextFunnelEnds::Shift(uint32_t E, const TPDFDoublePoint& To) {
 // Both rules in one walk: the first block taking the run as its continuation, and while
 // none is known, the first taking it as its next word. A subtree is looked into only for
 // a rule it may meet and only when it holds a block below the best one found for it.
-void TPDFTextFunnelEnds::Seek(uint32_t E, const TJoinRules& R, double LowY, double HighY, TFound& Found,
-                              TCounts& Counts) const {
+void TPDFTextFunnelEnds::Seek(uint32_t E, const TJoinRules& R, TFound& Found, TCounts& Counts) const {
   ++Counts.Compared;
   const TEntry& e = FEntries[E];
-  const TBox box{e.Sum.MinX, e.Sum.MaxX, LowY, HighY, e.Sum.MinStartX, e.Sum.MaxStartX};
+  const TBox box{e.Sum.MinX, e.Sum.MaxX, e.Sum.MinY, e.Sum.MaxY, e.Sum.MinStartX, e.Sum.MaxStartX};
   bool continuation = e.Sum.MinBlock < Found.Continuation && R.Continuation.MayHold(box);
   bool nextWord = Found.Continuation == npos && e.Sum.MinBlock < Found.NextWord && R.NextWord.MayHold(box);
   if (continuation && R.Continuation.AllHold(box)) {
@@ -466,17 +454,19 @@ void TPDFTextFunnelEnds::Seek(uint32_t E, const TJoinRules& R, double LowY, doub
     if (R.NextWord.Holds(e)) Found.NextWord = e.Block;
   }
   // A subtree whose heights lie out of reach of both rules is passed by unseen.
-  const auto inReach = [&](double Low, double High) {
-    const double nearest = Nearest(R.Continuation.Start.Y, Low, High);
+  const auto inReach = [&](uint32_t Child) {
+    if (Child == kNone) return false;
+    const TSummary& sum = FEntries[Child].Sum;
+    const double nearest = Nearest(R.Continuation.Start.Y, sum.MinY, sum.MaxY);
     return (continuation && R.Continuation.InReach(nearest)) || (nextWord && R.NextWord.InReach(nearest));
   };
   const uint32_t lower = e.Child[0], upper = e.Child[1];
-  const bool left = lower != kNone && inReach(LowY, e.Y);
-  const bool right = upper != kNone && inReach(e.Y, HighY);
+  const bool left = inReach(lower);
+  const bool right = inReach(upper);
   const bool rightFirst = right && (!left || FEntries[upper].Sum.MinBlock < FEntries[lower].Sum.MinBlock);
-  if (rightFirst) Seek(upper, R, e.Y, HighY, Found, Counts);
-  if (left) Seek(lower, R, LowY, e.Y, Found, Counts);
-  if (right && !rightFirst) Seek(upper, R, e.Y, HighY, Found, Counts);
+  if (rightFirst) Seek(upper, R, Found, Counts);
+  if (left) Seek(lower, R, Found, Counts);
+  if (right && !rightFirst) Seek(upper, R, Found, Counts);
 }
 
 // A start with a NaN or infinite x meets no rule.
@@ -485,27 +475,24 @@ TPDFTextFunnelEnds::TFound TPDFTextFunnelEnds::FindInTree(uint32_t Group, const 
   TFound found;
   if (!std::isfinite(Start.X) || std::isnan(Start.Y) || FRoots[Group] == kNone) return found;
   const TJoinRules rules{{Start, Tenth, Reach(Tenth)}, {Start, Gap, Reach(Gap)}};
-  // The tree's first and last entries bound the heights of all.
+  // Every height within reach of either rule lies less than twice the larger reach from
+  // the start's, as the rounded sum and difference give it, and so in one of the bands
+  // from Low to High.
+  const double reach = 2 * std::max(rules.Continuation.Reach, 2.0);
+  double low = Start.Y - reach, high = Start.Y + reach;
+  if (std::isnan(low)) low = -kInfinity;
+  if (std::isnan(high)) high = kInfinity;
+  const double lowBand = BandOf(low), highBand = BandOf(high);
+  // Down to the subtree that holds those bands, as through any ordered tree: an entry in
+  // a band out of reach has all those on its far side out of reach as well.
   uint32_t at = FRoots[Group];
-  uint32_t first = at, last = at;
-  while (FEntries[first].Child[0] != kNone) first = FEntries[first].Child[0];
-  while (FEntries[last].Child[1] != kNone) last = FEntries[last].Child[1];
-  double low = FEntries[first].Y, high = FEntries[last].Y;
-  // Down to the subtree that holds the heights within reach, as through any ordered tree:
-  // an entry out of reach has all those on its far side out of reach as well.
   while (at != kNone) {
     const TEntry& e = FEntries[at];
-    if (rules.Continuation.InReach(e.Y) || rules.NextWord.InReach(e.Y)) break;
+    if (lowBand <= e.Band && e.Band <= highBand) break;
     ++Counts.Compared;
-    if (e.Y > Start.Y) {
-      high = e.Y;
-      at = e.Child[0];
-    } else {
-      low = e.Y;
-      at = e.Child[1];
-    }
+    at = e.Child[e.Band < lowBand];
   }
-  if (at != kNone) Seek(at, rules, low, high, found, Counts);
+  if (at != kNone) Seek(at, rules, found, Counts);
   return found;
 }
 

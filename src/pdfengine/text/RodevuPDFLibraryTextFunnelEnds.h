@@ -10,14 +10,16 @@
 // keys that change from run to run), that costs every later run a look at each of them,
 // and the index turns into one tree per group of keys: blocks join only blocks of their
 // own keys (font, colour and matrix, as far as the funnel compares them), so blocks of
-// other keys are never looked at. Each tree is ordered by the height of the end, then
-// its x, then the block. Every subtree knows the range of its ends' x, of its blocks'
-// starting x and its lowest block, and the order bounds the heights of its ends: the
-// box they lie in. A search passes by whole subtrees that lie out of reach, takes the
-// lowest block of a subtree that lies wholly in reach without looking inside, and skips
-// subtrees that hold no block below the best one found: its cost is logarithmic in the
-// blocks along the run's baseline (baselines of one key within 2 points of each other,
-// whose ends spread along the same stretch, are passed one subtree at a time).
+// other keys are never looked at. Each tree is ordered by the band of heights the end
+// lies in (bands kBand points high), then its x, its height and the block: within a
+// band the ends follow the line, however their heights differ by rounding noise or
+// climb a little from run to run. Every subtree knows the box its ends lie in, the
+// range of its blocks' starting x and its lowest block. A search passes by whole
+// subtrees that lie out of reach, takes the lowest block of a subtree that lies wholly
+// in reach without looking inside, and skips subtrees that hold no block below the best
+// one found: its cost is logarithmic in the blocks of each band within reach of the
+// run's baseline (a few bands: a run reaches 2 points up and down, or a tenth of its
+// font size), whatever the number of blocks near that baseline.
 //
 // The rules compare floating-point results exactly. Every distance they use grows with
 // the (rounded) difference of the coordinates on either axis, so a box's nearest and
@@ -164,17 +166,24 @@ class TPDFTextFunnelEnds {
   // ---- The trees ----
   static constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
 
-  // What a subtree holds: the range of its ends' x and of its blocks' starting x, its
-  // lowest block and its height (the heights of its ends are bounded by the order).
+  // Heights of ends a band holds: the next word's reach across the line, so that a run
+  // reaches into three bands at most (more only with a font whose tenth goes beyond it).
+  // A power of two, so that a band is an exact floor.
+  static constexpr double kBand = 2.0;
+  static double BandOf(double Y) { return std::floor(Y / kBand); }
+
+  // What a subtree holds: the box of its ends, the range of its blocks' starting x, its
+  // lowest block and its height.
   struct TSummary {
-    double MinX = 0, MaxX = 0, MinStartX = 0, MaxStartX = 0;
+    double MinX = 0, MaxX = 0, MinY = 0, MaxY = 0, MinStartX = 0, MaxStartX = 0;
     size_t MinBlock = 0;
     int32_t Height = 1;
   };
   struct TEntry {
-    // The block's end, and the x where it starts.
+    // The block's end, its band, and the x where it starts.
     double X = 0;
     double Y = 0;
+    double Band = 0;
     double StartX = 0;
     size_t Block = 0;
     uint32_t Child[2] = {kNone, kNone};  // the left subtree, the right one
@@ -183,7 +192,10 @@ class TPDFTextFunnelEnds {
   };
 
   static bool Before(const TEntry& A, const TEntry& B) {
-    return A.Y < B.Y || (!(B.Y < A.Y) && (A.X < B.X || (!(B.X < A.X) && A.Block < B.Block)));
+    if (A.Band != B.Band) return A.Band < B.Band;
+    if (A.X != B.X) return A.X < B.X;
+    if (A.Y != B.Y) return A.Y < B.Y;
+    return A.Block < B.Block;
   }
   int32_t HeightOf(uint32_t E) const { return E == kNone ? 0 : FEntries[E].Sum.Height; }
   // Sets E's height, and with Ranges the rest of its summary, from its own values and
@@ -208,9 +220,8 @@ class TPDFTextFunnelEnds {
   // Gives E the end To, which keeps its place in the order.
   void Shift(uint32_t E, const TPDFDoublePoint& To);
   TFound FindInTree(uint32_t Group, const TPDFDoublePoint& Start, double Tenth, double Gap, TCounts& Counts) const;
-  // Looks for better blocks than Found in the subtree of E, whose ends lie between the
-  // heights LowY and HighY.
-  void Seek(uint32_t E, const TJoinRules& R, double LowY, double HighY, TFound& Found, TCounts& Counts) const;
+  // Looks for better blocks than Found in the subtree of E.
+  void Seek(uint32_t E, const TJoinRules& R, TFound& Found, TCounts& Counts) const;
 
   std::vector<TBlockEnd> FBlockEnds;
   std::unordered_map<std::string, uint32_t> FGroups;

@@ -5,6 +5,7 @@
 
 #include "CryptFixtures.h"
 #include "../../Oracles.h"
+#include <set>
 #include <sstream>
 
 #include "pdfengine/crypt/RodevuPDFLibrarySmartAccessInfo.h"
@@ -84,50 +85,57 @@ TEST(DecryptDocument, AReferencedCryptFilterOpensWithTheEmptyPassword) {
 
 const char* const kPageWords = "Statement of account 06/01 Opening balance 1,250.00 0602 Coffee";
 
-// A file whose streams and strings are /Identity, with only its attachment encrypted,
-// opens without a password (as pdftotext and PDFium open it); a password given is
-// checked as for any protected file, so a wrong one is refused. Where streams or
-// strings use the crypt filter, the password is needed as ever.
-TEST(DecryptDocument, FilesWhosePagesNeedNoKeyOpenWithoutAPassword) {
-  struct Case {
-    const char* fixture;
-    const char* password;
-    bool opens;
-  };
-  const Case cases[] = {
-      {"r6_aes256_identity", "", true},
-      {"r6_aes256_identity", "user-r6", true},
-      {"r6_aes256_identity", "owner-r6", true},
-      {"r6_aes256_identity", "wrong", false},
-      {"r4_aes128_identity", "", true},
-      {"r4_aes128_identity", "owner-aes", true},
-      {"r4_aes128_identity", "user-r6", false},
-      {"r4_rc4_128_identity_strings", "", false},
-      {"r6_aes256_identity_streams", "", false},
-      {"r6_aes256", "", false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.fixture) + " '" + c.password + "'");
-    TRodevuPDFLibrary facade;
-    const int32_t h = facade.DAOpenFileReadOnly(ZEVUTF8Decode(CryptFixture(c.fixture)), ZEVUTF8Decode(c.password));
-    EXPECT_EQ(h != 0, c.opens);
-    if (h == 0) {
-      EXPECT_EQ(facade.LastErrorCode(), kDAErrorBadPassword);
-      continue;
+// The fixtures whose streams and strings are both /Identity, named so or left out: at
+// most their attachment is encrypted.
+const std::set<std::string> kPagesNeedNoKey = {
+    "r6_aes256_identity",   "r4_aes128_identity",   "r4_aes128_no_filters", "r4_rc4_128_no_filters",
+    "r6_aes256_no_filters", "r4_identity_cfm_none", "r6_identity_cfm_none", "r4_identity_no_cf",
+    "r6_identity_no_cf"};
+
+// Every variant with no password, its user and its owner password, and a wrong one: a
+// file whose pages need no key opens without a password (as pdftotext opens most of
+// them); a password given is checked as for any protected file, so a wrong one is
+// refused (as qpdf refuses it); every other file needs its password, whichever of
+// streams and strings use the crypt filter.
+TEST(DecryptDocument, EveryVariantOpensWithThePasswordsThatFitIt) {
+  for (const CryptVariant& v : CryptVariants()) {
+    const bool needsNoKey = kPagesNeedNoKey.count(v.name) > 0;
+    const struct {
+      std::string password;
+      bool opens;
+    } tries[] = {{"", needsNoKey || v.user.empty()}, {v.user, true}, {v.owner, true}, {"not-" + v.owner, false}};
+    for (const auto& t : tries) {
+      SCOPED_TRACE(v.name + " '" + t.password + "'");
+      TRodevuPDFLibrary facade;
+      const int32_t h = facade.DAOpenFileReadOnly(ZEVUTF8Decode(CryptFixture(v.name)), ZEVUTF8Decode(t.password));
+      EXPECT_EQ(h != 0, t.opens);
+      if (h == 0) {
+        EXPECT_EQ(facade.LastErrorCode(), kDAErrorBadPassword);
+        continue;
+      }
+      EXPECT_EQ(Words(ZEVUTF8Encode(facade.DAExtractPageText(h, facade.DAFindPage(h, 1), 8))), kPageWords);
     }
-    EXPECT_EQ(Words(ZEVUTF8Encode(facade.DAExtractPageText(h, facade.DAFindPage(h, 1), 8))), kPageWords);
   }
+}
+
+// The peers on the files whose pages need no key: qpdf asks for a password as for any
+// protected file and takes the user password; pdftotext reads them without one, as we
+// do, but for revision 6 files that leave both filters out or have no /CF, which it
+// refuses.
+TEST(DecryptDocument, PeersOnFilesWhosePagesNeedNoKey) {
   if (!HaveTool("qpdf") || !HaveTool("pdftotext")) MISSING_ORACLE("qpdf or pdftotext is not installed");
-  for (const char* fixture : {"r6_aes256_identity", "r4_aes128_identity"}) {
-    SCOPED_TRACE(fixture);
-    const std::string path = CryptFixture(fixture);
-    EXPECT_EQ(Words(RunTool("pdftotext '" + path + "' -", "")), kPageWords);
-    // qpdf asks for a password here as for any protected file.
-    EXPECT_NE(std::system(("qpdf --check '" + path + "' >/dev/null 2>&1").c_str()), 0);
-    for (const CryptVariant& v : CryptVariants()) {
-      if (v.name != fixture) continue;
-      EXPECT_EQ(std::system(("qpdf --password='" + v.user + "' --check '" + path + "' >/dev/null 2>&1").c_str()), 0);
-    }
+  const std::set<std::string> popplerRefuses = {"r6_aes256_no_filters", "r6_identity_no_cf"};
+  for (const CryptVariant& v : CryptVariants()) {
+    if (!kPagesNeedNoKey.count(v.name)) continue;
+    SCOPED_TRACE(v.name);
+    const std::string path = CryptFixture(v.name);
+    const auto qpdfTakes = [&](const std::string& password) {
+      return RunTool("qpdf --password='" + password + "' --show-encryption '" + path + "'", "")
+                 .find("Supplied password is user password") != std::string::npos;
+    };
+    EXPECT_FALSE(qpdfTakes(""));
+    EXPECT_TRUE(qpdfTakes(v.user));
+    if (!popplerRefuses.count(v.name)) EXPECT_EQ(Words(RunTool("pdftotext '" + path + "' -", "")), kPageWords);
   }
 }
 

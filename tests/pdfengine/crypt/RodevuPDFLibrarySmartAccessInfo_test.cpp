@@ -155,6 +155,12 @@ TEST(StandardSecurityHandler, EncryptDictionariesAndTheirStrengths) {
        ssStd},
       {"V 4 unknown method", "<< /Filter /Standard /V 4 /R 4" + stdCF + "/None >> >> " + o + " >>", spEncrypted, 0, 0,
        ss128Bit},
+      {"V 4 naming no filter is of 128 bits whatever /Length says",
+       "<< /Filter /Standard /V 4 /R 4 /Length 40 /StmF /Identity " + o + " >>", spEncrypted, 4, 128, ss128Bit},
+      {"V 4 naming no filter reads no /CF", "<< /Filter /Standard /V 4 /R 4 /CF << /StdCF << /CFM /AESV2 /Length 32"
+       " >> >> " + o + " >>", spEncrypted, 4, 128, ss128Bit},
+      {"V 5 naming no filter is AES-256", "<< /Filter /Standard /V 5 /R 5 " + o + " >>", spEncrypted, 5, 32,
+       ssAES256Bit},
       {"V 5 R 5 of 256 bits", "<< /Filter /Standard /V 5 /R 5" + stdCF + "/AESV3 /Length 256 >> >> " + o + " >>",
        spEncrypted, 5, 32, ssAES256Bit},
       {"V 5 R 6 without length", "<< /Filter /Standard /V 5 /R 6" + stdCF + "/AESV3 >> >> " + o + " >>",
@@ -212,13 +218,17 @@ TEST(StandardSecurityHandler, CryptFiltersKeptInObjectsOfTheirOwn) {
 }
 
 // /StmF and /StrF each name the crypt filter or /Identity, which stores streams or
-// strings as they are; a file that names /Identity for both needs no key for its pages.
-// Other names, a missing one, or no StdCF filter to check passwords with: no password
-// fits, as before.
+// strings as they are and is what a use left out gets; /CF is read only for a filter
+// that a use names. A file whose streams and strings are both /Identity needs no key for
+// its pages. Another name, a value that is no name, or a named filter that /CF does not
+// serve: no password fits, as before.
 TEST(StandardSecurityHandler, StreamsAndStringsUseTheCryptFilterOrIdentity) {
   const std::string o = " /O <" + std::string(64, 'A') + "> /U <" + std::string(64, 'B') + "> /P -4";
   const std::string aesv2 = " /CF << /StdCF << /CFM /AESV2 >> >>";
   const std::string aesv3 = " /CF << /StdCF << /CFM /AESV3 /AuthEvent /EFOpen >> >> /EFF /StdCF";
+  const std::string unserved = " /CF << /StdCF << /CFM /None >> >>";
+  const std::string v4 = "<< /Filter /Standard /V 4 /R 4";
+  const std::string v5 = "<< /Filter /Standard /V 5 /R 6";
   struct Case {
     const char* what;
     std::string body;
@@ -226,34 +236,43 @@ TEST(StandardSecurityHandler, StreamsAndStringsUseTheCryptFilterOrIdentity) {
     bool streams, strings, needsNoKey;
   };
   const Case cases[] = {
-      {"both the crypt filter", "<< /Filter /Standard /V 4 /R 4 /StmF /StdCF /StrF /StdCF" + aesv2 + o + " >>", 4,
-       true, true, false},
-      {"both Identity, version 4", "<< /Filter /Standard /V 4 /R 4 /StmF /Identity /StrF /Identity" + aesv2 + o + " >>",
-       4, false, false, true},
-      {"both Identity, version 5", "<< /Filter /Standard /V 5 /R 6 /StmF /Identity /StrF /Identity" + aesv3 + o + " >>",
-       6, false, false, true},
-      {"streams Identity", "<< /Filter /Standard /V 5 /R 6 /StmF /Identity /StrF /StdCF" + aesv3 + o + " >>", 6, false,
-       true, false},
-      {"strings Identity", "<< /Filter /Standard /V 4 /R 4 /StmF /StdCF /StrF /Identity /Length 128"
-       " /CF << /StdCF << /CFM /V2 >> >>" + o + " >>", 4, true, false, false},
+      {"both the crypt filter", v4 + " /StmF /StdCF /StrF /StdCF" + aesv2 + o + " >>", 4, true, true, false},
+      {"both Identity, version 4", v4 + " /StmF /Identity /StrF /Identity" + aesv2 + o + " >>", 4, false, false,
+       true},
+      {"both Identity, version 5", v5 + " /StmF /Identity /StrF /Identity" + aesv3 + o + " >>", 6, false, false,
+       true},
+      {"streams Identity", v5 + " /StmF /Identity /StrF /StdCF" + aesv3 + o + " >>", 6, false, true, false},
+      {"strings Identity", v4 + " /StmF /StdCF /StrF /Identity /Length 128 /CF << /StdCF << /CFM /V2 >> >>" + o +
+       " >>", 4, true, false, false},
       {"versions 1 and 2 know no crypt filters",
        "<< /Filter /Standard /V 2 /R 3 /Length 128 /StmF /Identity /StrF /Identity" + o + " >>", 3, true, true, false},
-      {"both Identity, no StdCF filter", "<< /Filter /Standard /V 4 /R 4 /StmF /Identity /StrF /Identity" + o + " >>",
-       0, true, true, false},
-      {"both Identity, an unknown method",
-       "<< /Filter /Standard /V 4 /R 4 /StmF /Identity /StrF /Identity /CF << /StdCF << /CFM /None >> >>" + o + " >>",
-       0, true, true, false},
+      {"both Identity, no /CF", v4 + " /StmF /Identity /StrF /Identity" + o + " >>", 4, false, false, true},
+      {"both Identity, version 5, no /CF", v5 + " /StmF /Identity /StrF /Identity" + o + " >>", 6, false, false,
+       true},
+      {"both Identity, a StdCF filter of no known method",
+       v4 + " /StmF /Identity /StrF /Identity" + unserved + o + " >>", 4, false, false, true},
+      {"both left out", v4 + aesv2 + o + " >>", 4, false, false, true},
+      {"both left out, version 5, no /CF", v5 + o + " >>", 6, false, false, true},
+      {"/StrF missing", v4 + " /StmF /Identity" + aesv2 + o + " >>", 4, false, false, true},
+      {"/StmF the crypt filter, /StrF left out", v4 + " /StmF /StdCF" + aesv2 + o + " >>", 4, true, false, false},
+      {"/StrF the crypt filter, /StmF left out", v5 + " /StrF /StdCF" + aesv3 + o + " >>", 6, false, true, false},
+      {"a named filter of no known method", v4 + " /StmF /StdCF /StrF /Identity" + unserved + o + " >>", 0, true,
+       true, false},
+      {"a named filter missing from /CF", v4 + " /StrF /StdCF /CF << /Other << /CFM /AESV2 >> >>" + o + " >>", 0,
+       true, true, false},
+      {"a named filter and no /CF", v5 + " /StmF /StdCF" + o + " >>", 0, true, true, false},
       {"both Identity, a public-key handler",
        "<< /Filter /PubSec /V 4 /R 4 /StmF /Identity /StrF /Identity" + aesv2 + o + " >>", 0, true, true, false},
-      {"a filter of another name", "<< /Filter /Standard /V 4 /R 4 /StmF /Identity /StrF /Other" + aesv2 + o + " >>", 0,
-       true, true, false},
-      {"Identity as a string", "<< /Filter /Standard /V 4 /R 4 /StmF (Identity) /StrF /Identity" + aesv2 + o + " >>",
-       0, true, true, false},
-      {"/StrF missing", "<< /Filter /Standard /V 4 /R 4 /StmF /Identity" + aesv2 + o + " >>", 0, true, true, false},
+      {"a filter of another name", v4 + " /StmF /Identity /StrF /Other" + aesv2 + o + " >>", 0, true, true, false},
+      {"a filter of another name, the other left out", v5 + " /StmF /Other" + aesv3 + o + " >>", 0, true, true,
+       false},
+      {"Identity as a string", v4 + " /StmF (Identity) /StrF /Identity" + aesv2 + o + " >>", 0, true, true, false},
+      {"Identity through a reference", v4 + " /StmF 5 0 R /StrF /Identity" + aesv2 + o + " >>", 0, true, true,
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const auto opened = WithEncrypt(c.body);
+    const auto opened = WithEncrypt(c.body, "", {"/Identity"});
     TRevuzIZOInfo info(&opened->reader, u"", false);
     EXPECT_EQ(info.FEncrypted, spEncrypted);
     EXPECT_EQ(info.FEncryption.R, c.r);

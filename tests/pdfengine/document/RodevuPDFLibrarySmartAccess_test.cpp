@@ -991,6 +991,247 @@ TEST(DocumentContents, DirectFontsOfTheSameEntriesAreAnalysedOnceAndTheirProgram
   EXPECT_EQ(programReads, 1);
 }
 
+// Where a font given as a dictionary of its own stands.
+enum class TFontPlace {
+  Form,               // the resources of a form every page draws
+  Inherited,          // the resources of the page-tree node, which the pages inherit
+  ResourcesObject,    // a resource dictionary of its own, which every page names
+  PagesOwnResources,  // each page's own resources, a copy a page
+};
+
+// Pages pages whose content shows Text with the font dictionary Fonts standing where
+// Place says: catalogue 1, page-tree node 2, the form 3 or resources 4, the objects
+// Objects (numbered 5 to 9), then the pages from 10 with their contents.
+std::string FontPages(int Pages, TFontPlace Place, const std::string& Fonts, const std::string& Text,
+                      const std::vector<std::string>& Objects = {}) {
+  TestPdf pdf;
+  std::string kids;
+  for (int p = 0; p < Pages; ++p) kids += std::to_string(10 + 2 * p) + " 0 R ";
+  pdf.Obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  pdf.Obj(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(Pages) + " /MediaBox [0 0 612 792] " +
+                 (Place == TFontPlace::Inherited ? "/Resources << /Font " + Fonts + " >>" : "") + " >>");
+  pdf.Obj(3, StreamBody("/Type /XObject /Subtype /Form /BBox [0 0 612 792] /Resources << /Font " + Fonts + " >>", Text));
+  pdf.Obj(4, "<< /Font " + Fonts + " >>");
+  for (size_t k = 0; k < Objects.size(); ++k) pdf.Obj(5 + static_cast<int>(k), Objects[k]);
+  for (int p = 0; p < Pages; ++p) {
+    std::string resources;
+    if (Place == TFontPlace::Form) resources = "/Resources << /XObject << /X 3 0 R >> >>";
+    if (Place == TFontPlace::ResourcesObject) resources = "/Resources 4 0 R";
+    if (Place == TFontPlace::PagesOwnResources) resources = "/Resources << /Font " + Fonts + " >>";
+    pdf.Obj(10 + 2 * p, "<< /Type /Page /Parent 2 0 R /Contents " + std::to_string(11 + 2 * p) + " 0 R " + resources +
+                            " >>");
+    pdf.Obj(11 + 2 * p, StreamBody("", Place == TFontPlace::Form ? "/X Do" : Text));
+  }
+  return pdf.Classic();
+}
+
+// Widths of 600 for the printable codes.
+std::string PrintableWidths() {
+  std::string widths;
+  for (int c = 32; c <= 126; ++c) widths += "600 ";
+  return "/FirstChar 32 /LastChar 126 /Widths [" + widths + "]";
+}
+
+// Pages pages showing "ABC" in Helvetica given as a direct dictionary, with widths for
+// the printable codes and Differences that show the code of "A" as "Z", standing where
+// Place says.
+std::string DirectFontPages(int Pages, TFontPlace Place) {
+  return FontPages(Pages, Place,
+                   "<< /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica " + PrintableWidths() +
+                       " /Encoding << /Differences [65 /Z] >> >> >>",
+                   "BT /F1 12 Tf 72 700 Td (ABC) Tj /F1 10 Tf 0 -20 Td (ABC) Tj ET");
+}
+
+// A font given as a dictionary inside an object the document keeps (a form drawn on
+// every page, resources inherited from the tree or named by every page) is written out
+// as a key once for the document, however many pages select it: the work stays that of
+// the file. A page's own copy goes with its page and is written out once for it.
+TEST(DocumentContents, ADirectFontInAKeptObjectIsWrittenOutOnceForAllPages) {
+  const struct {
+    const char* what;
+    TFontPlace place;
+    bool kept;
+  } cases[] = {
+      {"a form on every page", TFontPlace::Form, true},
+      {"inherited resources", TFontPlace::Inherited, true},
+      {"a resource object", TFontPlace::ResourcesObject, true},
+      {"each page's own resources", TFontPlace::PagesOwnResources, false},
+  };
+  constexpr int kFew = 6;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    int64_t keyBytes[2] = {0, 0};
+    for (const int pages : {kFew, 4 * kFew}) {
+      SCOPED_TRACE(pages);
+      TZEVMemoryStream stream(DirectFontPages(pages, c.place));
+      TRevuzIZOLink link(stream, u"");
+      ASSERT_TRUE(link.FOkay);
+      TRevuzIZODocument& doc = *link.FDoc;
+      TZEVExtractionOptions options;
+      for (int32_t page = 1; page <= pages; ++page) {
+        const std::u16string text = doc.ExtractPageText(doc.FindPage(page), ptTextBlocks, options);
+        ASSERT_NE(text.find(u"ZBC"), std::u16string::npos) << page;
+        ASSERT_EQ(text.find(u"ABC"), std::u16string::npos) << page;
+      }
+      EXPECT_EQ(doc.Fonts().AnalysisCount(), 1);
+      keyBytes[pages == kFew ? 0 : 1] = doc.Fonts().DictionaryKeyBytes();
+    }
+    EXPECT_GT(keyBytes[0], 0);
+    EXPECT_EQ(keyBytes[1], c.kept ? keyBytes[0] : 4 * keyBytes[0]);
+  }
+}
+
+// A font whose analysis raises (its ToUnicode program does not parse) ends the content
+// run that selects it on every page as on the first: the text before it stays. Its
+// analysis is not run again on a later page, nor is a direct one written out as a key
+// again when an object the document keeps holds it; a page's own copy is written out
+// once for its page, a font by reference never.
+TEST(DocumentContents, AFontWhoseAnalysisRaisesIsAnalysedOnceForAllPages) {
+  const std::string broken = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica " + PrintableWidths() +
+                             " /ToUnicode 5 0 R >>";
+  const std::vector<std::string> objects = {
+      StreamBody("", "/CIDInit /ProcSet findresource begin\nbegincmap\n1 begincodespacerange <00> <FF> "
+                     "endcodespacerange\n1 beginbfchar <41> /space endbfchar\nendcmap\n"),
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Courier /Encoding /WinAnsiEncoding >>", broken};
+  const std::string direct = "<< /F0 6 0 R /F1 " + broken + " >>";
+  const struct {
+    const char* what;
+    TFontPlace place;
+    std::string fonts;
+    int keyedPerPage;  // 0: the key is written once, 1: once a page
+  } cases[] = {
+      {"a form on every page", TFontPlace::Form, direct, 0},
+      {"inherited resources", TFontPlace::Inherited, direct, 0},
+      {"a resource object", TFontPlace::ResourcesObject, direct, 0},
+      {"each page's own resources", TFontPlace::PagesOwnResources, direct, 1},
+      {"a reference in each page's own resources", TFontPlace::PagesOwnResources, "<< /F0 6 0 R /F1 7 0 R >>", 0},
+  };
+  constexpr int kFew = 6;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    int64_t keyBytes[2] = {0, 0};
+    for (const int pages : {kFew, 4 * kFew}) {
+      SCOPED_TRACE(pages);
+      TZEVMemoryStream stream(
+          FontPages(pages, c.place, c.fonts, "BT /F0 12 Tf 72 700 Td (ok) Tj /F1 12 Tf 0 -20 Td (ABC) Tj ET", objects));
+      TRevuzIZOLink link(stream, u"");
+      ASSERT_TRUE(link.FOkay);
+      TRevuzIZODocument& doc = *link.FDoc;
+      TZEVExtractionOptions options;
+      for (int32_t page = 1; page <= pages; ++page)
+        ASSERT_EQ(doc.ExtractPageText(doc.FindPage(page), ptRawText, options), u"ok\r\n") << page;
+      EXPECT_EQ(doc.Fonts().AnalysisCount(), 2);
+      EXPECT_EQ(doc.Fonts().FontDataCount(), 1);
+      keyBytes[pages == kFew ? 0 : 1] = doc.Fonts().DictionaryKeyBytes();
+    }
+    EXPECT_EQ(keyBytes[1], c.keyedPerPage ? 4 * keyBytes[0] : keyBytes[0]);
+    EXPECT_EQ(keyBytes[0] > 0, c.fonts == direct);
+  }
+}
+
+// A font dictionary of more names than the interpreter remembers by themselves is
+// indexed by name once for all the pages that share it (inherited from the page tree,
+// a resource object, the resources of a form every page draws): more pages cost only
+// their own selections. A page's own copy is indexed for its page.
+TEST(DocumentContents, ASharedFontDictionaryIsIndexedOnceForAllPages) {
+  constexpr int kNames = 400;
+  std::string fonts = "<<";
+  for (int i = 0; i < kNames; ++i) fonts += " /N" + std::to_string(i) + (i % 2 ? " 6 0 R" : " 5 0 R");
+  fonts += " >>";
+  const std::vector<std::string> objects = {
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Courier /Encoding /WinAnsiEncoding >>"};
+  const struct {
+    const char* what;
+    TFontPlace place;
+    bool shared;
+  } cases[] = {
+      {"a form on every page", TFontPlace::Form, true},
+      {"inherited resources", TFontPlace::Inherited, true},
+      {"a resource object", TFontPlace::ResourcesObject, true},
+      {"each page's own resources", TFontPlace::PagesOwnResources, false},
+  };
+  constexpr int kFew = 6;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    int64_t compared[2] = {0, 0};
+    for (const int pages : {kFew, 4 * kFew}) {
+      SCOPED_TRACE(pages);
+      TZEVMemoryStream stream(FontPages(pages, c.place, fonts,
+                                        "BT /N7 12 Tf 72 700 Td (A) Tj /N300 12 Tf 0 -20 Td (B) Tj /N7 12 Tf "
+                                        "0 -20 Td (C) Tj ET",
+                                        objects));
+      TRevuzIZOLink link(stream, u"");
+      ASSERT_TRUE(link.FOkay);
+      TRevuzIZODocument& doc = *link.FDoc;
+      TZEVExtractionOptions options;
+      for (int32_t page = 1; page <= pages; ++page) {
+        const std::unique_ptr<TPDFTextList> list = doc.GetPageTextList(doc.FindPage(page), ptTextBlocks, options);
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->TextCount(), 3) << page;
+        EXPECT_EQ(list->TextFontName(1), "CourierNew") << page;
+        EXPECT_EQ(list->TextFontName(2), "Arial") << page;
+        EXPECT_EQ(list->TextFontName(3), "CourierNew") << page;
+      }
+      compared[pages == kFew ? 0 : 1] = doc.FontNamesCompared();
+    }
+    // The pages read beyond the first few: each of their three selections compares the
+    // names its page selected before (at most 32) and looks into an index once; a page
+    // that indexes the dictionary again enters all its names.
+    const int64_t more = compared[1] - compared[0];
+    if (c.shared)
+      EXPECT_LE(more, 3 * kFew * 3 * (32 + 1));
+    else
+      EXPECT_GE(more, 3 * kFew * kNames);
+  }
+}
+
+// A font resource that names object 0, a free or missing object, or something that is
+// no dictionary names no font, as a name the resources lack names none: the text after
+// it shows in the font selected before it, never under the analysis of another font
+// (the records of direct dictionaries all carry number 0), on the page that gave a
+// direct dictionary its record and on a later one.
+TEST(DocumentContents, AFontReferenceToNoDictionaryIsAMissingFont) {
+  const struct {
+    const char* what;
+    const char* reference;
+  } cases[] = {
+      {"object 0", "0 0 R"},     {"a free object", "7 0 R"}, {"a missing object", "99 0 R"},
+      {"a number", "5 0 R"},     {"a stream", "6 0 R"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string fonts =
+        "/F2 3 0 R /F3 " + std::string(c.reference);
+    TestPdf pdf;
+    pdf.Obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.Obj(2, "<< /Type /Pages /Kids [10 0 R 12 0 R] /Count 2 /MediaBox [0 0 612 792] >>");
+    pdf.Obj(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+    pdf.Obj(5, "42");
+    pdf.Obj(6, StreamBody("", "BT ET"));
+    pdf.Free(7);
+    pdf.Obj(10, "<< /Type /Page /Parent 2 0 R /Contents 11 0 R /Resources << /Font << /F1 << /Type /Font /Subtype "
+                "/Type1 /BaseFont /Helvetica /Encoding << /Differences [65 /Z] >> >> " + fonts + " >> >> >>");
+    pdf.Obj(11, StreamBody("", "BT /F1 12 Tf 72 700 Td (A) Tj /F2 12 Tf 0 -20 Td (B) Tj /F3 12 Tf 0 -20 Td (AAA) Tj ET"));
+    pdf.Obj(12, "<< /Type /Page /Parent 2 0 R /Contents 13 0 R /Resources << /Font << " + fonts + " >> >> >>");
+    pdf.Obj(13, StreamBody("", "BT /F2 12 Tf 72 700 Td (B) Tj /F3 12 Tf 0 -20 Td (AAA) Tj ET"));
+    const std::string file = pdf.Classic();
+    const std::u16string texts[] = {u"Z\r\nB\r\nAAA\r\n", u"B\r\nAAA\r\n"};
+    for (const std::vector<int32_t>& order : std::vector<std::vector<int32_t>>{{1, 2}, {2}}) {
+      TZEVMemoryStream stream(file);
+      TRevuzIZOLink link(stream, u"");
+      ASSERT_TRUE(link.FOkay);
+      TRevuzIZODocument& doc = *link.FDoc;
+      TZEVExtractionOptions options;
+      for (const int32_t page : order) {
+        SCOPED_TRACE(page);
+        const std::u16string text = doc.ExtractPageText(doc.FindPage(page), ptRawText, options);
+        EXPECT_EQ(text, texts[page - 1]);
+      }
+    }
+  }
+}
+
 // What each page-text option sets up in the funnel and the text it takes from it, over
 // the same runs: "ab" and "cd" three points apart, and "ef" right after "cd" in
 // another font and colour.
@@ -1225,31 +1466,46 @@ const std::string kContent = "BT /F1 12 Tf 72 700 Td (Balance 12.50) Tj ET";
 const std::string kMetadata = "<x:xmpmeta/>";
 const std::string kXRefRows = "plain rows";
 
-// A one-page protected file whose streams are stored XORed, except those the file
-// keeps in the clear: the cross-reference stream, and the metadata when EncryptMetadata
-// is false. Objects: 4 the page content, 5 damaged compressed data, 6 the metadata, 7 a
-// cross-reference stream.
-std::string ProtectedFile(bool EncryptMetadata) {
+// How /Encrypt names the filters of streams and strings: both the crypt filter, both
+// /Identity, or neither named (which stands for /Identity).
+enum class TUses { CryptFilter, Identity, LeftOut };
+
+const std::string kNote = "Paid in full";
+
+// A one-page protected file whose streams are stored XORed where they use the crypt
+// filter, except those the file keeps in the clear: the cross-reference stream, and the
+// metadata when EncryptMetadata is false. Objects: 4 the page content, 5 damaged
+// compressed data, 6 the metadata, 7 a cross-reference stream, 9 a dictionary with a
+// string, stored as it is (it is read only where strings are /Identity).
+std::string ProtectedFile(bool EncryptMetadata, TUses Uses = TUses::CryptFilter) {
+  const bool encrypted = Uses == TUses::CryptFilter;
+  const auto stored = [&](const std::string& Data) { return encrypted ? Xor(Data) : Data; };
+  const char* filters = Uses == TUses::CryptFilter ? " /StmF /StdCF /StrF /StdCF"
+                        : Uses == TUses::Identity  ? " /StmF /Identity /StrF /Identity"
+                                                   : "";
   testing_support::TestPdf pdf;
   pdf.Obj(1, "<< /Type /Catalog /Pages 2 0 R /Metadata 6 0 R >>");
   pdf.Obj(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
   pdf.Obj(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >>");
-  pdf.Obj(4, testing_support::StreamBody("/Filter /FlateDecode", Xor(testing_support::Deflate(kContent))));
-  pdf.Obj(5, testing_support::StreamBody("/Filter /FlateDecode", Xor("no zlib data")));
+  pdf.Obj(4, testing_support::StreamBody("/Filter /FlateDecode", stored(testing_support::Deflate(kContent))));
+  pdf.Obj(5, testing_support::StreamBody("/Filter /FlateDecode", stored("no zlib data")));
   pdf.Obj(6, testing_support::StreamBody("/Type /Metadata /Subtype /XML",
-                                         EncryptMetadata ? Xor(kMetadata) : kMetadata));
+                                         EncryptMetadata ? stored(kMetadata) : kMetadata));
   pdf.Obj(7, testing_support::StreamBody("/Type /XRef /Filter /FlateDecode", testing_support::Deflate(kXRefRows)));
-  pdf.Obj(8, std::string("<< /Filter /Standard /V 4 /R 4 /EncryptMetadata ") + (EncryptMetadata ? "true" : "false") +
-                 " >>");
+  pdf.Obj(8, std::string("<< /Filter /Standard /V 4 /R 4 /CF << /StdCF << /CFM /V2 >> >>") + filters +
+                 " /EncryptMetadata " + (EncryptMetadata ? "true" : "false") + " >>");
+  pdf.Obj(9, "<< /Note (" + kNote + ") >>");
   return pdf.Classic("/Encrypt 8 0 R /ID [<00112233445566778899AABBCCDDEEFF> <00112233445566778899AABBCCDDEEFF>]");
 }
 
 // The file opened as the link opens a protected file once its password is right, with
 // the XOR cipher in the key holder.
 struct TProtectedDocument {
-  explicit TProtectedDocument(bool EncryptMetadata = true)
-      : Input(ProtectedFile(EncryptMetadata)), Reader(Input), Info(&Reader, u"", false), Doc(&Reader) {
+  explicit TProtectedDocument(bool EncryptMetadata = true, TUses Uses = TUses::CryptFilter)
+      : Input(ProtectedFile(EncryptMetadata, Uses)), Reader(Input), Info(&Reader, u"", false), Doc(&Reader) {
     auto crypt = std::make_unique<TXorCrypt>();
+    // Accepted while the key holder knows no file yet, so objects read later go through it.
+    crypt->SetPassword(u"");
     Crypt = crypt.get();
     Info.SetCrypt(std::move(crypt));
     Doc.FSmartInfo = &Info;
@@ -1265,6 +1521,28 @@ struct TProtectedDocument {
   TXorCrypt* Crypt = nullptr;
   TPDFStructure Refs;
 };
+
+// A key holder put in place takes over what the file says of its filters: streams and
+// strings that are /Identity, named so or left out, are read as stored and the cipher
+// never runs.
+TEST(ProtectedStreams, AKeyHolderPutInPlaceKeepsIdentityStreamsAndStringsAsStored) {
+  for (const TUses uses : {TUses::Identity, TUses::LeftOut}) {
+    SCOPED_TRACE(uses == TUses::Identity ? "named /Identity" : "left out");
+    TProtectedDocument f(true, uses);
+    ASSERT_EQ(f.Info.FEncrypted, spEncrypted);
+    ASSERT_FALSE(f.Crypt->FPassword.empty());
+    EXPECT_EQ(f.Bytes(4), kContent);
+    EXPECT_EQ(f.Bytes(6), kMetadata);
+    TPDFStructure s;
+    EXPECT_EQ(f.Doc.GetPageContents(f.Doc.FindPage(1), &s), kContent);
+    const TPDFDictionary* noted = ToDictionary(f.Doc.GetObject(9, nullptr));
+    ASSERT_NE(noted, nullptr);
+    const TPDFString* note = noted->GetStringFor("Note", nullptr);
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->AsString(), kNote);
+    EXPECT_EQ(f.Crypt->Calls, 0);
+  }
+}
 
 TEST(ProtectedStreams, EveryReadGivesThePlainBytesAndTheStreamStaysAsStored) {
   TProtectedDocument f;

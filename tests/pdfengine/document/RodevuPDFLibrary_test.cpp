@@ -187,25 +187,37 @@ TEST(FacadeHandles, ReleasedListsAndClosedFilesAreNeverTouchedAgain) {
   EXPECT_EQ(facade.DAGetPageWidth(again, facade.DAFindPage(again, 2)), 612);
 }
 
-// Each page of a file of thousands gets the next handle of the table, made without a
-// search of the handles made before it.
+// Each page of a file of thousands gets the next handle of the table, found without a
+// search of the handles made before it: the entries compared to make the handles of 4n
+// pages are about four times those for n, where a search from the start of the table
+// compares sixteen times as many.
 TEST(FacadeHandles, HandlesOfThousandsOfPagesAreMadeWithoutASearchOfTheTable) {
-  constexpr int32_t kPages = 2000;
-  const std::filesystem::path path = TempFile("many_pages.pdf");
-  WriteFile(path, FlatTree(kPages));
-  TTestFacade facade;
-  const int32_t file = facade.DAOpenFileReadOnly(ZEVUTF8Decode(path.string()), u"");
-  ASSERT_EQ(file, kVerorEDAHandleBase);
-  for (int32_t n = 1; n <= kPages; ++n) {
-    const int32_t page = facade.DAFindPage(file, n);
-    ASSERT_EQ(page, kVerorEDAHandleBase + n);
-    ASSERT_EQ(facade.DAGetPageWidth(file, page), 612);
-  }
-  EXPECT_EQ(facade.HandleOf(&facade), kVerorEDAHandleBase + kPages + 1);
-  EXPECT_EQ(facade.HandleOf(&facade), kVerorEDAHandleBase + kPages + 1);
-  // The one object asked for again was compared with its own entry.
-  EXPECT_EQ(facade.HandleEntriesCompared(), 1);
-  std::filesystem::remove(path);
+  const auto comparedFor = [](int32_t Pages) {
+    const std::filesystem::path path = TempFile("many_pages.pdf");
+    WriteFile(path, FlatTree(Pages));
+    TTestFacade facade;
+    const int32_t file = facade.DAOpenFileReadOnly(ZEVUTF8Decode(path.string()), u"");
+    EXPECT_EQ(file, kVerorEDAHandleBase);
+    for (int32_t n = 1; n <= Pages && !::testing::Test::HasFailure(); ++n) {
+      const int32_t page = facade.DAFindPage(file, n);
+      EXPECT_EQ(page, kVerorEDAHandleBase + n);
+      EXPECT_EQ(facade.DAGetPageWidth(file, page), 612);
+    }
+    const int64_t compared = facade.HandleEntriesCompared();
+    // An object asked for again keeps its handle, and the count sees the comparison that
+    // found it: a search the count does not see would make the figures above say nothing.
+    EXPECT_EQ(facade.HandleOf(&facade), kVerorEDAHandleBase + Pages + 1);
+    const int64_t before = facade.HandleEntriesCompared();
+    EXPECT_EQ(facade.HandleOf(&facade), kVerorEDAHandleBase + Pages + 1);
+    EXPECT_GE(facade.HandleEntriesCompared(), before + 1);
+    std::filesystem::remove(path);
+    return compared;
+  };
+  constexpr int32_t kPages = 500;
+  const int64_t few = comparedFor(kPages);
+  const int64_t many = comparedFor(4 * kPages);
+  // Four times the smaller run, and one comparison more for each page of the larger.
+  EXPECT_LE(many, 4 * few + 4 * kPages);
 }
 
 // ---- Pages ----

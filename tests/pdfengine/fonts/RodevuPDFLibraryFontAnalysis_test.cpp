@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -99,16 +100,59 @@ TEST(FontCollection, FontsAreAnalysedOncePerObjectAndPerDirectDictionary) {
     EXPECT_EQ(fonts.FoundFontData()->FontName, "TimesNewRoman");
   }
   EXPECT_EQ(fonts.FontDataCount(), 4);
+}
 
-  // Something that is no font dictionary still makes a record of the start values.
+// A reference that leads to no font dictionary names no font, as a name the resources
+// lack names none: the font selected before stays, and nothing is analysed. Object 0
+// is no font even where the lookup gives a dictionary for it, and no lookup by number
+// finds the record of a direct dictionary, all of which carry number 0.
+TEST(FontCollection, AReferenceToNoDictionaryNamesNoFont) {
+  FontObjects doc;
+  doc.Obj(0, "<</Type/Font/Subtype/Type1/BaseFont/Symbol>>");
+  doc.Obj(3, "<</Type/Font/Subtype/Type1/BaseFont/Helvetica>>");
+  doc.Obj(5, "<</Type/Font/Subtype/Type1/BaseFont/Courier>>");
   doc.Obj(20, "42");
-  fonts.GetFontData(doc.Ref(20));
+  doc.Obj(21, "3 0 R");
+  doc.Stream(22, "<</Type/Font/Subtype/Type1/BaseFont/Symbol>>", "");
+  TPDFFontCollection fonts;
+  doc.Attach(fonts);
+  fonts.GetFontDataFromDict(doc.Dict("<</Type/Font/Subtype/Type1/BaseFont/Times-Roman>>"));
+  const TPDFFontCollectionData* times = fonts.FoundFontData();
+  ASSERT_NE(times, nullptr);
+  fonts.GetFontData(doc.Ref(5));  // enters the records made so far into the map
+  const TPDFFontCollectionData* courier = fonts.FoundFontData();
+  ASSERT_NE(courier, nullptr);
+  EXPECT_EQ(fonts.FindMapObjNum(0), -1);
+  fonts.FastGetFontData(0);
+  EXPECT_EQ(fonts.FoundFontData(), courier);
+
+  const struct {
+    const char* what;
+    int32_t number;
+  } cases[] = {
+      {"object 0", 0}, {"a number", 20}, {"a reference", 21}, {"a stream", 22}, {"no such object", 40},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const TPDFFontCollectionData* before : {courier, times}) {
+      if (before == courier)
+        fonts.GetFontData(doc.Ref(5));
+      else
+        fonts.GetFontDataFromDict(doc.Dict("<</Type/Font/Subtype/Type1/BaseFont/Times-Roman>>"));
+      fonts.GetFontData(doc.Ref(c.number));
+      EXPECT_EQ(fonts.FoundFontData(), before);
+      fonts.ClearSelection();
+      fonts.GetFontData(doc.Ref(c.number));
+      EXPECT_EQ(fonts.FoundFontData(), nullptr);
+    }
+  }
+  EXPECT_EQ(fonts.FontDataCount(), 2);
+  EXPECT_EQ(fonts.AnalysisCount(), 2);
+  // A font named after them is analysed as ever.
+  fonts.GetFontData(doc.Ref(3));
   ASSERT_NE(fonts.FoundFontData(), nullptr);
   EXPECT_EQ(fonts.FoundFontData()->FontName, "Arial");
-  EXPECT_EQ(fonts.GetWideMap(65), u"");
-  fonts.GetFontData(doc.Ref(21));  // no such object
-  ASSERT_NE(fonts.FoundFontData(), nullptr);
-  EXPECT_EQ(fonts.FoundFontData()->ObjNum, 21);
+  EXPECT_EQ(fonts.FoundFontData()->ObjNum, 3);
 }
 
 // Direct dictionaries are one font when every entry is the same, wherever each copy
@@ -149,6 +193,47 @@ TEST(FontCollection, DirectDictionariesOfTheSameEntriesAreOneFont) {
     EXPECT_EQ(fonts.AnalysisCount(), c.same ? 1 : 2);
     EXPECT_EQ(second->ObjNum, 0);
   }
+}
+
+// A direct dictionary owned by a structure the collection was told of keeps its address
+// for the collection's life: selected again on any later page, it is found without its
+// entries being written out again. One of any other structure is known by its address
+// only until its page is done with, then by its entries.
+TEST(FontCollection, DictionariesOfKeptStructuresAreWrittenOutOnce) {
+  const std::string text = "<</Type/Font/Subtype/Type1/BaseFont/Helvetica/Encoding<</Differences[65/Z]>>>>";
+  FontObjects doc;
+  TPDFStructure pageObjects;
+  TPDFFontCollection fonts;
+  doc.Attach(fonts);
+  fonts.KeepAddressesOf(&doc.Structure);
+  const struct {
+    const char* what;
+    TPDFDictionary* dict;
+    bool kept;
+  } cases[] = {
+      {"a kept dictionary", doc.Dict(text), true},
+      {"a page's own dictionary", ToDictionary(pageObjects.Decode(text)), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NE(c.dict, nullptr);
+    const int64_t before = fonts.DictionaryKeyBytes();
+    fonts.GetFontDataFromDict(c.dict);
+    const TPDFFontCollectionData* record = fonts.FoundFontData();
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->Encoding[65], "Z");
+    const int64_t keyBytes = fonts.DictionaryKeyBytes() - before;
+    EXPECT_GT(keyBytes, 0);
+    for (int page = 0; page < 3; ++page) {
+      fonts.ForgetDictionaryAddresses();
+      for (int tf = 0; tf < 2; ++tf) {
+        fonts.GetFontDataFromDict(c.dict);
+        EXPECT_EQ(fonts.FoundFontData(), record);
+      }
+    }
+    EXPECT_EQ(fonts.DictionaryKeyBytes() - before, c.kept ? keyBytes : 4 * keyBytes);
+  }
+  EXPECT_EQ(fonts.AnalysisCount(), 1);
 }
 
 // However many fonts name an embedded program, whatever their encodings and flags, its
@@ -233,6 +318,39 @@ TEST(FontCollection, AProgramIsReadOnceForAllTheFontsThatNameIt) {
   }
   EXPECT_EQ(reads, 1);
   EXPECT_EQ(fonts.FontDataCount(), 0);
+}
+
+// One stream named as a CFF program by a Type 1 font and as a TrueType program by a
+// TrueType font is two programs, whichever font comes first: each font gets the kind of
+// program its own reading makes.
+TEST(FontCollection, AStreamReadTwoWaysIsTwoPrograms) {
+  for (const bool type1First : {true, false}) {
+    SCOPED_TRACE(type1First ? "the Type 1 font first" : "the TrueType font first");
+    FontObjects doc;
+    doc.Stream(3, "<</Subtype/Type1C>>", fonttest::ReadFile(fonttest::Fixture("name.cff")));
+    doc.Obj(4, "<</Flags 32/FontFile3 3 0 R>>");
+    doc.Obj(5, "<</Flags 32/FontFile2 3 0 R>>");
+    doc.Obj(1, "<</Type/Font/Subtype/Type1/BaseFont/P/FontDescriptor 4 0 R>>");
+    doc.Obj(2, "<</Type/Font/Subtype/TrueType/BaseFont/P/FontDescriptor 5 0 R>>");
+    TPDFFontCollection fonts;
+    doc.Attach(fonts);
+    const TPDFFontCollectionData* type1 = nullptr;
+    const TPDFFontCollectionData* trueType = nullptr;
+    for (const bool first : {true, false}) {
+      if (first == type1First) {
+        fonts.GetFontData(doc.Ref(1));
+        type1 = fonts.FoundFontData();
+      } else {
+        fonts.GetFontData(doc.Ref(2));
+        trueType = fonts.FoundFontData();
+      }
+    }
+    ASSERT_NE(type1, nullptr);
+    ASSERT_NE(trueType, nullptr);
+    EXPECT_NE(dynamic_cast<const TPDFType1Decoder*>(type1->Rasterizer.get()), nullptr);
+    EXPECT_NE(dynamic_cast<const TPDFTrueTypeRasterizer2*>(trueType->Rasterizer.get()), nullptr);
+    EXPECT_EQ(fonts.ProgramReadCount(), 2);
+  }
 }
 
 TEST(FontCollection, TheMapIsSortedWhateverTheOrderOfAnalysis) {
@@ -371,6 +489,7 @@ TEST(FontCollection, AnAnalysisThatRaisesLeavesNoRecord) {
   FontObjects doc;
   doc.Obj(1, "<</Subtype/Type0/Encoding/Identity-H/DescendantFonts[2 0 R]/ToUnicode 4 0 R>>");
   doc.Obj(2, "<</Subtype/CIDFontType2/BaseFont/D/CIDSystemInfo<</Registry(Adobe)/Ordering(Identity)/Supplement 0>>>>");
+  doc.Obj(3, "<</Subtype/Type0/Encoding/Identity-H/DescendantFonts[2 0 R]/ToUnicode 4 0 R>>");
   doc.Stream(4, "<<>>", kToUnicode);
   TPDFFontCollection fonts;
   doc.Attach(fonts);
@@ -379,10 +498,92 @@ TEST(FontCollection, AnAnalysisThatRaisesLeavesNoRecord) {
   EXPECT_THROW(fonts.GetFontData(doc.Ref(1)), EConvertError);
   EXPECT_EQ(fonts.FontDataCount(), 0);
   fonts.FOnStreamBytes = nullptr;
-  fonts.GetFontData(doc.Ref(1));
+  // The font that raised raises again; another font of the same objects is analysed
+  // into one record.
+  EXPECT_THROW(fonts.GetFontData(doc.Ref(1)), EConvertError);
+  fonts.GetFontData(doc.Ref(3));
   ASSERT_NE(fonts.FoundFontData(), nullptr);
   EXPECT_EQ(fonts.FontDataCount(), 1);
   EXPECT_EQ(fonts.GetWideMap(0x11), u"B");
+}
+
+// The message of what Select raised; empty when it raised nothing.
+std::string Raised(const std::function<void()>& Select) {
+  try {
+    Select();
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return {};
+}
+
+// A font whose analysis raised raises the same again at every later selection, on
+// every page, and leaves the font selected before it selected: it is not analysed
+// again, and a direct dictionary is written out as a key no more than its place costs
+// (once for a kept structure's, once a page for a page's own copy, found by its
+// address for the page's other selections).
+TEST(FontCollection, AFontWhoseAnalysisRaisedRaisesTheSameAgainWithoutAnalysis) {
+  const std::string badToUnicode =
+      "/CIDInit /ProcSet findresource begin\nbegincmap\n1 begincodespacerange <00> <FF> endcodespacerange\n"
+      "1 beginbfchar <41> /space endbfchar\nendcmap\n";
+  const std::string brokenCMap = "<</Type/Font/Subtype/Type1/BaseFont/Helvetica/ToUnicode 4 0 R>>";
+  const std::string noUnitsPerEm =
+      "<</Type/Font/Subtype/TrueType/BaseFont/Broken/FirstChar 65/LastChar 65/Widths[500]"
+      "/FontDescriptor<</Type/FontDescriptor/FontName/Broken/Flags 32/FontFile2 5 0 R>>>>";
+  const std::string program = fonttest::Sfnt({{"head", fonttest::Head(0)},
+                                              {"hhea", fonttest::Hhea(1)},
+                                              {"hmtx", fonttest::U16(500) + fonttest::U16(0)}});
+  enum class TWay { Reference, KeptDictionary, PagesDictionary };
+  const struct {
+    const char* what;
+    std::string font;
+    TWay way;
+    const char* message;
+  } cases[] = {
+      {"a ToUnicode program that does not parse", brokenCMap, TWay::Reference, "'/space' is not a valid integer value"},
+      {"a TrueType program of no units per em", noUnitsPerEm, TWay::Reference,
+       "Division by zero: the font's unitsPerEm is 0"},
+      {"a dictionary of a kept structure", brokenCMap, TWay::KeptDictionary, "'/space' is not a valid integer value"},
+      {"a page's own dictionary", brokenCMap, TWay::PagesDictionary, "'/space' is not a valid integer value"},
+  };
+  constexpr int kPages = 4;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FontObjects doc;
+    doc.Obj(3, c.font);
+    doc.Stream(4, "<<>>", badToUnicode);
+    doc.Stream(5, "<<>>", program);
+    doc.Obj(50, "<</Type/Font/Subtype/Type1/BaseFont/Courier>>");
+    TPDFDictionary* kept = doc.Dict(c.font);
+    TPDFFontCollection fonts;
+    doc.Attach(fonts);
+    fonts.KeepAddressesOf(&doc.Structure);
+    int64_t firstPageKeyBytes = 0;
+    for (int page = 0; page < kPages; ++page) {
+      SCOPED_TRACE(page);
+      fonts.ForgetDictionaryAddresses();
+      TPDFStructure pageObjects;
+      TPDFDictionary* own = ToDictionary(pageObjects.Decode(c.font));
+      for (int tf = 0; tf < 2; ++tf) {
+        fonts.GetFontData(doc.Ref(50));
+        const TPDFFontCollectionData* before = fonts.FoundFontData();
+        ASSERT_NE(before, nullptr);
+        EXPECT_EQ(Raised([&] {
+                    if (c.way == TWay::Reference)
+                      fonts.GetFontData(doc.Ref(3));
+                    else
+                      fonts.GetFontDataFromDict(c.way == TWay::KeptDictionary ? kept : own);
+                  }),
+                  c.message);
+        EXPECT_EQ(fonts.FoundFontData(), before);
+      }
+      if (page == 0) firstPageKeyBytes = fonts.DictionaryKeyBytes();
+    }
+    EXPECT_EQ(fonts.AnalysisCount(), 2);
+    EXPECT_EQ(fonts.FontDataCount(), 1);
+    EXPECT_EQ(firstPageKeyBytes > 0, c.way != TWay::Reference);
+    EXPECT_EQ(fonts.DictionaryKeyBytes(), (c.way == TWay::PagesDictionary ? kPages : 1) * firstPageKeyBytes);
+  }
 }
 
 TEST(FontCollection, EveryFontStreamIsReadThroughTheCollectionsReader) {

@@ -58,6 +58,8 @@ class TestPdf {
   int64_t Size() const { return static_cast<int64_t>(bytes_.size()); }
   // An in-use entry at any offset (several numbers may share one).
   void Entry(int num, int64_t offset) { entries_[num] = {1, offset, 0}; }
+  // A free entry for num.
+  void Free(int num) { entries_[num] = {0, 0, 1}; }
   // Object num as the index-th object of object stream streamNum.
   void Compressed(int num, int streamNum, int index) { entries_[num] = {2, streamNum, index}; }
 
@@ -74,7 +76,10 @@ class TestPdf {
       out += std::to_string(it->first) + " " + std::to_string(next - it->first) + "\n";
       for (; it != end; ++it) {
         char line[32];
-        std::snprintf(line, sizeof line, "%010lld 00000 n \n", static_cast<long long>(it->second.field2));
+        if (it->second.type == 0)
+          std::snprintf(line, sizeof line, "0000000000 %05lld f \n", static_cast<long long>(it->second.field3));
+        else
+          std::snprintf(line, sizeof line, "%010lld 00000 n \n", static_cast<long long>(it->second.field2));
         out += line;
       }
     }

@@ -224,9 +224,10 @@ TEST(RendererInlineImages, FlateDataHoldingEIEndsAtItsRealEnd) {
 }
 
 TEST(RendererInlineImages, DataInANamedSpaceSpansItsComponents) {
-  // Four pixels: 4 bytes of gray, 12 of RGB, 16 of CMYK; "EI(" right after the first 4.
-  const std::string rgb = "xxxxEI(xxxxx";
-  const std::string cmyk = rgb + "xxxx";
+  // Four pixels: 4 bytes of gray, 12 of RGB, 16 of CMYK; "EI(" right after the data of
+  // each smaller count of components.
+  const std::string rgb = "xxxxEI(xEI(x";
+  const std::string cmyk = "xxxxEI(xEI(xEI(x";
   const std::string resources =
       "/ColorSpace << /RGB1 /DeviceRGB /RGB2 7 0 R /ICC3 [/ICCBased 6 0 R] /ICC4 [/ICCBased 8 0 R] "
       "/CMYK1 /DeviceCMYK /Lab [/Lab << /WhitePoint [1 1 1] >>] /N2 [/DeviceN [/A /B] /DeviceRGB 9 0 R] "
@@ -291,16 +292,17 @@ TEST(RendererInlineImages, EveryValueOfANamedSpaceStepsOverTheImage) {
     SCOPED_TRACE(c.value);
     const std::string resources = std::string("/ColorSpace << /CS0 ") + c.value + " >>";
     const auto n = static_cast<size_t>(c.components);
-    // Four pixels with "EI(" right after the first four bytes: an image counted with too
-    // few components ends there and the string swallows the text after it, one counted
-    // with too many runs past the real end.
-    std::string data = std::string(4, 'x') + std::string(4 * n - 4, 'y');
-    if (n > 1) data.replace(4, 3, "EI(");
+    // Four pixels with "EI(" right after the data of each smaller count of components:
+    // an image counted with too few ends at one and the string swallows the text after it.
+    std::string data(4 * n, 'x');
+    for (size_t k = 1; k < n; ++k) data.replace(4 * k, 3, "EI(");
     PageFile unfiltered{AroundImage("BI /W 4 /H 1 /BPC 8 /CS /CS0 ID " + data), resources, "", "", objects};
     EXPECT_EQ(Render(unfiltered).All(), u"before|after");
-    // Twenty pixels, deflated, with a false "EI" half way.
+    // Twenty pixels, deflated, with a false "EI" after the data of each smaller count:
+    // counted with too few, the data inflated up to one is already the whole image;
+    // counted with too many, none is, and the image runs to the end of the content.
     std::string pixels(20 * n, 'x');
-    if (n > 1) pixels.replace(10 * n, 16, "EI abcdefghijkl(");
+    for (size_t k = 1; k < n; ++k) pixels.replace(20 * k, 16, "EI abcdefghijkl(");
     PageFile deflated{AroundImage("BI /W 20 /H 1 /BPC 8 /CS /CS0 /F /Fl ID " + Stored(pixels)), resources, "", "",
                       objects};
     EXPECT_EQ(Render(deflated).All(), u"before|after");

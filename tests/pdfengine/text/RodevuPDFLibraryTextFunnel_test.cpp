@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <string>
 #include <vector>
@@ -159,8 +160,9 @@ TEST(TextFunnelAddText, SearchLooksOnlyNearTheRunsBaseline) {
 
 // Runs of one baseline that never join: each later run finds its place among the blocks
 // by a search, so the candidates compared per run grow with the logarithm of the blocks,
-// wherever the blocks stand and whatever their keys. The runs are single characters of
-// a 1-point font (an advance of 0.556), as pages written to break a reader show them.
+// wherever the blocks stand and whatever their keys. The runs are single characters,
+// mostly of a 1-point font (an advance of 0.556), as pages written to break a reader
+// show them.
 struct BaselineShape {
   const char* name;
   bool splitWords;
@@ -191,6 +193,18 @@ TEST(TextFunnelAddText, CandidatesComparedGrowWithTheLogarithmOfTheBlocks) {
          const TPDFTextColor colors[] = {kBlack, kRed, kBlue};
          return TestRun{.text = "a", .x = 100, .y = 100, .size = 1, .advance = 0.556, .color = colors[k % 3]};
        }},
+      // Baselines a hair apart, in a 10-point font: a line of runs 10 points apart, 5
+      // wide, drawn again and again across the page, each baseline moved by up to 0.001
+      // point as rounding writes it ...
+      {"baselines jittered by up to 0.001 point", false, 0.2,
+       [](int k, int) {
+         return TestRun{.text = "a", .x = 10 + 10.0 * (k % 59), .y = 700 + 1e-6 * ((k * 7919L) % 1001)};
+       }},
+      // ... or in columns 30 points apart, each run 0.0001 point above the one before.
+      {"a staircase in 19 columns", false, 0.2,
+       [](int k, int) { return TestRun{.text = "a", .x = 10 + 30.0 * (k % 19), .y = 700 + 0.0001 * k}; }},
+      {"a staircase in 3 columns", false, 0.2,
+       [](int k, int) { return TestRun{.text = "a", .x = 10 + 30.0 * (k % 3), .y = 700 + 0.0001 * k}; }},
   };
   for (const BaselineShape& shape : shapes) {
     SCOPED_TRACE(shape.name);
@@ -253,49 +267,230 @@ TEST(TextFunnelAddText, RulesHoldOnACrowdedBaseline) {
   }
 }
 
-// Past the switch to the trees, runs that join move blocks' ends past their
-// neighbours' ends, a point up or down and back inside their blocks: the blocks come
-// out as they do where each stretch of the baseline is read on a page of its own, whose
-// few blocks are weighed one by one. The stretches lie too far apart for a run of one to
-// reach a block of another, so only the way the blocks are found differs: 160 first
-// blocks on one baseline against 40 (and at most 100 with those the runs make).
-TEST(TextFunnelAddText, CrowdedBaselineJoinsAsAPageOfFewBlocks) {
-  constexpr int kStretches = 4, kFirst = 40, kRuns = 60;
-  const auto first = [](int s, int k) {
-    return TestRun{.text = "a", .x = 1000.0 * s + 2 * k, .size = 1, .advance = 0.5};
+// Blocks that all end at one point, more than a run weighs one by one: a run that every
+// one of them takes, as its continuation or as its next word, joins the first.
+TEST(TextFunnelAddText, RunThatEveryBlockTakesJoinsTheFirstPastTheSwitch) {
+  const CrowdedCase cases[] = {
+      {"continuation", {{.text = "cd", .x = 110}}, {"abcd", "ab"}},
+      {"next word", {{.text = "cd", .x = 113}}, {"ab cd", "ab"}},
   };
-  // Runs of 1 to 6 characters starting on the half points of the stretch, mostly on the
-  // baseline, some a point or half a point off it, some in another colour.
-  uint32_t seed = 12345;
+  for (const CrowdedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TPDFTextFunnel funnel;
+    for (int k = 0; k < 200; ++k) {
+      funnel.SetNextMatch(false);
+      Add(funnel, {.text = "ab"});
+    }
+    Add(funnel, c.runs[0]);
+    const Strings texts = Texts(funnel);
+    ASSERT_EQ(texts.size(), 200u);
+    EXPECT_EQ(Strings(texts.begin(), texts.begin() + 2), c.texts);
+  }
+}
+
+// A block whose end a run moves out of its place in the trees leaves an entry with two
+// subtrees there, which takes over the block after it; a later run that every block
+// still below that entry takes joins the first of those, not the block that moved.
+// Blocks of another font crowd the baseline, so that the blocks below go by the trees,
+// made in an order that puts "mm" over "ll" and "pp", "pp" over "ss" and "rr": taking
+// "ss" out from below "pp" leaves "pp" as it was.
+TEST(TextFunnelAddText, BlockMovedOutOfAnEntryWithTwoSubtreesIsNotFoundThere) {
+  TPDFTextFunnel funnel;
+  constexpr int kCrowd = 150;
+  for (int k = 0; k < kCrowd; ++k) {
+    funnel.SetNextMatch(false);
+    Add(funnel, {.text = "a", .x = -10000.0 + 3 * k, .y = 501, .size = 1, .advance = 0.5, .font = "F2"});
+  }
+  const std::pair<const char*, double> blocks[] = {{"tt", 990}, {"mm", 90}, {"uu", 1990}, {"rr", 100},
+                                                   {"ll", 85},  {"vv", 2990}, {"ss", 95},  {"pp", 95}};
+  for (const auto& [text, x] : blocks) {
+    funnel.SetNextMatch(false);
+    Add(funnel, {.text = text, .x = x, .y = 501});
+  }
+  // The next word of "mm" (the first of the blocks it reaches), 1.5 points up, above
+  // every other end.
+  Add(funnel, {.text = "c", .x = 101, .y = 502.5, .advance = 50});
+  // A continuation of "ll", "ss", "pp" and "rr" (a tenth of 100 points reaches them all),
+  // far from where "mm" ends now.
+  Add(funnel, {.text = "z", .x = 102, .y = 501, .size = 100, .advance = 10});
+  const Strings texts = Texts(funnel);
+  EXPECT_EQ(Strings(texts.begin() + kCrowd, texts.end()),
+            (Strings{"tt", "mm c", "uu", "rrz", "ll", "vv", "ss", "pp"}));
+}
+
+// Past the switch to the trees, words that follow each other up or down the page, each
+// 1.5 points above or below the one before, make one block, whose end is found
+// however far it went from the crowd's baseline.
+TEST(TextFunnelAddText, WordsClimbingFromACrowdedBaselineJoinPastTheSwitch) {
+  for (const double step : {1.5, -1.5}) {
+    SCOPED_TRACE(step);
+    TPDFTextFunnel funnel;
+    // Ends of the crowd on either side of the words' ends along the line.
+    for (int k = 0; k < 200; ++k) Add(funnel, {.text = "a", .x = step * (100000.0 + 3 * k), .size = 1, .advance = 0.5});
+    for (int k = 0; k < 20; ++k) Add(funnel, {.text = "w", .x = 1000.0 + 6 * k, .y = 500 + step * k});
+    std::string words = "w";
+    for (int k = 1; k < 20; ++k) words += " w";
+    EXPECT_EQ(Texts(funnel).back(), words);
+  }
+}
+
+// Past the switch to the trees, runs that join move blocks' ends past their
+// neighbours' ends, up or down and back inside their blocks: the blocks come out as they
+// do where each stretch is read on a page of its own, whose few blocks are weighed one
+// by one. The stretches lie too far apart for a run of one to reach a block of another
+// (1,000 points along the line for each point of font size, or 10 points across it), so
+// only the way the blocks are found differs: a stretch holds 40 first blocks and at most
+// 100 with those its runs make, the crowded page 160 on one baseline, or a crowd of
+// blocks far along a baseline that stretches lie beside.
+struct StretchLayout {
+  const char* name;
+  std::vector<TPDFDoublePoint> stretches;  // where each one's first blocks start
+  int crowd;           // blocks at 500 high, far to the left, that never join
+  double crowdJitter;  // their heights spread up to this far
+  double size;         // of the stretches' font, their advances and steps along the line
+  double rise;         // of the runs that leave the baseline, at most
+};
+
+TEST(TextFunnelAddText, CrowdedBaselineJoinsAsAPageOfFewBlocks) {
+  const StretchLayout layouts[] = {
+      {"along one baseline", {{0, 500}, {1000, 500}, {2000, 500}, {3000, 500}}, 0, 0, 1, 1},
+      {"10 points above and below a crowded baseline",
+       {{0, 510}, {0, 490}, {1000, 500}, {1000, 520}}, 200, 0, 1, 1},
+      // Ends a hair apart in height, crowding one band or two.
+      {"on baselines a hair apart beside a crowd of them",
+       {{0, 500}, {1000, 500.0005}, {2000, 499.9995}, {3000, 501.9999}}, 200, 0.001, 1, 1},
+      {"rising a hair from run to run", {{0, 500}, {1000, 501.998}, {2000, 499}}, 200, 0, 1, 0.0001},
+      // A tenth of 40 points reaches 3 points up or down, across bands of heights.
+      {"in a 40-point font", {{0, 500}, {40000, 501}, {80000, 499.5}}, 200, 0.001, 40, 3},
+  };
+  constexpr int kFirst = 40, kRuns = 60;
+  for (const StretchLayout& layout : layouts) {
+    SCOPED_TRACE(layout.name);
+    const size_t count = layout.stretches.size();
+    const double size = layout.size;
+    const auto first = [&](size_t s, int k) {
+      const TPDFDoublePoint at = layout.stretches[s];
+      return TestRun{.text = "a", .x = at.X + 2 * size * k, .y = at.Y, .size = size, .advance = 0.5 * size};
+    };
+    // Runs of 1 to 6 characters starting on the half steps of the stretch, mostly on
+    // its baseline, some up to the rise or half of it off it, some in another colour.
+    // Where the rise is a hair, each run leaves the baseline a hair further.
+    uint32_t seed = 12345;
+    const auto next = [&seed](uint32_t n) {
+      seed = seed * 1103515245u + 12345u;
+      return (seed >> 16) % n;
+    };
+    std::vector<std::vector<TestRun>> runs(count);
+    for (int r = 0; r < kRuns; ++r)
+      for (size_t s = 0; s < count; ++s) {
+        const double dy[] = {0, 0, 0, 1, -1, 0.5};
+        const double off = layout.rise * (layout.rise < 0.01 ? r : dy[next(6)]);
+        runs[s].push_back({.text = std::string(1 + next(6), static_cast<char>('b' + r % 24)),
+                           .x = layout.stretches[s].X + 0.5 * size * next(4 * kFirst + 8),
+                           .y = layout.stretches[s].Y + off,
+                           .size = size,
+                           .advance = 0.5 * size,
+                           .color = next(5) == 0 ? kRed : kBlack});
+      }
+    TPDFTextFunnel crowded;
+    for (int k = 0; k < layout.crowd; ++k)
+      Add(crowded, {.text = "a",
+                    .x = -100000.0 + 3 * k,
+                    .y = 500 + layout.crowdJitter * ((k * 7919) % 1001) / 1000,
+                    .size = 1,
+                    .advance = 0.5});
+    for (size_t s = 0; s < count; ++s)
+      for (int k = 0; k < kFirst; ++k) Add(crowded, first(s, k));
+    for (int r = 0; r < kRuns; ++r)
+      for (size_t s = 0; s < count; ++s) Add(crowded, runs[s][r]);
+    for (size_t s = 0; s < count; ++s) {
+      SCOPED_TRACE(s);
+      TPDFTextFunnel alone;
+      for (int k = 0; k < kFirst; ++k) Add(alone, first(s, k));
+      for (const TestRun& run : runs[s]) Add(alone, run);
+      Strings texts;
+      const TPDFDoublePoint at = layout.stretches[s];
+      for (const TPDFTextFunnelBlock& block : crowded.Blocks())
+        if (std::fabs(block.P1.X - at.X) < 500 * size && std::fabs(block.P1.Y - at.Y) < 5)
+          texts.push_back(Narrow(block.Text));
+      EXPECT_EQ(texts, Texts(alone));
+    }
+  }
+}
+
+// Pages of random runs, read once as they are and once after 200 blocks that no run can
+// join (another colour, or another font where colours do not count) crowd their
+// baseline, which sends every later search through the trees: runs of several sizes on
+// heights a hair or a few points apart, now and then climbing, under other matrices,
+// some at an infinite or NaN place or size, with the options that change which keys and
+// distances count. The blocks come out the same, to the bit.
+TEST(TextFunnelAddText, RandomPagesJoinAlikeThroughTheTrees) {
+  uint32_t seed = 1;
   const auto next = [&seed](uint32_t n) {
     seed = seed * 1103515245u + 12345u;
-    return (seed >> 16) % n;
+    return (seed >> 8) % n;
   };
-  std::vector<TestRun> runs[kStretches];
-  for (int r = 0; r < kRuns; ++r)
-    for (int s = 0; s < kStretches; ++s) {
-      const double ys[] = {500, 500, 500, 501, 499, 500.5};
-      runs[s].push_back({.text = std::string(1 + next(6), static_cast<char>('b' + r % 24)),
-                         .x = 1000.0 * s + 0.5 * next(4 * kFirst + 8),
-                         .y = ys[next(6)],
-                         .size = 1,
-                         .advance = 0.5,
-                         .color = next(5) == 0 ? kRed : kBlack});
+  const auto describe = [](const TPDFTextFunnelBlock& Block) {
+    std::string s = Narrow(Block.Text);
+    char number[40];
+    for (const double v : Block.DXoffsets) {
+      std::snprintf(number, sizeof number, " %a", v);
+      s += number;
     }
-  TPDFTextFunnel crowded;
-  for (int s = 0; s < kStretches; ++s)
-    for (int k = 0; k < kFirst; ++k) Add(crowded, first(s, k));
-  for (int r = 0; r < kRuns; ++r)
-    for (int s = 0; s < kStretches; ++s) Add(crowded, runs[s][r]);
-  for (int s = 0; s < kStretches; ++s) {
-    SCOPED_TRACE(s);
-    TPDFTextFunnel alone;
-    for (int k = 0; k < kFirst; ++k) Add(alone, first(s, k));
-    for (const TestRun& run : runs[s]) Add(alone, run);
-    Strings texts;
+    std::snprintf(number, sizeof number, " %a %a", Block.P2.X, Block.P2.Y);
+    return s + number;
+  };
+  const double inf = std::numeric_limits<double>::infinity();
+  const double odd[] = {inf, -inf, std::numeric_limits<double>::quiet_NaN(), 1e300, -0.0};
+  const double sizes[] = {1, 1, 4, 10, 10, 40};
+  const double dys[] = {0, 0, 0, 0.0001, -0.0001, 0.5, -0.5, 1, -1, 1.5, -1.5, 1.99, -1.99, 2, -2, 3, -3, 0.999999, 4.5};
+  const TPDFXForm mats[] = {{}, {}, {}, {1, 0, 0, 1, 0.5, -0.25}, {2, 0, 0, 2, 0, 0}, {0, 1, -1, 0, 560, -100},
+                            {1, 0.01, 0, 1, 0, 0}};
+  const TPDFTextColor green{"#00FF00", {0, 1, 0}};
+  for (int page = 0; page < 250; ++page) {
+    SCOPED_TRACE(page);
+    const double base = 500 + (next(3) == 0 ? 0 : next(2) ? 1.9999 : 0.0003 * next(10));
+    const double wordGap = next(2) != 0 ? 0.2 : 0.7;
+    const bool splitWords = next(4) == 0, ignoreColor = next(4) == 0;
+    const bool ignoreFont = !ignoreColor && next(4) == 0, ignoreBlocks = next(4) == 0;
+    TPDFTextFunnel plain, crowded;
+    for (TPDFTextFunnel* funnel : {&plain, &crowded}) {
+      funnel->SetWordGap(wordGap);
+      funnel->SetSplitWords(splitWords);
+      funnel->SetIgnoreColor(ignoreColor);
+      funnel->SetIgnoreFont(ignoreFont);
+      funnel->SetIgnoreBlocks(ignoreBlocks);
+    }
+    for (int k = 0; k < 200; ++k) {
+      crowded.SetNextMatch(false);
+      Add(crowded, {.text = "q", .x = 30, .y = base + 0.00001 * k, .font = ignoreColor ? "FQ" : "F1", .color = green});
+    }
+    double climb = 0;
+    for (int k = 20 + next(100); k > 0; --k) {
+      const double size = sizes[next(6)];
+      if (next(8) == 0) climb += dys[next(19)];
+      TestRun run{.text = std::string(1 + next(4), static_cast<char>('a' + k % 26)),
+                  .x = 0.25 * next(240),
+                  .y = base + climb + dys[next(19)],
+                  .size = size,
+                  .advance = next(3) != 0 ? 0.5 * size : 0.125 * next(20),
+                  .font = next(10) == 0 ? "F2" : "F1",
+                  .color = next(6) == 0 ? kRed : kBlack,
+                  .mat = mats[next(7)]};
+      if (next(40) == 0) run.x = odd[next(5)];
+      if (next(40) == 0) run.y = odd[next(5)];
+      if (next(40) == 0) run.size = odd[next(5)];
+      const bool apart = next(6) == 0;
+      for (TPDFTextFunnel* funnel : {&plain, &crowded}) {
+        if (apart) funnel->SetNextMatch(false);
+        Add(*funnel, run);
+      }
+    }
+    Strings expected, found;
+    for (const TPDFTextFunnelBlock& block : plain.Blocks()) expected.push_back(describe(block));
     for (const TPDFTextFunnelBlock& block : crowded.Blocks())
-      if (std::fabs(block.P1.X - 1000.0 * s) < 500) texts.push_back(Narrow(block.Text));
-    EXPECT_EQ(texts, Texts(alone));
+      if (block.Color != green.HexColor) found.push_back(describe(block));
+    ASSERT_EQ(found, expected);
   }
 }
 
