@@ -5,6 +5,7 @@
 #include <sys/file.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -1032,6 +1033,25 @@ std::string PrintableWidths() {
   return "/FirstChar 32 /LastChar 126 /Widths [" + widths + "]";
 }
 
+// The work Measure counts on a document of kFewPages pages and on one of four times as
+// many, made by Make for a page count, after Read has read each of its pages.
+constexpr int kFewPages = 6;
+std::array<int64_t, 2> WorkOfFewAndMany(const std::function<std::string(int)>& Make,
+                                        const std::function<void(TRevuzIZODocument&, int32_t)>& Read,
+                                        const std::function<int64_t(TRevuzIZODocument&)>& Measure) {
+  std::array<int64_t, 2> work = {0, 0};
+  for (const int pages : {kFewPages, 4 * kFewPages}) {
+    SCOPED_TRACE(pages);
+    TZEVMemoryStream stream(Make(pages));
+    TRevuzIZOLink link(stream, u"");
+    EXPECT_TRUE(link.FOkay);
+    if (!link.FOkay) return work;
+    for (int32_t page = 1; page <= pages; ++page) Read(*link.FDoc, page);
+    work[pages == kFewPages ? 0 : 1] = Measure(*link.FDoc);
+  }
+  return work;
+}
+
 // Pages pages showing "ABC" in Helvetica given as a direct dictionary, with widths for
 // the printable codes and Differences that show the code of "A" as "Z", standing where
 // Place says.
@@ -1057,25 +1077,20 @@ TEST(DocumentContents, ADirectFontInAKeptObjectIsWrittenOutOnceForAllPages) {
       {"a resource object", TFontPlace::ResourcesObject, true},
       {"each page's own resources", TFontPlace::PagesOwnResources, false},
   };
-  constexpr int kFew = 6;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    int64_t keyBytes[2] = {0, 0};
-    for (const int pages : {kFew, 4 * kFew}) {
-      SCOPED_TRACE(pages);
-      TZEVMemoryStream stream(DirectFontPages(pages, c.place));
-      TRevuzIZOLink link(stream, u"");
-      ASSERT_TRUE(link.FOkay);
-      TRevuzIZODocument& doc = *link.FDoc;
-      TZEVExtractionOptions options;
-      for (int32_t page = 1; page <= pages; ++page) {
-        const std::u16string text = doc.ExtractPageText(doc.FindPage(page), ptTextBlocks, options);
-        ASSERT_NE(text.find(u"ZBC"), std::u16string::npos) << page;
-        ASSERT_EQ(text.find(u"ABC"), std::u16string::npos) << page;
-      }
-      EXPECT_EQ(doc.Fonts().AnalysisCount(), 1);
-      keyBytes[pages == kFew ? 0 : 1] = doc.Fonts().DictionaryKeyBytes();
-    }
+    const std::array<int64_t, 2> keyBytes = WorkOfFewAndMany(
+        [&](int Pages) { return DirectFontPages(Pages, c.place); },
+        [](TRevuzIZODocument& Doc, int32_t Page) {
+          TZEVExtractionOptions options;
+          const std::u16string text = Doc.ExtractPageText(Doc.FindPage(Page), ptTextBlocks, options);
+          EXPECT_NE(text.find(u"ZBC"), std::u16string::npos) << Page;
+          EXPECT_EQ(text.find(u"ABC"), std::u16string::npos) << Page;
+        },
+        [](TRevuzIZODocument& Doc) {
+          EXPECT_EQ(Doc.Fonts().AnalysisCount(), 1);
+          return Doc.Fonts().DictionaryKeyBytes();
+        });
     EXPECT_GT(keyBytes[0], 0);
     EXPECT_EQ(keyBytes[1], c.kept ? keyBytes[0] : 4 * keyBytes[0]);
   }
@@ -1106,24 +1121,22 @@ TEST(DocumentContents, AFontWhoseAnalysisRaisesIsAnalysedOnceForAllPages) {
       {"each page's own resources", TFontPlace::PagesOwnResources, direct, 1},
       {"a reference in each page's own resources", TFontPlace::PagesOwnResources, "<< /F0 6 0 R /F1 7 0 R >>", 0},
   };
-  constexpr int kFew = 6;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    int64_t keyBytes[2] = {0, 0};
-    for (const int pages : {kFew, 4 * kFew}) {
-      SCOPED_TRACE(pages);
-      TZEVMemoryStream stream(
-          FontPages(pages, c.place, c.fonts, "BT /F0 12 Tf 72 700 Td (ok) Tj /F1 12 Tf 0 -20 Td (ABC) Tj ET", objects));
-      TRevuzIZOLink link(stream, u"");
-      ASSERT_TRUE(link.FOkay);
-      TRevuzIZODocument& doc = *link.FDoc;
-      TZEVExtractionOptions options;
-      for (int32_t page = 1; page <= pages; ++page)
-        ASSERT_EQ(doc.ExtractPageText(doc.FindPage(page), ptRawText, options), u"ok\r\n") << page;
-      EXPECT_EQ(doc.Fonts().AnalysisCount(), 2);
-      EXPECT_EQ(doc.Fonts().FontDataCount(), 1);
-      keyBytes[pages == kFew ? 0 : 1] = doc.Fonts().DictionaryKeyBytes();
-    }
+    const std::array<int64_t, 2> keyBytes = WorkOfFewAndMany(
+        [&](int Pages) {
+          return FontPages(Pages, c.place, c.fonts,
+                           "BT /F0 12 Tf 72 700 Td (ok) Tj /F1 12 Tf 0 -20 Td (ABC) Tj ET", objects);
+        },
+        [](TRevuzIZODocument& Doc, int32_t Page) {
+          TZEVExtractionOptions options;
+          EXPECT_EQ(Doc.ExtractPageText(Doc.FindPage(Page), ptRawText, options), u"ok\r\n") << Page;
+        },
+        [](TRevuzIZODocument& Doc) {
+          EXPECT_EQ(Doc.Fonts().AnalysisCount(), 2);
+          EXPECT_EQ(Doc.Fonts().FontDataCount(), 1);
+          return Doc.Fonts().DictionaryKeyBytes();
+        });
     EXPECT_EQ(keyBytes[1], c.keyedPerPage ? 4 * keyBytes[0] : keyBytes[0]);
     EXPECT_EQ(keyBytes[0] > 0, c.fonts == direct);
   }
@@ -1151,38 +1164,33 @@ TEST(DocumentContents, ASharedFontDictionaryIsIndexedOnceForAllPages) {
       {"a resource object", TFontPlace::ResourcesObject, true},
       {"each page's own resources", TFontPlace::PagesOwnResources, false},
   };
-  constexpr int kFew = 6;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    int64_t compared[2] = {0, 0};
-    for (const int pages : {kFew, 4 * kFew}) {
-      SCOPED_TRACE(pages);
-      TZEVMemoryStream stream(FontPages(pages, c.place, fonts,
-                                        "BT /N7 12 Tf 72 700 Td (A) Tj /N300 12 Tf 0 -20 Td (B) Tj /N7 12 Tf "
-                                        "0 -20 Td (C) Tj ET",
-                                        objects));
-      TRevuzIZOLink link(stream, u"");
-      ASSERT_TRUE(link.FOkay);
-      TRevuzIZODocument& doc = *link.FDoc;
-      TZEVExtractionOptions options;
-      for (int32_t page = 1; page <= pages; ++page) {
-        const std::unique_ptr<TPDFTextList> list = doc.GetPageTextList(doc.FindPage(page), ptTextBlocks, options);
-        ASSERT_NE(list, nullptr);
-        ASSERT_EQ(list->TextCount(), 3) << page;
-        EXPECT_EQ(list->TextFontName(1), "CourierNew") << page;
-        EXPECT_EQ(list->TextFontName(2), "Arial") << page;
-        EXPECT_EQ(list->TextFontName(3), "CourierNew") << page;
-      }
-      compared[pages == kFew ? 0 : 1] = doc.FontNamesCompared();
-    }
+    const std::array<int64_t, 2> compared = WorkOfFewAndMany(
+        [&](int Pages) {
+          return FontPages(Pages, c.place, fonts,
+                           "BT /N7 12 Tf 72 700 Td (A) Tj /N300 12 Tf 0 -20 Td (B) Tj /N7 12 Tf "
+                           "0 -20 Td (C) Tj ET",
+                           objects);
+        },
+        [](TRevuzIZODocument& Doc, int32_t Page) {
+          TZEVExtractionOptions options;
+          const std::unique_ptr<TPDFTextList> list = Doc.GetPageTextList(Doc.FindPage(Page), ptTextBlocks, options);
+          ASSERT_NE(list, nullptr);
+          ASSERT_EQ(list->TextCount(), 3) << Page;
+          EXPECT_EQ(list->TextFontName(1), "CourierNew") << Page;
+          EXPECT_EQ(list->TextFontName(2), "Arial") << Page;
+          EXPECT_EQ(list->TextFontName(3), "CourierNew") << Page;
+        },
+        [](TRevuzIZODocument& Doc) { return Doc.FontNamesCompared(); });
     // The pages read beyond the first few: each of their three selections compares the
     // names its page selected before (at most 32) and looks into an index once; a page
     // that indexes the dictionary again enters all its names.
     const int64_t more = compared[1] - compared[0];
     if (c.shared)
-      EXPECT_LE(more, 3 * kFew * 3 * (32 + 1));
+      EXPECT_LE(more, 3 * kFewPages * 3 * (32 + 1));
     else
-      EXPECT_GE(more, 3 * kFew * kNames);
+      EXPECT_GE(more, 3 * kFewPages * kNames);
   }
 }
 
