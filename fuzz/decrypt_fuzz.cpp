@@ -53,16 +53,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   TRevuzIZOLink link(stream, password);
   if (!link.FOkay) {
-    if (link.FOpenProblem != opNone && link.FOpenProblem != opBadPassword && link.FOpenProblem != opBadStructure)
+    if (link.FOpenProblem != opNone && link.FOpenProblem != opBadPassword && link.FOpenProblem != opBadStructure &&
+        link.FOpenProblem != opTooLarge)
       std::abort();
     return 0;
   }
   TRevuzIZODocument& doc = *link.FDoc;
-  const int32_t pages = doc.PageCount();
-  for (int32_t p = 1; p <= pages && p <= kMaxPages; ++p) {
-    TPDFStructure temp;
-    if (TPDFIndRef* page = doc.FindPage(p)) doc.GetPageContents(page, &temp);
+  // Past the values the reader keeps, what would have to be kept is an error.
+  try {
+    const int32_t pages = doc.PageCount();
+    for (int32_t p = 1; p <= pages && p <= kMaxPages; ++p) {
+      TPDFStructure temp;
+      if (TPDFIndRef* page = doc.FindPage(p)) doc.GetPageContents(page, &temp);
+    }
+    ReadObjects(doc);
+  } catch (const EPDFKeptValuesError&) {
   }
-  ReadObjects(doc);
   return 0;
 }

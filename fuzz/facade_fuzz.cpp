@@ -72,9 +72,13 @@ void WalkPages(pdfengine::TRodevuPDFLibrary& facade, int32_t h) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1 << 20)) return 0;
-  // A lower cap keeps runs fast; the code that enforces it is the same.
+  // A lower cap keeps runs fast; the code that enforces it is the same. The values the
+  // reader keeps are capped low too, as many as a few kilobytes of input make, so that
+  // the pages of many inputs are also read past that budget (a few fail for it).
   static const int64_t cap = (pdfengine::ZEVSetDecodedStreamLimit(4 << 20), pdfengine::ZEVDecodedStreamLimit());
+  static const int64_t kept = (pdfengine::ZEVSetKeptValuesLimit(1 << 8), pdfengine::ZEVKeptValuesLimit());
   (void)cap;
+  (void)kept;
   {
     std::ofstream out(InputFile(), std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
@@ -83,7 +87,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int32_t h = facade->DAOpenFileReadOnly(rtl::FromUtf8(InputFile()), u"");
   const int32_t code = facade->LastErrorCode();
   using namespace pdfengine;
-  if (h == 0 && code != kDAErrorNone && code != kDAErrorBadPassword && code != kDAErrorBadStructure) std::abort();
+  if (h == 0 && code != kDAErrorNone && code != kDAErrorBadPassword && code != kDAErrorBadStructure &&
+      code != kDAErrorTooLarge)
+    std::abort();
   if (h != 0) {
     WalkPages(*facade, h);
     if (facade->DACloseFile(h) != 1) std::abort();

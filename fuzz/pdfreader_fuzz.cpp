@@ -20,19 +20,33 @@ constexpr int kMaxObjects = 4000;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > kMaxInput) return 0;
-  // A lower cap keeps runs fast; the code that enforces it is the same.
+  // Lower caps keep runs fast; the code that enforces them is the same. The values the
+  // reader keeps are as many as a few kilobytes of input make: past them, an object not
+  // kept is an error for a reader that would keep it, and parsed all the same into a
+  // structure of the caller's.
   static const int64_t cap = (ZEVSetDecodedStreamLimit(4 << 20), ZEVDecodedStreamLimit());
+  static const int64_t kept = (ZEVSetKeptValuesLimit(1 << 8), ZEVKeptValuesLimit());
+  (void)kept;
   TZEVMemoryStream stream(std::string(reinterpret_cast<const char*>(data), size));
   TRevuzIZOReader reader(stream);
   if (reader.FErrorCode != TRevuzIZOErrorCode::ecNone) return 0;
-  reader.FindDict("Root");
+  try {
+    reader.FindDict("Root");
+  } catch (const EPDFKeptValuesError&) {
+  }
   reader.FindDictRef("Info");
   int fetched = 0;
   for (int32_t n = 1; n <= reader.GetObjectCount() && fetched < kMaxObjects; ++n) {
     const char type = reader.XRefEntries[static_cast<size_t>(n)].T;
     if (type == 0 || type == 'f') continue;
     ++fetched;
-    TPDFObject* object = reader.GetObject(n, nullptr);
+    TPDFStructure scratch;
+    TPDFObject* object = nullptr;
+    try {
+      object = reader.GetObject(n, nullptr);
+    } catch (const EPDFKeptValuesError&) {
+      object = reader.GetKeptOrParsed(n, scratch);
+    }
     if (!object) continue;
     object->Output();
     if (object->SpyType == 'S' &&
@@ -42,6 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TPDFStructure own;
     reader.GetObject(n, &own);
   }
-  reader.FixTrailer();
+  try {
+    reader.FixTrailer();
+  } catch (const EPDFKeptValuesError&) {
+  }
   return 0;
 }

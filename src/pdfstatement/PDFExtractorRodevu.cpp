@@ -120,6 +120,11 @@ std::vector<std::u16string> Lines(const std::u16string& text) {
 
 }  // namespace
 
+void TPDFExtractorRodevu::RaiseIfTooLarge(std::int32_t code) {
+  if (code == pdfengine::kDAErrorTooLarge)
+    throw pdfium::EPdfError(0, "The file holds more than the built-in PDF engine can read");
+}
+
 TPDFExtractorRodevu::TPDFExtractorRodevu() : factory_([] { return QPFactory(); }) {}
 
 TPDFExtractorRodevu::TPDFExtractorRodevu(TFacadeFactory factory) : factory_(std::move(factory)) {}
@@ -141,11 +146,13 @@ std::u16string TPDFExtractorRodevu::alphaonly(const std::u16string& s) {
 
 std::int32_t TPDFExtractorRodevu::OpenFile(TVerorEDA& facade, const std::u16string& fileName) {
   std::int32_t h = facade.DAOpenFileReadOnly(fileName, u"");
-  if (h != 0 || facade.LastErrorCode() != pdfengine::kDAErrorBadPassword) return h;
-  std::int32_t code = pdfengine::kDAErrorBadPassword;
+  std::int32_t code = h == 0 ? facade.LastErrorCode() : pdfengine::kDAErrorNone;
+  RaiseIfTooLarge(code);
+  if (code != pdfengine::kDAErrorBadPassword) return h;
   if (const std::optional<std::u16string> answer = AskPDFPassword()) {
     h = facade.DAOpenFileReadOnly(fileName, *answer);
     if (h == 0) code = facade.LastErrorCode();
+    RaiseIfTooLarge(code);
   }
   // A protected file left closed (a wrong password, or none) ends as through PDFium: a
   // user told that the file has no text would look for a scan, not at the password.
@@ -201,13 +208,16 @@ void TPDFExtractorRodevu::WalkPages(const std::u16string& fileName, TPageList& p
   const std::int32_t h = OpenFile(*facade, fileName);
   if (h == 0) return;
   const std::int32_t count = facade->DAGetPageCount(h);
+  RaiseIfTooLarge(facade->LastErrorCode());
   bool named = false;  // the first page found carries the file's name
   for (std::int32_t i = 1; i <= count; ++i) {
     const std::int32_t p = facade->DAFindPage(h, i);
+    RaiseIfTooLarge(facade->LastErrorCode());
     if (p == 0) continue;
     TPage& page = AppendPage(*facade, h, p, i, named ? u"" : fileName, pages, arena);
     named = true;
     readPage(*facade, h, p, page);
+    RaiseIfTooLarge(facade->LastErrorCode());
     PageRead(pages);
   }
 }

@@ -29,7 +29,9 @@ class TPDFExtractorRodevu : public TPDFExtractor {
   // A missing file and a file the engine cannot open give no pages and no error. A
   // protected file whose password the user does not give (the prompt comes once) raises
   // PDFium's source's error for it, "Password required or incorrect password". A page
-  // the engine cannot find is left out; the others keep their numbers.
+  // the engine cannot find is left out; the others keep their numbers. A file that
+  // needs more than the engine keeps (its facade's kDAErrorTooLarge, at the open or at
+  // any page) raises pdfium::EPdfError: its pages are not read short.
   void Parse(const std::u16string& fileName, TPageList& pages, TTextArena& arena,
              const TPDFVisualParseCallback& visualparsecallback) override;
 
@@ -50,6 +52,8 @@ class TPDFExtractorRodevu : public TPDFExtractor {
   // reports a wrong one; 0 when the file cannot be opened. Raises pdfium::EPdfError when
   // the file stays closed for want of its password.
   static std::int32_t OpenFile(pdfengine::TVerorEDA& facade, const std::u16string& fileName);
+  // Raises pdfium::EPdfError for the facade's error code kDAErrorTooLarge.
+  static void RaiseIfTooLarge(std::int32_t code);
   // A new page with the facade's size of page handle p and the given file name, appended
   // to pages.
   static TPage& AppendPage(pdfengine::TVerorEDA& facade, std::int32_t h, std::int32_t p, int number,

@@ -7,12 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "../pdfengine/document/WideNodes.h"
+#include "../pdfengine/reader/FilterOracles.h"
 #include "pdfengine/document/RodevuPDFLibrary.h"
 #include "pdfstatement/PasswordPrompt.h"
 #include "pdfstatement/pdfium/FPdf.h"
@@ -146,6 +149,7 @@ struct Script {
   std::vector<int32_t> extractOptions;
   std::vector<int32_t> released;
   std::vector<std::u16string> pageTexts;   // for the line-text source
+  int32_t tooLargeAt = 0;                  // a page the facade cannot find for want of room
   bool freed = false;
 };
 
@@ -168,7 +172,13 @@ class TScriptedFacade : public TVerorEDA {
   }
   int32_t LastErrorCode() override { return std::exchange(code_, 0); }
   int32_t DAGetPageCount(int32_t) override { return static_cast<int32_t>(s_.pages.size()); }
-  int32_t DAFindPage(int32_t, int32_t Page) override { return Page >= 1 && Found(Page) ? kPageBase + Page : 0; }
+  int32_t DAFindPage(int32_t, int32_t Page) override {
+    if (Page == s_.tooLargeAt) {
+      code_ = pdfengine::kDAErrorTooLarge;
+      return 0;
+    }
+    return Page >= 1 && Found(Page) ? kPageBase + Page : 0;
+  }
   double DAGetPageWidth(int32_t, int32_t PageRef) override { return PageOf(PageRef).width; }
   double DAGetPageHeight(int32_t, int32_t PageRef) override { return PageOf(PageRef).height; }
   int32_t DAExtractPageTextBlocks(int32_t, int32_t PageRef, int32_t ExtractOptions) override {
@@ -369,6 +379,16 @@ TEST(RodevuLineTextSource, OnePiecePerLineOfThePagesRawText) {
   EXPECT_TRUE(parsed->pages[1]->Chars.empty());
 }
 
+// A file the engine cannot read whole for want of room is reported, not read short.
+TEST(RodevuSource, APageTheFacadeHasNoRoomForIsReported) {
+  Script script;
+  script.pages.resize(3);
+  script.tooLargeAt = 2;
+  TPDFExtractorRodevu source(ScriptedFactory(script));
+  EXPECT_THROW(ParseWith(source), pdfium::EPdfError);
+  EXPECT_TRUE(script.freed);
+}
+
 // ---- The facade the source makes ----
 
 TEST(RodevuSource, FacadeSetUpForStatements) {
@@ -400,6 +420,39 @@ TEST(RodevuSource, RealStatementsGiveTheirPages) {
   EXPECT_EQ(parsed->pages[1]->Number, 2);
   EXPECT_EQ(parsed->pages[0]->Filename, rtl::FromUtf8(FixturePath("us_checking")));
 
+}
+
+// A file that needs more values kept than the engine keeps, at its open or at the
+// second page (whose font comes after the budget is spent), is reported with a message
+// rather than read short; with room, every page is read.
+TEST(RodevuSource, AFileNeedingMoreThanTheEngineKeepsIsReported) {
+  using namespace pdfengine::testing_support;
+  const std::string pdf = WideNodes({.Nodes = 3, .Font = WideNodesShape::FontObjectPerPage});
+  const std::string file = TempFile("wide_nodes_source.pdf").string();
+  WriteFile(file, pdf);
+  const struct {
+    const char* name;
+    int64_t limit;  // kept values
+  } cases[] = {
+      {"no room for the open", 1},
+      {"no room for the second page's font", KeptAtOpen(pdf) + 1050},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const KeptValuesLimit limit(c.limit);
+    TPDFExtractorRodevu source;
+    try {
+      ParseWith(source, file);
+      ADD_FAILURE() << "no error";
+    } catch (const pdfium::EPdfError& e) {
+      EXPECT_STREQ(e.what(), "The file holds more than the built-in PDF engine can read");
+    }
+  }
+  TPDFExtractorRodevu source;
+  const auto parsed = ParseWith(source, file);
+  ASSERT_EQ(parsed->pages.size(), 3u);
+  EXPECT_EQ(parsed->pages[1]->Chars.at(0)->Value(), u"PG 2");
+  std::filesystem::remove(file);
 }
 
 // A protected statement: the question comes once when the file needs a password, and

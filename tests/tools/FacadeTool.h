@@ -54,12 +54,24 @@ inline std::unique_ptr<pdfengine::TRodevuPDFLibrary> Open(const char* tool, cons
 }
 
 // Visit(N, page handle) for every page the facade finds, in order; pages it cannot find
-// are left out.
-inline void ForEachPage(pdfengine::TRodevuPDFLibrary& facade, int32_t Handle,
+// are left out. Once the facade reports that the file needs more than it keeps, the
+// walk stops with the one-line message: false.
+inline bool ForEachPage(const char* tool, pdfengine::TRodevuPDFLibrary& facade, int32_t Handle,
                         const std::function<void(int32_t, int32_t)>& Visit) {
+  const auto tooLarge = [&] {
+    if (facade.LastErrorCode() != pdfengine::kDAErrorTooLarge) return false;
+    Fail(tool, "the file needs more than the engine keeps (error " + std::to_string(pdfengine::kDAErrorTooLarge) + ")");
+    return true;
+  };
   const int32_t pages = facade.DAGetPageCount(Handle);
-  for (int32_t n = 1; n <= pages; ++n)
-    if (const int32_t page = facade.DAFindPage(Handle, n)) Visit(n, page);
+  if (tooLarge()) return false;
+  for (int32_t n = 1; n <= pages; ++n) {
+    const int32_t page = facade.DAFindPage(Handle, n);
+    if (tooLarge()) return false;
+    if (page) Visit(n, page);
+    if (tooLarge()) return false;
+  }
+  return true;
 }
 
 }  // namespace facade_tool

@@ -12,7 +12,8 @@
 // laid-out lines, 8 the blocks' text one per line; other numbers give empty texts.
 // Without --password the empty password is tried. Exit status 0 on success, 2 with a
 // one-line message on stderr when the file cannot be opened (the facade's error code in
-// it) or the arguments are wrong.
+// it), the arguments are wrong, or the facade reports that the file needs more than it
+// keeps (after the pages read before).
 
 #include <cerrno>
 #include <cstdint>
@@ -58,9 +59,9 @@ int main(int argc, char** argv) {
   int32_t h = 0;
   const std::unique_ptr<TRodevuPDFLibrary> facade = facade_tool::Open(tool, file, password, h);
   if (h == 0) return 2;
-  facade_tool::ForEachPage(*facade, h, [&](int32_t n, int32_t page) {
+  const bool whole = facade_tool::ForEachPage(tool, *facade, h, [&](int32_t n, int32_t page) {
     facade_tool::Write("page\t" + std::to_string(n) + "\n" + rtl::ToUtf8(facade->DAExtractPageText(h, page, option)));
   });
   facade->DACloseFile(h);
-  return 0;
+  return whole ? 0 : 2;
 }

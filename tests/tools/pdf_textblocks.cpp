@@ -11,8 +11,9 @@
 // COLOR the block's colour key ("#RRGGBB", or eight hexadecimal digits for CMYK output)
 // and TEXT in UTF-8 with control characters written as \xNN. Without --password the
 // empty password is tried. Exit status 0 on success, 2 with a one-line message on stderr
-// when the file cannot be opened (the facade's error code in it) or the arguments are
-// wrong.
+// when the file cannot be opened (the facade's error code in it), the arguments are
+// wrong, or the facade reports that the file needs more than it keeps (after the pages
+// read before).
 //
 // With --chars, each page line is followed instead by one line per character of every
 // block, in block order:
@@ -138,7 +139,7 @@ int main(int argc, char** argv) {
   int32_t h = 0;
   const std::unique_ptr<TRodevuPDFLibrary> facade = facade_tool::Open(tool, file, password, h);
   if (h == 0) return 2;
-  facade_tool::ForEachPage(*facade, h, [&](int32_t n, int32_t page) {
+  const bool whole = facade_tool::ForEachPage(tool, *facade, h, [&](int32_t n, int32_t page) {
     std::string out = "page\t" + std::to_string(n) + "\t" + Number(facade->DAGetPageWidth(h, page)) + "\t" +
                       Number(facade->DAGetPageHeight(h, page)) + "\n";
     const int32_t list = facade->DAExtractPageTextBlocks(h, page, pdfengine::ptTextBlocks);
@@ -146,5 +147,5 @@ int main(int argc, char** argv) {
     facade->DAReleaseTextBlocks(list);
     facade_tool::Write(out);
   });
-  return 0;
+  return whole ? 0 : 2;
 }

@@ -16,11 +16,16 @@ constexpr uint32_t kHandleBits = 0x58000000;
 constexpr uint32_t kHandlePositionMask = 0x07FFFFFF;
 
 // The facade answers every failure with its failure value; an error deep in a file's
-// structure must not escape to the caller either.
+// structure must not escape to the caller either. A file that needs more values kept
+// than the engine keeps says so in ErrorCode: its failure value is no answer about the
+// file.
 template <typename TResult, typename TBody>
-TResult Guarded(TResult Failure, TBody&& Body) {
+TResult Guarded(TResult Failure, int32_t& ErrorCode, TBody&& Body) {
   try {
     return Body();
+  } catch (const EPDFKeptValuesError&) {
+    ErrorCode = kDAErrorTooLarge;
+    return Failure;
   } catch (const std::exception&) {
     return Failure;
   }
@@ -38,6 +43,7 @@ int32_t ErrorCodeOf(TRevuzIZOOpenProblem OpenProblem) {
     case opBadPassword: return kDAErrorBadPassword;
     case opBadStructure: return kDAErrorBadStructure;
     case opFileNotFound: return kDAErrorFileNotFound;
+    case opTooLarge: return kDAErrorTooLarge;
     case opNone: break;
   }
   return kDAErrorNone;
@@ -134,7 +140,7 @@ int32_t TVerorEDA::DASetTextExtractionWordGap(double NewWordGap) {
 
 int32_t TVerorEDA::DAOpenFileReadOnly(const std::u16string& InputFileName, const std::u16string& Password) {
   FLastErrorCode = kDAErrorNone;
-  return Guarded<int32_t>(0, [&] {
+  return Guarded<int32_t>(0, FLastErrorCode, [&] {
     auto link = std::make_unique<TRevuzIZOLink>(InputFileName, Password, true);
     if (!link->FOkay) {
       FLastErrorCode = ErrorCodeOf(link->FOpenProblem);
@@ -148,21 +154,21 @@ int32_t TVerorEDA::DAOpenFileReadOnly(const std::u16string& InputFileName, const
 int32_t TVerorEDA::LastErrorCode() { return std::exchange(FLastErrorCode, kDAErrorNone); }
 
 int32_t TVerorEDA::DAGetPageCount(int32_t FileHandle) {
-  return Guarded<int32_t>(0, [&] {
+  return Guarded<int32_t>(0, FLastErrorCode, [&] {
     TRevuzIZOLink* link = ValidFileHandle(FileHandle);
     return link ? link->FDoc->PageCount() : 0;
   });
 }
 
 int32_t TVerorEDA::DAFindPage(int32_t FileHandle, int32_t Page) {
-  return Guarded<int32_t>(0, [&] {
+  return Guarded<int32_t>(0, FLastErrorCode, [&] {
     TRevuzIZOLink* link = ValidFileHandle(FileHandle);
     return link ? IntCast(link->FDoc->FindPage(Page)) : 0;
   });
 }
 
 double TVerorEDA::DAGetPageWidth(int32_t FileHandle, int32_t PageRef) {
-  return Guarded<double>(0, [&] {
+  return Guarded<double>(0, FLastErrorCode, [&] {
     TRevuzIZOLink* link = ValidFileHandle(FileHandle);
     TPDFIndRef* page = ValidPageRef(link, PageRef);
     return page ? link->FDoc->GetPageWidth(page) : 0.0;
@@ -170,7 +176,7 @@ double TVerorEDA::DAGetPageWidth(int32_t FileHandle, int32_t PageRef) {
 }
 
 double TVerorEDA::DAGetPageHeight(int32_t FileHandle, int32_t PageRef) {
-  return Guarded<double>(0, [&] {
+  return Guarded<double>(0, FLastErrorCode, [&] {
     TRevuzIZOLink* link = ValidFileHandle(FileHandle);
     TPDFIndRef* page = ValidPageRef(link, PageRef);
     return page ? link->FDoc->GetPageHeight(page) : 0.0;
@@ -178,7 +184,7 @@ double TVerorEDA::DAGetPageHeight(int32_t FileHandle, int32_t PageRef) {
 }
 
 std::u16string TVerorEDA::DAExtractPageText(int32_t FileHandle, int32_t PageRef, int32_t Options) {
-  return Guarded<std::u16string>({}, [&] {
+  return Guarded<std::u16string>({}, FLastErrorCode, [&] {
     TRevuzIZOLink* link = ValidFileHandle(FileHandle);
     TPDFIndRef* page = ValidPageRef(link, PageRef);
     return page ? link->FDoc->ExtractPageText(page, Options, FDATextExtractOptions) : std::u16string();
@@ -195,7 +201,7 @@ int32_t TVerorEDA::DACloseFile(int32_t FileHandle) {
 // ---- Text blocks ----
 
 int32_t TVerorEDA::DAExtractPageTextBlocks(int32_t FileHandle, int32_t PageRef, int32_t ExtractOptions) {
-  return Guarded<int32_t>(0, [&] {
+  return Guarded<int32_t>(0, FLastErrorCode, [&] {
     TRevuzIZOLink* link = ValidFileHandle(FileHandle);
     TPDFIndRef* page = ValidPageRef(link, PageRef);
     if (!page) return 0;

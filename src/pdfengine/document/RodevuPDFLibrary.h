@@ -7,7 +7,8 @@
 // already freed is touched.
 //
 // A failed open keeps its reason for one query of LastErrorCode (the kDAError codes
-// below).
+// below), and so does any operation that fails because the file needs more values kept
+// than the engine keeps (kDAErrorTooLarge): its failure value then is no answer.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +35,7 @@ inline constexpr int32_t kDAErrorCouldNotOpen = 401;  // the file exists but can
 inline constexpr int32_t kDAErrorBadPassword = 404;   // neither the user nor the owner password
 inline constexpr int32_t kDAErrorBadStructure = 409;  // the file-structure reader failed
 inline constexpr int32_t kDAErrorFileNotFound = 411;
+inline constexpr int32_t kDAErrorTooLarge = 413;      // needs more values kept than the engine keeps
 
 // The switches of DASetTextExtractionOptions, by option number.
 enum TDAExtractionOption : int32_t {

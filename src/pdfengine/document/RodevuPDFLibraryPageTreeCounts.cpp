@@ -11,13 +11,20 @@ bool TPageTreeCounts::FirstReaching(const TPDFArray& Kids, int64_t Need, const T
   TCounted& counted = FCounted[&Kids];
   const size_t kids = static_cast<size_t>(std::max(Kids.GetCount(), 0));
   if (counted.Totals.size() > kids) counted = {};
-  size_t at = static_cast<size_t>(
-      std::partition_point(counted.Highest.begin(), counted.Highest.end(),
-                           [&](int64_t Highest) {
-                             ++Visits;
-                             return Highest < Need;
-                           }) -
-      counted.Highest.begin());
+  // Pages asked for one after another are found at the kid after the one found last:
+  // it is the first to reach the need when the kids before it do not (the highest
+  // totals rise steadily), without a search among the kids counted.
+  size_t at = static_cast<size_t>(counted.LastFound + 1);
+  bool following = false;
+  if (at <= counted.Totals.size() && at < kids && (at == 0 || (++Visits, counted.Highest[at - 1] < Need)))
+    following = at == counted.Totals.size() || (++Visits, counted.Highest[at] >= Need);
+  if (!following)
+    at = static_cast<size_t>(std::partition_point(counted.Highest.begin(), counted.Highest.end(),
+                                                  [&](int64_t Highest) {
+                                                    ++Visits;
+                                                    return Highest < Need;
+                                                  }) -
+                             counted.Highest.begin());
   while (at == counted.Totals.size() && at < kids) {
     ++Visits;
     bool isPage = false;
@@ -29,6 +36,7 @@ bool TPageTreeCounts::FirstReaching(const TPDFArray& Kids, int64_t Need, const T
     if (total < Need) ++at;
   }
   if (at == counted.Totals.size()) return false;
+  counted.LastFound = static_cast<int32_t>(at);
   Found.Kid = static_cast<int32_t>(at);
   Found.Before = at == 0 ? 0 : counted.Totals[at - 1];
   Found.Count = counted.Totals[at] - Found.Before;
@@ -66,6 +74,30 @@ bool TPageTreeCounts::TWalkPath::Enter(TPDFDictionary* Node, TPDFIndRef& Ref, co
   FSteps.push_back({Node, &Ref, before, std::max(above.Above, above.Before + Reached.Above),
                     std::min(above.UpTo, above.Before + Reached.UpTo)});
   return true;
+}
+
+TPDFObject* TPageTreeCounts::Copy(int32_t ObjNum, bool Node, const TPDFArray& Kids, int64_t Room) {
+  // The array, its items, and the node's dictionary and key.
+  if (FCopies.GetObjectCount() + static_cast<int64_t>(Kids.GetCount()) + 3 > Room) return nullptr;
+  TPDFArray* kids = FCopies.NewArray();
+  kids->ReserveItems(Kids.GetCount());
+  for (const TPDFObject* kid : Kids.Items) {
+    const TPDFIndRef* ref = ToIndRef(kid);
+    kids->Add(ref ? static_cast<TPDFObject*>(FCopies.NewIndirectRef(ref->ObjNum, ref->GenNum)) : FCopies.NewNull());
+  }
+  TPDFObject* copy = kids;
+  if (Node) {
+    TPDFDictionary* node = FCopies.NewDictionary();
+    node->Add("Kids", kids);
+    copy = node;
+  }
+  FCopied[ObjNum] = copy;
+  return copy;
+}
+
+TPDFObject* TPageTreeCounts::Copied(int32_t ObjNum) const {
+  const auto found = FCopied.find(ObjNum);
+  return found == FCopied.end() ? nullptr : found->second;
 }
 
 }  // namespace pdfengine

@@ -1,10 +1,12 @@
 // What the walk of the page tree by its /Count values learned of the nodes it went
 // through, kept while the document's objects stay as they are (the nodes and their
-// /Kids arrays are the document's own cached objects): for each array the running page
-// counts of its kids as far as a walk has counted them. A walk then finds the kid at which the count
-// reaches its page by a search among the kids already counted: the pages of a node of
-// many kids, asked for one by one in any order, cost each kid one count in all, not a
-// count from the node's first kid for every page.
+// /Kids arrays are the document's own cached objects, or the copies of their kids the
+// walk keeps where the reader could not keep them): for each array the running page
+// counts of its kids as far as a walk has counted them, and the kid found there last. A walk then finds the
+// kid at which the count reaches its page at the kid after the one found last, or by a
+// search among the kids already counted: the pages of a node of many kids, asked for one
+// by one in any order, cost each kid one count in all, not a count from the node's first
+// kid for every page.
 #pragma once
 
 #include <cstdint>
@@ -39,8 +41,9 @@ class TPageTreeCounts {
   };
   // The first kid of Kids at which the running total of the kids' page counts reaches
   // Need; false when the total never does or Need is below 1 (no kid counted then).
-  // Kids not counted before are counted by CountKid in order, as far as needed. Every
-  // kid counted and every counted kid compared in the search adds one to Visits.
+  // Kids not counted before are counted by CountKid in order, as far as needed. The kid
+  // after the one found last is tried first. Every kid counted and every counted kid
+  // compared adds one to Visits.
   bool FirstReaching(const TPDFArray& Kids, int64_t Need, const TKidCounter& CountKid, TReached& Found,
                      int64_t& Visits);
 
@@ -75,6 +78,15 @@ class TPageTreeCounts {
   };
   TWalkPath& Path() { return FPath; }
 
+  // What the walk keeps of an object numbered ObjNum that the reader could not keep: of
+  // a node (Node set), a dictionary of its kids only; of a /Kids array, the array; in
+  // both, the references among the kids, the others as nulls. Made once, as long as the
+  // copies hold at most Room values (nullptr past it), and kept with the rest: the pages
+  // under such a node cost no more than under one the reader keeps.
+  TPDFObject* Copy(int32_t ObjNum, bool Node, const TPDFArray& Kids, int64_t Room);
+  // The copy made of ObjNum; nullptr when none was.
+  TPDFObject* Copied(int32_t ObjNum) const;
+
  private:
   // The kids of one array counted so far, from its first. A /Count may be negative, so
   // the totals may fall; their running maximum reaches a number first where the totals
@@ -83,10 +95,13 @@ class TPageTreeCounts {
     std::vector<int64_t> Totals;
     std::vector<int64_t> Highest;
     std::vector<bool> IsPage;
+    int32_t LastFound = -1;  // the kid the last search found
   };
 
   std::unordered_map<const TPDFArray*, TCounted> FCounted;
   TWalkPath FPath;
+  TPDFStructure FCopies;
+  std::unordered_map<int32_t, TPDFObject*> FCopied;
 };
 
 }  // namespace pdfengine

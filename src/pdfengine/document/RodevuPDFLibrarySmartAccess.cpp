@@ -104,7 +104,6 @@ void TRevuzIZODocument::ChangeObject(int32_t ObjNum, TPDFObject* Obj) {
   // inherited values noted, from the objects as they stood.
   FFontCol.reset();
   FReachablePages = -1;
-  FKidPositions = {};
   FPageTreeCounts.reset();
   FInheritedFromNodes.clear();
   const int32_t replaced = ReplacementIndex(ObjNum);
@@ -137,6 +136,11 @@ bool TRevuzIZODocument::IsCompact(int32_t ObjectNumber) const {
 
 TPDFObject* TRevuzIZODocument::DirectFindObject(TPDFIndRef* Ref) {
   return Ref ? GetObject(Ref->ObjNum, nullptr) : nullptr;
+}
+
+TPDFObject* TRevuzIZODocument::KeptOrParsed(int32_t ObjectNumber, TPDFStructure& Scratch) {
+  return ReplacementIndex(ObjectNumber) >= 0 ? GetObject(ObjectNumber, nullptr)
+                                             : FReader->GetKeptOrParsed(ObjectNumber, Scratch);
 }
 
 TPDFFindObjectEvent TRevuzIZODocument::LookupIn(TPDFStructure* Structure) {
@@ -283,42 +287,12 @@ TPDFArray* TRevuzIZODocument::ResolvedArray(TPDFObject* Value, TPDFStructure* St
   return ToArray(ResolveObject(Value, LookupIn(Structure)));
 }
 
-TPDFIndRef* TRevuzIZODocument::GetNextPageRef(int32_t Page, TPDFIndRef* PrevRef) {
-  if (PrevRef) {
-    TPDFDictionary* previous = PageDictFromRef(PrevRef);
-    TPDFIndRef* parentRef = previous ? ToIndRef(previous->FindValueByKeyName("Parent", false)) : nullptr;
-    TPDFDictionary* parent = parentRef ? ToDictionary(GetObject(parentRef->ObjNum, nullptr)) : nullptr;
-    TPDFArray* kids = parent ? ResolvedArray(parent->FindValueByKeyName("Kids", false), nullptr) : nullptr;
-    const int32_t at = kids ? KidPosition(*kids, *PrevRef) : -1;
-    if (at >= 0 && at < kids->GetCount() - 1) {
-      ++FKidsVisited;
-      TPDFIndRef* next = ToIndRef(kids->GetItem(at + 1));
-      if (next && IsPage(next)) return HandOut(next);
-    }
-  }
+TPDFIndRef* TRevuzIZODocument::GetNextPageRef(int32_t Page, [[maybe_unused]] TPDFIndRef* PrevRef) {
+  // The walk goes on from the node the page before was found in, at the kid after the
+  // one it was found at (FindPageRef). Neither the page's /Parent nor a search for it
+  // among the kids says where that is: a page may name a node it is no kid of, and a
+  // node may name one page twice.
   return FindPageRef(Page);
-}
-
-int32_t TRevuzIZODocument::KidPosition(const TPDFArray& Kids, const TPDFIndRef& Ref) {
-  // The first kid whose text is Ref's ("N G R"), which only a reference with the same
-  // two numbers has: compared as numbers, not by writing out every kid before it.
-  const auto key = [](const TPDFIndRef& Kid) {
-    return static_cast<uint64_t>(static_cast<uint32_t>(Kid.ObjNum)) << 32 | static_cast<uint32_t>(Kid.GenNum);
-  };
-  TKidPositions& known = FKidPositions;
-  if (known.Kids != &Kids || known.Looked > Kids.GetCount()) {
-    known = {};
-    known.Kids = &Kids;
-  }
-  if (const auto found = known.First.find(key(Ref)); found != known.First.end()) return found->second;
-  while (known.Looked < Kids.GetCount()) {
-    const int32_t at = known.Looked++;
-    ++FKidsVisited;
-    const TPDFIndRef* kid = ToIndRef(Kids.GetItem(at));
-    if (!kid || !known.First.emplace(key(*kid), at).second) continue;
-    if (SameRef(kid, &Ref)) return at;
-  }
-  return -1;
 }
 
 TPDFIndRef* TRevuzIZODocument::RepairPagesPointingAtPage() {
@@ -338,10 +312,9 @@ TPDFIndRef* TRevuzIZODocument::RepairPagesPointingAtPage() {
   return page;
 }
 
-int64_t TRevuzIZODocument::KidPageCount(TPDFObject* Kid, TPDFStructure& Temp, bool& KidIsPage) {
+int64_t TRevuzIZODocument::KidPageCount(TPDFObject* Object, TPDFStructure& Temp, bool& KidIsPage) {
   KidIsPage = false;
-  TPDFIndRef* ref = ToIndRef(Kid);
-  TPDFDictionary* dict = ref ? ToDictionary(GetObject(ref->ObjNum, &Temp)) : nullptr;
+  TPDFDictionary* dict = ToDictionary(Object);
   if (!dict) return 0;
   const auto count = [&]() -> int64_t {
     const TPDFNumeric* value = dict->GetNumericFor("Count", LookupIn(&Temp));
@@ -381,12 +354,20 @@ TPDFIndRef* TRevuzIZODocument::FindPageRef(int32_t Page) {
   }
 
   TPageTreeCounts& counts = PageTreeCounts();
-  // Each kid is parsed only to be counted: none stays after its count.
-  TPDFStructure scratch;
-  const TPageTreeCounts::TKidCounter countKid = [this, &scratch](TPDFObject* Kid, bool& KidIsPage) {
-    const int64_t n = KidPageCount(Kid, scratch, KidIsPage);
-    scratch.Clear();
-    return n;
+  // Each kid is parsed only to be counted: nothing of it stays after its count, not
+  // even the room its values took, but for a page, which is the one found more often
+  // than not: its object is the next one PageObject is asked for.
+  const TPageTreeCounts::TKidCounter countKid = [this](TPDFObject* Kid, bool& KidIsPage) {
+    const TPDFIndRef* ref = ToIndRef(Kid);
+    auto scratch = std::make_unique<TPDFStructure>();
+    TPDFObject* object = ref ? GetObject(ref->ObjNum, scratch.get()) : nullptr;
+    const int64_t count = KidPageCount(object, *scratch, KidIsPage);
+    if (KidIsPage) {
+      FCountedPage = std::move(scratch);
+      FCountedPageNum = ref->ObjNum;
+      FCountedPageObject = object;
+    }
+    return count;
   };
   // The walk goes on from the deepest node of the last walk that a walk from the root
   // for this page comes to; the nodes above it are the path's, and a kid that is one of
@@ -400,24 +381,51 @@ TPDFIndRef* TRevuzIZODocument::FindPageRef(int32_t Page) {
     FLastPageNodeRef = resumed.Ref;
     a = resumed.Before;
   }
+  // A node or /Kids array the reader can no longer keep is read without being kept, and
+  // the walk keeps a copy of its kids alone (PageTreeCounts' Copy) in a share of the
+  // reader's budget. Past that share the walk fails as the reader does: reading such a
+  // node again for every page would cost the square of its kids.
+  const int64_t room = std::max(ZEVKeptValuesLimit() / kZEVPageWalkCopiesShare, kZEVMinPageWalkCopies);
+  const auto read = [&](int32_t ObjNum, bool Node) -> TPDFObject* {
+    if (TPDFObject* copy = counts.Copied(ObjNum)) return copy;
+    TPDFStructure scratch;
+    TPDFObject* object = KeptOrParsed(ObjNum, scratch);
+    if (!object || object->FOwner != &scratch) return object;
+    TPDFObject* kids = object;
+    if (Node) {
+      TPDFDictionary* dict = ToDictionary(object);
+      kids = dict ? dict->FindValueByKeyName("Kids", false) : nullptr;
+      if (const TPDFIndRef* ref = ToIndRef(kids)) kids = KeptOrParsed(ref->ObjNum, scratch);
+    }
+    // Without kids it leads to no page, kept or not.
+    const TPDFArray* array = ToArray(kids);
+    if (!array) return nullptr;
+    TPDFObject* copy = counts.Copy(ObjNum, Node, *array, room);
+    if (!copy)
+      throw EPDFKeptValuesError("the page tree needs more than " + std::to_string(room) +
+                                " kids copied from nodes the reader cannot keep");
+    return copy;
+  };
   while (node) {
-    TPDFArray* kids = ResolvedArray(node->FindValueByKeyName("Kids", false), nullptr);
+    TPDFObject* kidsValue = node->FindValueByKeyName("Kids", false);
+    if (const TPDFIndRef* ref = ToIndRef(kidsValue)) kidsValue = read(ref->ObjNum, false);
+    TPDFArray* kids = ToArray(kidsValue);
     TPageTreeCounts::TReached reached;
     if (!kids || !counts.FirstReaching(*kids, Page - a, countKid, reached, FKidsVisited)) break;
     TPDFIndRef* kidRef = ToIndRef(kids->GetItem(reached.Kid));
     if (reached.Count == 1 && reached.IsPage) {
       result = kidRef;
       // A page with kids of its own stands for the first of them.
-      TPDFDictionary* found = kidRef ? ToDictionary(GetObject(kidRef->ObjNum, &temp)) : nullptr;
+      TPDFDictionary* found = kidRef ? ToDictionary(PageObject(kidRef->ObjNum)) : nullptr;
       if (found && (found->DictType() == "Pages" || Has(found, "Contents"))) {
-        TPDFArray* inner = ResolvedArray(found->FindValueByKeyName("Kids", false), nullptr);
+        TPDFArray* inner = ResolvedArray(found->FindValueByKeyName("Kids", false), &temp);
         if (TPDFIndRef* first = inner ? ToIndRef(inner->GetItem(0)) : nullptr) result = first;
       }
       break;
     }
     // The page lies inside the kid.
     if (!kidRef || SameRef(kidRef, FLastPageNodeRef)) break;
-    node = ToDictionary(GetObject(kidRef->ObjNum, nullptr));
+    node = ToDictionary(read(kidRef->ObjNum, true));
     if (!node || !path.Enter(node, *kidRef, reached)) break;
     a += reached.Before;
     FLastPageNodeRef = kidRef;
@@ -443,8 +451,13 @@ TPDFObject* TRevuzIZODocument::PageObject(int32_t ObjectNumber) {
   if (ReplacementIndex(ObjectNumber) >= 0) return GetObject(ObjectNumber, nullptr);
   if (FPageStructure && FPageObjNum == ObjectNumber) return FPageObject;
   LetPageObjectGo();
-  FPageStructure = std::make_unique<TPDFStructure>();
   FPageObjNum = ObjectNumber;
+  if (FCountedPage && FCountedPageNum == ObjectNumber) {
+    FPageStructure = std::move(FCountedPage);
+    FPageObject = FCountedPageObject;
+    return FPageObject;
+  }
+  FPageStructure = std::make_unique<TPDFStructure>();
   FPageObject = GetObject(ObjectNumber, FPageStructure.get());
   return FPageObject;
 }
@@ -457,6 +470,8 @@ void TRevuzIZODocument::LetPageObjectGo() {
   FPageStructure.reset();
   FPageObjNum = 0;
   FPageObject = nullptr;
+  FPageUnkept.reset();
+  FPageUnkeptByNumber.clear();
 }
 
 TPDFObject* TRevuzIZODocument::GetPageInheritedValue(TPDFIndRef* PageRef, std::string_view Name) {
@@ -465,7 +480,7 @@ TPDFObject* TRevuzIZODocument::GetPageInheritedValue(TPDFIndRef* PageRef, std::s
 
 TPDFObject* TRevuzIZODocument::InheritedValue(TPDFDictionary* From, std::string_view Name, bool PastUnresolved) {
   if (!From) return nullptr;
-  const TPDFFindObjectEvent lookup = LookupIn(nullptr);
+  const TPDFFindObjectEvent lookup = [this](TPDFIndRef* Ref) { return Ref ? HeldForPage(Ref->ObjNum) : nullptr; };
   // The value of a dictionary that has Name, resolved; whether it is the answer.
   const auto valueOf = [&](TPDFDictionary* Dict, TPDFObject*& Value) {
     TPDFObject* stored = Dict->FindValueByKeyName(Name, false);
@@ -479,8 +494,11 @@ TPDFObject* TRevuzIZODocument::InheritedValue(TPDFDictionary* From, std::string_
   // the value, whichever dictionary it started from, so the answer from every node
   // passed is kept: the pages of a tree as deep as it has pages would otherwise each
   // walk to the root. Kept only for the document's own objects: a parent written into
-  // the dictionary goes with it.
+  // the dictionary goes with it, and so do the objects held for the page only.
   const bool keep = ToIndRef(From->FindValueByKeyName("Parent", false)) != nullptr;
+  const auto held = [this](const TPDFObject* Object) {
+    return FPageUnkept && Object->FOwner == FPageUnkept.get();
+  };
   auto& known = FInheritedFromNodes[{std::string(Name), PastUnresolved}];
   std::vector<const TPDFDictionary*> passed;
   std::unordered_set<const TPDFDictionary*> visited{From};
@@ -492,13 +510,34 @@ TPDFObject* TRevuzIZODocument::InheritedValue(TPDFDictionary* From, std::string_
       found = answer->second;
       break;
     }
-    passed.push_back(dict);
+    if (!held(dict)) passed.push_back(dict);
     if (valueOf(dict, found)) break;
     found = nullptr;
   }
-  if (keep)
+  if (keep && !(found && held(found)))
     for (const TPDFDictionary* dict : passed) known.emplace(dict, found);
   return found;
+}
+
+TPDFObject* TRevuzIZODocument::HeldForPage(int32_t ObjectNumber) {
+  if (ReplacementIndex(ObjectNumber) >= 0) return GetObject(ObjectNumber, nullptr);
+  if (!FPageUnkept) FPageUnkept = std::make_unique<TPDFStructure>();
+  // Once the page holds too much, every answer about it is the error, not a part of it.
+  const auto overfull = [this] {
+    if (FPageUnkept->GetObjectCount() <= kZEVMaxUnkeptPageValues) return;
+    ++FPageHoldingsRefused;
+    throw EPDFKeptValuesError("the page needs more than " + std::to_string(kZEVMaxUnkeptPageValues) +
+                              " values the reader cannot keep");
+  };
+  overfull();
+  if (const auto known = FPageUnkeptByNumber.find(ObjectNumber); known != FPageUnkeptByNumber.end())
+    return known->second;
+  const int32_t before = FPageUnkept->GetObjectCount();
+  TPDFObject* object = FReader->GetKeptOrParsed(ObjectNumber, *FPageUnkept);
+  if (FPageUnkept->GetObjectCount() == before) return object;
+  FPageUnkeptByNumber.emplace(ObjectNumber, object);
+  overfull();
+  return object;
 }
 
 TPDFObject* TRevuzIZODocument::ReadInheritedValue(TPDFDictionary* Dict, std::string_view Key) {
@@ -647,8 +686,14 @@ bool TRevuzIZODocument::RenderPage(TPDFIndRef* PageRef, const TZEVExtractionOpti
   if (o.HasArea) funnel.SetArea(o.AreaLeft, o.AreaTop, o.AreaWidth, o.AreaHeight);
   Configure(funnel);
 
+  const auto refusals = [this] { return FReader->RefusedObjects() + FPageHoldingsRefused; };
+  const int64_t refused = refusals();
   renderer.Render();
   FFontNamesCompared += renderer.FontNamesCompared();
+  // The renderer goes on past an error in a page's content, but an object the page
+  // needs that the reader could no longer keep must not leave the page read short.
+  if (refusals() != refused)
+    throw EPDFKeptValuesError("the page needs objects the reader can no longer keep");
   Output(funnel);
   if (!FSpareFunnel) FSpareFunnel = std::make_unique<TPDFTextFunnel>();
   funnel.MoveStorageTo(*FSpareFunnel);
@@ -745,6 +790,9 @@ TRevuzIZOLink::~TRevuzIZOLink() {
 void TRevuzIZOLink::Open(TZEVStream& Stream, const std::u16string& Password) {
   try {
     OpenStream(Stream, Password);
+  } catch (const EPDFKeptValuesError&) {
+    FOkay = false;
+    FOpenProblem = opTooLarge;
   } catch (const std::exception&) {
     FOkay = false;
   }

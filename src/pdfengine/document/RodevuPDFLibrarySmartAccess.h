@@ -8,9 +8,13 @@
 // nodes, page references handed to callers) live in its local structure; the page-tree
 // nodes the walk by /Count entered stay with what it counted of them until an object is
 // replaced; other objects parsed for one page lookup or one extraction live in a
-// temporary structure freed afterwards.
+// temporary structure freed afterwards. Once the reader keeps no more values, the page
+// walk and the walk up for inherited values read what it did not keep without keeping
+// it: the former keeps copies of the kids of such nodes, the latter holds what it read
+// for the page asked for last.
 // Nothing here raises on bad input: broken trees give no page, missing values 0 or
-// nothing.
+// nothing. What the reader can no longer keep but would have to (a font, a resource)
+// raises EPDFKeptValuesError, so a page is never read short for want of room.
 #pragma once
 
 #include <cstdint>
@@ -81,6 +85,7 @@ enum TRevuzIZOOpenProblem : uint8_t {
   opCouldNotOpen,
   opBadStructure,
   opBadPassword,
+  opTooLarge,  // the file needs more values kept than the reader keeps
 };
 
 class TRevuzIZODocument {
@@ -97,13 +102,17 @@ class TRevuzIZODocument {
   // page tree.
   int32_t PageCount();
   // A reference to the page, made in the local structure; nullptr when there is none.
-  // The page after the one found last is looked for among its siblings first.
+  // The page after the one found last is the next step of the walk that found it.
   TPDFIndRef* FindPage(int32_t Page);
+  // The page after PrevRef, found last: the walk goes on from where it found PrevRef,
+  // so the answer is FindPageRef's.
   TPDFIndRef* GetNextPageRef(int32_t Page, TPDFIndRef* PrevRef);
-  // The walk of the page tree by its /Count values.
+  // The walk of the page tree by its /Count values. It goes on from the deepest node of
+  // the last walk that holds the page, trying the kid after the one found there last
+  // before a search among the kids counted.
   TPDFIndRef* FindPageRef(int32_t Page);
-  // Kids of page-tree nodes looked at by the page lookups so far: counted, stepped to,
-  // or compared in a search among the kids counted before.
+  // Kids of page-tree nodes looked at by the page lookups so far: counted, or compared
+  // in a search among the kids counted before.
   int64_t KidsVisited() const { return FKidsVisited; }
   // Parents of pages and nodes looked at by GetPageInheritedValue so far.
   int64_t ParentsVisited() const { return FParentsVisited; }
@@ -204,23 +213,28 @@ class TRevuzIZODocument {
   TPDFIndRef* RepairPagesPointingAtPage();
   // The pages reached from the root by following every node's /Kids.
   int32_t ReachablePageCount();
-  // The kid's page count for the walk, and whether it is a page.
-  int64_t KidPageCount(TPDFObject* Kid, TPDFStructure& Temp, bool& KidIsPage);
+  // The page count for the walk of a kid whose object is Object (references in it
+  // resolved into Temp), and whether it is a page.
+  int64_t KidPageCount(TPDFObject* Object, TPDFStructure& Temp, bool& KidIsPage);
   // A new reference in the local structure to the object Ref names, recorded as handed out.
   TPDFIndRef* HandOut(const TPDFIndRef* Ref);
   TPDFArray* ResolvedArray(TPDFObject* Value, TPDFStructure* Structure);
-  // The position of the first kid of Kids that names Ref's object and generation; -1
-  // when none does.
-  int32_t KidPosition(const TPDFArray& Kids, const TPDFIndRef& Ref);
   // The object of a page's number, as IsPage and PageDictFromRef read it: a replacement
   // object as it is, else the object parsed into FPageStructure, valid until another
   // number is asked for.
   TPDFObject* PageObject(int32_t ObjectNumber);
-  // Frees the page object last parsed.
+  // Frees the page object last parsed, and what was held for it.
   void LetPageObjectGo();
+  // The object of a number for the inherited values of the page asked for last: the
+  // document's own, or one the reader can no longer keep, parsed once for the page and
+  // held with it. Raises EPDFKeptValuesError past kZEVMaxUnkeptPageValues.
+  TPDFObject* HeldForPage(int32_t ObjectNumber);
   // Resolves references to the document's objects, parsed into Structure (the cached
   // ones for nullptr).
   TPDFFindObjectEvent LookupIn(TPDFStructure* Structure);
+  // The document's own object (a replacement, or one the reader keeps), or one the
+  // reader can no longer keep parsed into Scratch; for reads that let it go again.
+  TPDFObject* KeptOrParsed(int32_t ObjectNumber, TPDFStructure& Scratch);
   // What GetPageContents read for a page that is then rendered: the objects it parsed,
   // by the reference object that named them, and each stream's decoded bytes.
   struct TPageContent;
@@ -249,18 +263,16 @@ class TRevuzIZODocument {
   std::unique_ptr<TPDFStructure> FPageStructure;
   int32_t FPageObjNum = 0;
   TPDFObject* FPageObject = nullptr;
+  // The page the walk counted last, parsed as PageObject parses it, for PageObject.
+  std::unique_ptr<TPDFStructure> FCountedPage;
+  int32_t FCountedPageNum = 0;
+  TPDFObject* FCountedPageObject = nullptr;
+  // HeldForPage's objects, by number, and how often it refused one.
+  std::unique_ptr<TPDFStructure> FPageUnkept;
+  std::unordered_map<int32_t, TPDFObject*> FPageUnkeptByNumber;
+  int64_t FPageHoldingsRefused = 0;
   // ReachablePageCount, once it was needed; -1 before.
   int32_t FReachablePages = -1;
-  // Where the kids of the node the sibling step went through last first occur, as far
-  // as it looked: the pages of one node are asked for one after another, and a search
-  // from the node's first kid for each of them would make a node of many pages cost the
-  // square of its size.
-  struct TKidPositions {
-    const TPDFArray* Kids = nullptr;
-    int32_t Looked = 0;  // the kids before this position are in First
-    std::unordered_map<uint64_t, int32_t> First;
-  };
-  TKidPositions FKidPositions;
   // What the walk by the counts learned of the tree, made when first needed and dropped
   // when an object is replaced (PageTreeCounts makes it).
   std::unique_ptr<TPageTreeCounts> FPageTreeCounts;

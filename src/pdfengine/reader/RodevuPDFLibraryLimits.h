@@ -50,8 +50,23 @@ constexpr int64_t kZEVMaxObjectValues = int64_t{1} << 20;
 
 // Values the reader keeps parsed in its own structure (about half a gigabyte): objects
 // are parsed once per offset, and a document needs a few values per object, so only a
-// file built to multiply values reaches it. Objects not kept by then are not read.
+// file built to multiply values reaches it. An object not kept by then is read without
+// being kept where its reader can let it go again (the page tree, the values a page
+// inherits), and is an error (EPDFKeptValuesError) where it would have to stay.
 constexpr int64_t kZEVMaxKeptValues = int64_t{1} << 23;
+
+// The page walk keeps copies of the nodes and /Kids arrays the reader could not keep
+// (their kids alone, a value each), so that the pages under them are found without
+// reading them again, in at most this share of the reader's budget, and at least room
+// for the kids of a node of a few thousand; a tree that needs more is an error as
+// above.
+constexpr int64_t kZEVPageWalkCopiesShare = 8;
+constexpr int64_t kZEVMinPageWalkCopies = 4096;
+
+// Values read without being kept for the page asked for last (the parents it inherits
+// from and the values they give it, once the reader keeps no more): what one parse may
+// make. A page that needs more of them is an error as above.
+constexpr int64_t kZEVMaxUnkeptPageValues = kZEVMaxObjectValues;
 
 // Decoded object-stream bytes the reader keeps, so that the objects of one stream are
 // not decoded once each; real object streams hold a few hundred kilobytes. Beyond it the
@@ -83,6 +98,11 @@ constexpr int64_t kZEVFontWorkFloor = int64_t{1} << 20;
 int64_t ZEVDecodedStreamLimit();
 // Sets the cap (a value of 0 or below restores the default) and returns the old one.
 int64_t ZEVSetDecodedStreamLimit(int64_t Limit);
+
+// The cap on kept values in force; tests lower it to reach it cheaply.
+int64_t ZEVKeptValuesLimit();
+// Sets the cap (a value of 0 or below restores the default) and returns the old one.
+int64_t ZEVSetKeptValuesLimit(int64_t Limit);
 
 // ---- Content streams ----
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <optional>
 
 #include "pdfengine/crypt/RodevuPDFLibraryDigest.h"
 #include "pdfengine/reader/RodevuPDFLibraryExtra.h"
@@ -425,7 +426,12 @@ bool TRevuzIZOReader::StreamBounds(std::string_view Content, const TPDFDictionar
   else
     return false;
 
-  const TPDFNumeric* length = Dict.GetNumericFor("Length", CachedLookup());
+  // An indirect length the reader can no longer keep is read all the same.
+  std::optional<TPDFStructure> scratch;
+  const TPDFNumeric* length = Dict.GetNumericFor("Length", [&](TPDFIndRef* Ref) {
+    if (!scratch) scratch.emplace();
+    return GetKeptOrParsed(Ref->ObjNum, *scratch);
+  });
   if (!length) return false;
   // The declared length, kept within the bytes there are.
   const int64_t available = size - d + 1;
@@ -501,6 +507,24 @@ TPDFObject* TRevuzIZOReader::GetRawObject(int32_t ObjectNumber, TPDFStructure* S
 }
 
 TPDFObject* TRevuzIZOReader::GetCachedObject(int32_t ObjectNumber) {
+  bool refused = false;
+  TPDFObject* object = KeptObject(ObjectNumber, refused);
+  if (refused) {
+    ++FRefusedObjects;
+    throw EPDFKeptValuesError("object " + std::to_string(ObjectNumber) + " is needed after " +
+                              std::to_string(ZEVKeptValuesLimit()) + " values were kept");
+  }
+  return object;
+}
+
+TPDFObject* TRevuzIZOReader::GetKeptOrParsed(int32_t ObjectNumber, TPDFStructure& Scratch) {
+  bool refused = false;
+  TPDFObject* object = KeptObject(ObjectNumber, refused);
+  return refused ? GetRawObject(ObjectNumber, &Scratch) : object;
+}
+
+TPDFObject* TRevuzIZOReader::KeptObject(int32_t ObjectNumber, bool& Refused) {
+  Refused = false;
   if (ObjectNumber < 1 || static_cast<size_t>(ObjectNumber) >= XRefEntries.size()) return nullptr;
   const auto known = FObjectCache.find(ObjectNumber);
   if (known != FObjectCache.end()) return known->second;
@@ -509,8 +533,14 @@ TPDFObject* TRevuzIZOReader::GetCachedObject(int32_t ObjectNumber) {
   const int64_t offset = SourceOffset(ObjectNumber);
   const auto atOffset = FObjectsAtOffset.find(offset);
   if (atOffset != FObjectsAtOffset.end()) return FObjectCache.emplace(ObjectNumber, atOffset->second).first->second;
-  // Beyond the budget nothing more is kept; what was handed out stays valid.
-  if (FStructure->GetObjectCount() >= kZEVMaxKeptValues) return nullptr;
+  // Beyond the budget nothing more is kept; what was handed out stays valid. An object
+  // that is not there, or that is being loaded, yields nothing as before.
+  if (FStructure->GetObjectCount() >= ZEVKeptValuesLimit()) {
+    if (FLoading.contains(ObjectNumber)) return nullptr;
+    Refused = !ObjectSource(ObjectNumber).Text.empty();
+    if (!Refused) FObjectCache.emplace(ObjectNumber, nullptr);
+    return nullptr;
+  }
   bool busy = false;
   TPDFObject* object = LoadObject(ObjectNumber, *FStructure, busy);
   // An object asked for while it loads may be had later; any other answer, also none,

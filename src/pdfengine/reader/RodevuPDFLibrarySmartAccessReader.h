@@ -4,7 +4,11 @@
 // callers hold on to them (the catalogue, page-tree nodes). They are kept by number and
 // by the offset they were parsed at, so entries that share an offset share one object,
 // and a number or offset that holds no object is not searched again; memory is bounded
-// by the file rather than by the number of lookups, and in all by kZEVMaxKeptValues.
+// by the file rather than by the number of lookups, and in all by ZEVKeptValuesLimit():
+// once the reader keeps that many values, an object not kept by then is parsed for a
+// caller that can let it go again (GetKeptOrParsed), and is an error for one that would
+// have to keep it (GetCachedObject raises EPDFKeptValuesError): it is never taken for
+// an object that is not there.
 // Decoded object streams are kept up to kZEVMaxKeptObjectStreamBytes (the least
 // recently used go first and are decoded again when needed).
 //
@@ -36,6 +40,12 @@
 namespace pdfengine {
 
 enum class TRevuzIZOErrorCode { ecNone, ecBadHeader, ecBadTrailer };
+
+// An object that would have to be kept to be read once the reader keeps no more values.
+class EPDFKeptValuesError : public EZEVError {
+ public:
+  using EZEVError::EZEVError;
+};
 
 // One entry of the table, indexed by object number. T is 'n', 'f', 'c' or ' ' (byte 0
 // while the entry was never filled); N the offset ('n'), the next free object ('f') or
@@ -71,7 +81,12 @@ class TRevuzIZOReader {
   // (a fresh object of the reader's own structure on every call would grow it without
   // bound).
   TPDFObject* GetRawObject(int32_t ObjectNumber, TPDFStructure* Structure);
+  // Raises EPDFKeptValuesError for an object that is there but can no longer be kept.
   TPDFObject* GetCachedObject(int32_t ObjectNumber);
+  // The cached object; one that can no longer be kept is parsed into Scratch instead.
+  TPDFObject* GetKeptOrParsed(int32_t ObjectNumber, TPDFStructure& Scratch);
+  // The objects GetCachedObject could not keep so far.
+  int64_t RefusedObjects() const { return FRefusedObjects; }
   // Resolves a reference to the cached object of its number (the generation is not
   // compared), for the typed accessors of dictionaries.
   TPDFFindObjectEvent CachedLookup();
@@ -180,6 +195,9 @@ class TRevuzIZOReader {
   void KeepObjectStreamsWithinBudget();
   // The file offset the object's text is cut at; -1 for free and compressed entries.
   int64_t SourceOffset(int32_t ObjectNumber) const;
+  // The kept object of a number, kept now when it can be; nullptr with Refused set for
+  // an object that is there but can no longer be kept.
+  TPDFObject* KeptObject(int32_t ObjectNumber, bool& Refused);
   // The object parsed into Target; nullptr without source text, and with Busy set when
   // the object is being loaded already.
   TPDFObject* LoadObject(int32_t ObjectNumber, TPDFStructure& Target, bool& Busy);
@@ -210,6 +228,7 @@ class TRevuzIZOReader {
   mutable int64_t FBytesSearchedForObj = 0;
   std::unordered_set<int32_t> FLoading;
   int64_t FItemsReported = 0;
+  int64_t FRefusedObjects = 0;
   // While the sections are read: one bit per file offset, set once the offset is listed.
   std::vector<uint64_t> FOffsetListed;
 };

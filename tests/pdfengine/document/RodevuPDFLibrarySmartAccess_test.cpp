@@ -5,6 +5,7 @@
 #include <sys/file.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -21,6 +22,7 @@
 #include "../reader/TestPdf.h"
 #include "../text/TextFunnelRuns.h"
 #include "FlatTree.h"
+#include "WideNodes.h"
 #include "pdfengine/crypt/RodevuPDFLibrarySmartAccessInfo.h"
 #include "pdfengine/fonts/RodevuPDFLibraryFontRasterizer.h"
 #include "pdfengine/text/RodevuPDFLibraryTextFunnel.h"
@@ -125,7 +127,7 @@ struct LookupCase {
 
 TEST(DocumentPages, LookupsInOrderAndOutOfOrder) {
   const LookupCase cases[] = {
-      // Pages 2 to 4 after 1 come from the sibling step or, past the end of a node, the walk.
+      // Pages 2 to 4 after 1 are the steps of the walk that found the page before.
       {"two_nodes", {1, 2, 3, 4}, {5, 6, 7, 8}},
       {"two_nodes", {3}, {7}},
       {"two_nodes", {4, 3, 2, 1}, {8, 7, 6, 5}},
@@ -257,12 +259,9 @@ TEST(DocumentPages, TreesOtherReadersRead) {
   }
 }
 
-// Pages of one node asked for one after another: each step finds the page before among
-// the node's kids where it first stands and takes the kid after it, so a page named
-// twice is followed, at its second place too, by the kid after its first (the walk by
-// the counts, for a page asked for out of order, takes the place as it comes). A node
-// of thousands of pages costs each kid a look or two, not a search from the node's
-// first kid for every page.
+// Pages of one node asked for one after another: each is the next step of the walk
+// that found the page before, so a node of thousands of pages costs each kid a look or
+// two, not a search from the node's first kid for every page, and one reading.
 TEST(DocumentPages, EachPageOfANodeIsFoundFromThePageBefore) {
   constexpr int32_t kMany = 2000;
   std::vector<int32_t> many, inOrder, expected;
@@ -271,31 +270,17 @@ TEST(DocumentPages, EachPageOfANodeIsFoundFromThePageBefore) {
     inOrder.push_back(n);
     expected.push_back(n <= kMany ? 2 + n : 0);
   }
-  const struct {
-    const char* name;
-    std::vector<int32_t> kids;
-    std::vector<int32_t> pages;     // asked for in this order
-    std::vector<int32_t> expected;  // object numbers found, 0 for none
-    int64_t visits;                 // kids looked at, at most
-  } cases[] = {
-      {"a page named twice", {3, 4, 3, 5}, {1, 2, 3, 4}, {3, 4, 3, 4}, 8},
-      {"a page named twice, out of order", {3, 4, 3, 5}, {4, 3}, {5, 3}, 8},
-      {"after the second place", {3, 4, 3, 5}, {3, 4}, {3, 4}, 8},
-      {"a page named twice in a row", {3, 3, 4}, {1, 2, 3}, {3, 3, 3}, 6},
-      // Each kid is looked at where the page before is searched for and as the kid after
-      // it; the walk past the last page looks at every kid once more.
-      {"thousands of pages", many, inOrder, expected, 3 * kMany + 2},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    TZEVMemoryStream stream(FlatTree(c.kids));
-    TRevuzIZOLink link(stream, u"");
-    ASSERT_TRUE(link.FOkay);
-    std::vector<int32_t> found;
-    for (const int32_t page : c.pages) found.push_back(Found(link.FDoc->FindPage(page)));
-    EXPECT_EQ(found, c.expected);
-    EXPECT_LE(link.FDoc->KidsVisited(), c.visits);
-  }
+  TZEVMemoryStream stream(FlatTree(many));
+  TRevuzIZOLink link(stream, u"");
+  ASSERT_TRUE(link.FOkay);
+  std::vector<int32_t> found;
+  for (const int32_t page : inOrder) found.push_back(Found(link.FDoc->FindPage(page)));
+  EXPECT_EQ(found, expected);
+  // Each kid is counted once and compared with the need once or twice; the walk past
+  // the last page searches the kids counted.
+  EXPECT_LE(link.FDoc->KidsVisited(), 3 * kMany + 12);
+  // Each page is read once: the object its count read is the one the lookup looks at.
+  EXPECT_LE(link.FReader->FileObjectSearches(), kMany + 10);
 }
 
 // Page numbers 1 to Count.
@@ -303,6 +288,76 @@ std::vector<int32_t> PagesInOrder(int32_t Count) {
   std::vector<int32_t> pages(static_cast<size_t>(Count));
   std::iota(pages.begin(), pages.end(), 1);
   return pages;
+}
+
+// Trees that name a page twice in one node, or whose page names as /Parent a node of
+// which it is a kid but that is no node of the tree: every page is the one that stands
+// at its place in the tree, whether the pages are read one after another, in reverse,
+// out of order or each alone by its number, and past the last page there is none.
+TEST(DocumentPages, EveryRoadToAPageGivesThePageAtItsPlace) {
+  // Pages 3 to 6; page 3's /Parent is node 9 (over page 3 and the stray page 10) when
+  // StrayParent is set.
+  const auto tree = [](const std::vector<int32_t>& Kids, bool StrayParent) {
+    TestPdf pdf;
+    pdf.Obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    std::string kids;
+    for (const int32_t kid : Kids) kids += std::to_string(kid) + " 0 R ";
+    pdf.Obj(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(Kids.size()) + " >>");
+    for (int32_t n = 3; n <= 6; ++n)
+      pdf.Obj(n, "<< /Type /Page /Parent " + std::string(StrayParent && n == 3 ? "9" : "2") + " 0 R >>");
+    pdf.Obj(9, "<< /Type /Pages /Kids [3 0 R 10 0 R] /Count 2 >>");
+    pdf.Obj(10, "<< /Type /Page /Parent 9 0 R >>");
+    return pdf.Classic();
+  };
+  const struct {
+    const char* name;
+    std::vector<int32_t> kids;
+    bool strayParent;
+  } cases[] = {
+      {"a page named again after another", {3, 4, 3, 5}, false},
+      {"a page named twice in a row", {3, 3, 4, 5}, false},
+      {"a page named again two pages on", {3, 4, 5, 4, 6}, false},
+      {"a page whose parent is a node outside the tree", {3, 4, 5}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string pdf = tree(c.kids, c.strayParent);
+    const auto count = static_cast<int32_t>(c.kids.size());
+    std::vector<int32_t> expected = c.kids;
+    expected.push_back(0);
+    // The pages Asked for, in turn, from one document (or each from a document of its
+    // own), by page number.
+    const auto read = [&](const std::vector<int32_t>& Asked, bool Alone) {
+      std::vector<int32_t> found(Asked.size());
+      TZEVMemoryStream stream(pdf);
+      auto link = std::make_unique<TRevuzIZOLink>(stream, u"");
+      for (const int32_t page : Asked) {
+        if (Alone) link = std::make_unique<TRevuzIZOLink>(stream, u"");
+        EXPECT_TRUE(link->FOkay);
+        found[static_cast<size_t>(page - 1)] = Found(link->FDoc->FindPage(page));
+      }
+      return found;
+    };
+    const std::vector<int32_t> inOrder = PagesInOrder(count + 1);
+    // From the third page on (the first of them found by a walk, the next by its step),
+    // then the first two; every second page, then the others.
+    std::vector<int32_t> thirdOn(inOrder.begin() + 2, inOrder.end()), everySecond;
+    thirdOn.insert(thirdOn.end(), {1, 2});
+    for (const int32_t first : {2, 1})
+      for (int32_t page = first; page <= count + 1; page += 2) everySecond.push_back(page);
+    const struct {
+      const char* name;
+      std::vector<int32_t> pages;
+      bool alone;
+    } orders[] = {
+        {"in order", inOrder, false},
+        {"in reverse", {inOrder.rbegin(), inOrder.rend()}, false},
+        {"from the third page on", thirdOn, false},
+        {"every second page first", everySecond, false},
+        {"each alone", inOrder, true},
+    };
+    for (const auto& order : orders) EXPECT_EQ(read(order.pages, order.alone), expected) << order.name;
+  }
 }
 
 // A page tree made in memory, with the object each page number names in it.
@@ -506,6 +561,48 @@ TEST(DocumentPages, PagesOfADeepTreeAreFoundFromTheWalkBefore) {
     std::shuffle(asked.begin(), asked.end(), std::mt19937(20261215));
     for (const int32_t page : asked)
       EXPECT_EQ(Found(link.FDoc->FindPage(page)), tree.pages[static_cast<size_t>(page - 1)]) << "page " << page;
+  }
+}
+
+// The pages under nodes the reader can no longer keep, asked for one after another in
+// either direction, or each followed by a page past the last (which leaves the node
+// above them): the walk keeps copies of those nodes' kids, so four times the pages cost
+// about four times the kids looked at, where reading such a node again and counting its
+// kids from the first for every page would cost sixteen times.
+TEST(DocumentPages, PagesUnderNodesTheReaderCannotKeepAreFoundInLinearWork) {
+  const struct {
+    const char* name;
+    std::function<std::vector<int32_t>(int32_t)> pages;
+  } orders[] = {
+      {"in order", PagesInOrder},
+      {"in reverse",
+       [](int32_t Count) {
+         std::vector<int32_t> pages = PagesInOrder(Count);
+         std::reverse(pages.begin(), pages.end());
+         return pages;
+       }},
+      {"each followed by a page past the last",
+       [](int32_t Count) {
+         std::vector<int32_t> pages;
+         for (int32_t page = 1; page <= Count; ++page) pages.insert(pages.end(), {page, Count + 1});
+         return pages;
+       }},
+  };
+  for (const auto& order : orders) {
+    SCOPED_TRACE(order.name);
+    int64_t visits[2] = {0, 0};
+    for (int32_t k = 0; k < 2; ++k) {
+      const int32_t pages = 100 * (k == 0 ? 1 : 4);
+      const std::string pdf = WideNodes({.Nodes = pages, .Numbers = 100, .Middle = true, .WideMiddle = true});
+      const KeptValuesLimit limit(KeptAtOpen(pdf));
+      TZEVMemoryStream stream(pdf);
+      TRevuzIZOLink link(stream, u"");
+      ASSERT_TRUE(link.FOkay);
+      for (const int32_t page : order.pages(pages))
+        EXPECT_EQ(Found(link.FDoc->FindPage(page)), page <= pages ? 10 * page + 1 : 0) << "page " << page;
+      visits[k] = link.FDoc->KidsVisited();
+    }
+    EXPECT_LE(visits[1], 6 * visits[0]);
   }
 }
 
@@ -936,6 +1033,25 @@ std::string PrintableWidths() {
   return "/FirstChar 32 /LastChar 126 /Widths [" + widths + "]";
 }
 
+// The work Measure counts on a document of kFewPages pages and on one of four times as
+// many, made by Make for a page count, after Read has read each of its pages.
+constexpr int kFewPages = 6;
+std::array<int64_t, 2> WorkOfFewAndMany(const std::function<std::string(int)>& Make,
+                                        const std::function<void(TRevuzIZODocument&, int32_t)>& Read,
+                                        const std::function<int64_t(TRevuzIZODocument&)>& Measure) {
+  std::array<int64_t, 2> work = {0, 0};
+  for (const int pages : {kFewPages, 4 * kFewPages}) {
+    SCOPED_TRACE(pages);
+    TZEVMemoryStream stream(Make(pages));
+    TRevuzIZOLink link(stream, u"");
+    EXPECT_TRUE(link.FOkay);
+    if (!link.FOkay) return work;
+    for (int32_t page = 1; page <= pages; ++page) Read(*link.FDoc, page);
+    work[pages == kFewPages ? 0 : 1] = Measure(*link.FDoc);
+  }
+  return work;
+}
+
 // Pages pages showing "ABC" in Helvetica given as a direct dictionary, with widths for
 // the printable codes and Differences that show the code of "A" as "Z", standing where
 // Place says.
@@ -961,25 +1077,20 @@ TEST(DocumentContents, ADirectFontInAKeptObjectIsWrittenOutOnceForAllPages) {
       {"a resource object", TFontPlace::ResourcesObject, true},
       {"each page's own resources", TFontPlace::PagesOwnResources, false},
   };
-  constexpr int kFew = 6;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    int64_t keyBytes[2] = {0, 0};
-    for (const int pages : {kFew, 4 * kFew}) {
-      SCOPED_TRACE(pages);
-      TZEVMemoryStream stream(DirectFontPages(pages, c.place));
-      TRevuzIZOLink link(stream, u"");
-      ASSERT_TRUE(link.FOkay);
-      TRevuzIZODocument& doc = *link.FDoc;
-      TZEVExtractionOptions options;
-      for (int32_t page = 1; page <= pages; ++page) {
-        const std::u16string text = doc.ExtractPageText(doc.FindPage(page), ptTextBlocks, options);
-        ASSERT_NE(text.find(u"ZBC"), std::u16string::npos) << page;
-        ASSERT_EQ(text.find(u"ABC"), std::u16string::npos) << page;
-      }
-      EXPECT_EQ(doc.Fonts().AnalysisCount(), 1);
-      keyBytes[pages == kFew ? 0 : 1] = doc.Fonts().DictionaryKeyBytes();
-    }
+    const std::array<int64_t, 2> keyBytes = WorkOfFewAndMany(
+        [&](int Pages) { return DirectFontPages(Pages, c.place); },
+        [](TRevuzIZODocument& Doc, int32_t Page) {
+          TZEVExtractionOptions options;
+          const std::u16string text = Doc.ExtractPageText(Doc.FindPage(Page), ptTextBlocks, options);
+          EXPECT_NE(text.find(u"ZBC"), std::u16string::npos) << Page;
+          EXPECT_EQ(text.find(u"ABC"), std::u16string::npos) << Page;
+        },
+        [](TRevuzIZODocument& Doc) {
+          EXPECT_EQ(Doc.Fonts().AnalysisCount(), 1);
+          return Doc.Fonts().DictionaryKeyBytes();
+        });
     EXPECT_GT(keyBytes[0], 0);
     EXPECT_EQ(keyBytes[1], c.kept ? keyBytes[0] : 4 * keyBytes[0]);
   }
@@ -1010,24 +1121,22 @@ TEST(DocumentContents, AFontWhoseAnalysisRaisesIsAnalysedOnceForAllPages) {
       {"each page's own resources", TFontPlace::PagesOwnResources, direct, 1},
       {"a reference in each page's own resources", TFontPlace::PagesOwnResources, "<< /F0 6 0 R /F1 7 0 R >>", 0},
   };
-  constexpr int kFew = 6;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    int64_t keyBytes[2] = {0, 0};
-    for (const int pages : {kFew, 4 * kFew}) {
-      SCOPED_TRACE(pages);
-      TZEVMemoryStream stream(
-          FontPages(pages, c.place, c.fonts, "BT /F0 12 Tf 72 700 Td (ok) Tj /F1 12 Tf 0 -20 Td (ABC) Tj ET", objects));
-      TRevuzIZOLink link(stream, u"");
-      ASSERT_TRUE(link.FOkay);
-      TRevuzIZODocument& doc = *link.FDoc;
-      TZEVExtractionOptions options;
-      for (int32_t page = 1; page <= pages; ++page)
-        ASSERT_EQ(doc.ExtractPageText(doc.FindPage(page), ptRawText, options), u"ok\r\n") << page;
-      EXPECT_EQ(doc.Fonts().AnalysisCount(), 2);
-      EXPECT_EQ(doc.Fonts().FontDataCount(), 1);
-      keyBytes[pages == kFew ? 0 : 1] = doc.Fonts().DictionaryKeyBytes();
-    }
+    const std::array<int64_t, 2> keyBytes = WorkOfFewAndMany(
+        [&](int Pages) {
+          return FontPages(Pages, c.place, c.fonts,
+                           "BT /F0 12 Tf 72 700 Td (ok) Tj /F1 12 Tf 0 -20 Td (ABC) Tj ET", objects);
+        },
+        [](TRevuzIZODocument& Doc, int32_t Page) {
+          TZEVExtractionOptions options;
+          EXPECT_EQ(Doc.ExtractPageText(Doc.FindPage(Page), ptRawText, options), u"ok\r\n") << Page;
+        },
+        [](TRevuzIZODocument& Doc) {
+          EXPECT_EQ(Doc.Fonts().AnalysisCount(), 2);
+          EXPECT_EQ(Doc.Fonts().FontDataCount(), 1);
+          return Doc.Fonts().DictionaryKeyBytes();
+        });
     EXPECT_EQ(keyBytes[1], c.keyedPerPage ? 4 * keyBytes[0] : keyBytes[0]);
     EXPECT_EQ(keyBytes[0] > 0, c.fonts == direct);
   }
@@ -1055,38 +1164,33 @@ TEST(DocumentContents, ASharedFontDictionaryIsIndexedOnceForAllPages) {
       {"a resource object", TFontPlace::ResourcesObject, true},
       {"each page's own resources", TFontPlace::PagesOwnResources, false},
   };
-  constexpr int kFew = 6;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    int64_t compared[2] = {0, 0};
-    for (const int pages : {kFew, 4 * kFew}) {
-      SCOPED_TRACE(pages);
-      TZEVMemoryStream stream(FontPages(pages, c.place, fonts,
-                                        "BT /N7 12 Tf 72 700 Td (A) Tj /N300 12 Tf 0 -20 Td (B) Tj /N7 12 Tf "
-                                        "0 -20 Td (C) Tj ET",
-                                        objects));
-      TRevuzIZOLink link(stream, u"");
-      ASSERT_TRUE(link.FOkay);
-      TRevuzIZODocument& doc = *link.FDoc;
-      TZEVExtractionOptions options;
-      for (int32_t page = 1; page <= pages; ++page) {
-        const std::unique_ptr<TPDFTextList> list = doc.GetPageTextList(doc.FindPage(page), ptTextBlocks, options);
-        ASSERT_NE(list, nullptr);
-        ASSERT_EQ(list->TextCount(), 3) << page;
-        EXPECT_EQ(list->TextFontName(1), "CourierNew") << page;
-        EXPECT_EQ(list->TextFontName(2), "Arial") << page;
-        EXPECT_EQ(list->TextFontName(3), "CourierNew") << page;
-      }
-      compared[pages == kFew ? 0 : 1] = doc.FontNamesCompared();
-    }
+    const std::array<int64_t, 2> compared = WorkOfFewAndMany(
+        [&](int Pages) {
+          return FontPages(Pages, c.place, fonts,
+                           "BT /N7 12 Tf 72 700 Td (A) Tj /N300 12 Tf 0 -20 Td (B) Tj /N7 12 Tf "
+                           "0 -20 Td (C) Tj ET",
+                           objects);
+        },
+        [](TRevuzIZODocument& Doc, int32_t Page) {
+          TZEVExtractionOptions options;
+          const std::unique_ptr<TPDFTextList> list = Doc.GetPageTextList(Doc.FindPage(Page), ptTextBlocks, options);
+          ASSERT_NE(list, nullptr);
+          ASSERT_EQ(list->TextCount(), 3) << Page;
+          EXPECT_EQ(list->TextFontName(1), "CourierNew") << Page;
+          EXPECT_EQ(list->TextFontName(2), "Arial") << Page;
+          EXPECT_EQ(list->TextFontName(3), "CourierNew") << Page;
+        },
+        [](TRevuzIZODocument& Doc) { return Doc.FontNamesCompared(); });
     // The pages read beyond the first few: each of their three selections compares the
     // names its page selected before (at most 32) and looks into an index once; a page
     // that indexes the dictionary again enters all its names.
     const int64_t more = compared[1] - compared[0];
     if (c.shared)
-      EXPECT_LE(more, 3 * kFew * 3 * (32 + 1));
+      EXPECT_LE(more, 3 * kFewPages * 3 * (32 + 1));
     else
-      EXPECT_GE(more, 3 * kFew * kNames);
+      EXPECT_GE(more, 3 * kFewPages * kNames);
   }
 }
 
@@ -1194,6 +1298,88 @@ TEST(DocumentPages, PagesAreCountedAgainAfterAnObjectIsReplaced) {
   node->Add("Kids", local.NewArray({local.NewIndirectRef(4, 0)}));
   doc.ChangeObject(3, node);
   EXPECT_EQ(doc.PageCount(), 1);
+}
+
+// What the walks keep of the tree (the path down, the counts of the kids and the kid
+// found last in each node, the values found up from the nodes) is dropped when an object
+// is replaced: after an inner node is replaced, the root's kids are reordered in place,
+// or the root gets another box, the pages read in order, in reverse and out of order
+// are those of the tree as it now stands, with its sizes.
+TEST(DocumentPages, PagesAreReadAgainFromTheTreeAsItStandsAfterAnObjectIsReplaced) {
+  // The root 2 over node 3 (page 5) and node 4 (pages 6, 7 and 8).
+  TestPdf pdf;
+  pdf.Obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  pdf.Obj(2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 4 /MediaBox [0 0 612 792] >>");
+  pdf.Obj(3, "<< /Type /Pages /Parent 2 0 R /Kids [5 0 R] /Count 1 >>");
+  pdf.Obj(4, "<< /Type /Pages /Parent 2 0 R /Kids [6 0 R 7 0 R 8 0 R] /Count 3 >>");
+  for (const int n : {5, 6, 7, 8}) pdf.Obj(n, "<< /Type /Page /Parent " + std::string(n == 5 ? "3" : "4") + " 0 R >>");
+  const std::string file = pdf.Classic();
+  const struct {
+    const char* name;
+    std::function<void(TRevuzIZODocument&)> change;
+    std::vector<int32_t> pages;  // found for pages 1 to 5
+    double width;
+  } cases[] = {
+      {"an inner node replaced",
+       [](TRevuzIZODocument& Doc) {
+         TPDFStructure& local = *Doc.FLocalStructure;
+         TPDFDictionary* node = local.NewDictionary();
+         node->Add("Type", local.NewName("Pages"));
+         node->Add("Parent", local.NewIndirectRef(2, 0));
+         node->Add("Kids", local.NewArray({local.NewIndirectRef(8, 0), local.NewIndirectRef(7, 0),
+                                           local.NewIndirectRef(6, 0)}));
+         node->Add("Count", local.NewNumeric(3));
+         Doc.ChangeObject(4, node);
+       },
+       {5, 8, 7, 6, 0},
+       612},
+      {"the root's kids reordered in place",
+       [](TRevuzIZODocument& Doc) {
+         std::vector<TPDFObject*>& kids = ToArray(Doc.FPagesDict->FindValueByKeyName("Kids", false))->Items;
+         std::swap(kids[0], kids[1]);
+         Doc.ChangeObject(2, Doc.FPagesDict);
+       },
+       {6, 7, 8, 5, 0},
+       612},
+      {"the root given another box",
+       [](TRevuzIZODocument& Doc) {
+         TPDFStructure& local = *Doc.FLocalStructure;
+         Doc.FPagesDict->Add("MediaBox", local.NewArray({local.NewNumeric(0), local.NewNumeric(0),
+                                                         local.NewNumeric(300), local.NewNumeric(400)}));
+         Doc.ChangeObject(2, Doc.FPagesDict);
+       },
+       {5, 6, 7, 8, 0},
+       300},
+  };
+  const struct {
+    const char* name;
+    std::vector<int32_t> pages;
+  } orders[] = {
+      {"in order", {1, 2, 3, 4, 5}},
+      {"in reverse", {5, 4, 3, 2, 1}},
+      {"out of order", {2, 4, 1, 3, 5}},
+  };
+  for (const auto& c : cases) {
+    for (const auto& order : orders) {
+      SCOPED_TRACE(std::string(c.name) + ", " + order.name);
+      TZEVMemoryStream stream(file);
+      TRevuzIZOLink link(stream, u"");
+      ASSERT_TRUE(link.FOkay);
+      TRevuzIZODocument& doc = *link.FDoc;
+      // Everything the walks keep, made from the tree as it was; the path ends in node 4.
+      for (const int32_t page : {4, 3, 2, 1, 1, 2, 3}) EXPECT_EQ(doc.GetPageWidth(doc.FindPage(page)), 612);
+      c.change(doc);
+      std::vector<int32_t> found(order.pages.size());
+      for (const int32_t page : order.pages) {
+        TPDFIndRef* ref = doc.FindPage(page);
+        found[static_cast<size_t>(page - 1)] = Found(ref);
+        if (ref) {
+          EXPECT_EQ(doc.GetPageWidth(ref), c.width) << "page " << page;
+        }
+      }
+      EXPECT_EQ(found, c.pages);
+    }
+  }
 }
 
 // ---- Objects ----

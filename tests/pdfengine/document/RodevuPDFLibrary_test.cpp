@@ -7,11 +7,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "../reader/AllocationMeter.h"
 #include "../reader/FilterOracles.h"
 #include "../reader/TestPdf.h"
 #include "FlatTree.h"
+#include "WideNodes.h"
 #include "pdfengine/text/RodevuPDFLibraryTextList.h"
 
 namespace pdfengine {
@@ -372,6 +374,175 @@ TEST(FacadePages, FontsInAPagesOwnResourcesStayWithTheirPage) {
     facade.DAReleaseTextBlocks(list);
   }
   facade.DACloseFile(h);
+  std::filesystem::remove(file);
+}
+
+// Trees of wide nodes read once the reader keeps no more values: a node, a /Kids array,
+// a /Count, a /Length or a parent with the media box that it can no longer keep is read
+// all the same, so every page has its place, size and text, read in order, in reverse
+// or by number, and the page count stands.
+TEST(FacadePages, EveryPageIsReadOnceTheKeptValuesAreSpent) {
+  const struct {
+    const char* name;
+    WideNodesShape shape;
+    int64_t room;  // values kept after the open
+    double width, height;
+  } shapes[] = {
+      // Two nodes fit; the walk to the others, and up from their pages to the root's box,
+      // passes nodes that do not.
+      {"nodes holding a page and an array each", {}, 1500, 612, 792},
+      {"boxes on the nodes, kids, count and lengths as objects",
+       {.BoxOnNodes = true, .IndirectParts = true}, 1500, 300, 400},
+      {"no count at the root, a node between", {.RootCount = false, .Middle = true}, 1500, 612, 792},
+      // Nothing more is kept: the walk goes down through two nodes that are not, and keeps
+      // copies of their kids.
+      {"a wide node between, nothing kept after the open",
+       {.Middle = true, .WideMiddle = true, .Font = WideNodesShape::FontInPage}, 0, 612, 792},
+  };
+  const struct {
+    const char* name;
+    std::vector<int32_t> pages;
+  } orders[] = {
+      {"in order", {1, 2, 3, 4, 5, 6, 7}},
+      {"in reverse", {7, 6, 5, 4, 3, 2, 1}},
+      {"by number", {1, 3, 5, 7, 2, 4, 6}},
+  };
+  for (const auto& shape : shapes) {
+    const std::string pdf = WideNodes(shape.shape);
+    const std::filesystem::path file = TempFile("wide_nodes.pdf");
+    WriteFile(file, pdf);
+    for (const auto& order : orders) {
+      SCOPED_TRACE(std::string(shape.name) + ", " + order.name);
+      const KeptValuesLimit limit(KeptAtOpen(pdf) + shape.room);
+      TRodevuPDFLibrary facade;
+      const int32_t h = facade.DAOpenFileReadOnly(ZEVUTF8Decode(file.string()), u"");
+      ASSERT_NE(h, 0) << facade.LastErrorCode();
+      for (const int32_t n : order.pages) {
+        SCOPED_TRACE(n);
+        const int32_t page = facade.DAFindPage(h, n);
+        if (n > 6) {
+          EXPECT_EQ(page, 0);
+          continue;
+        }
+        EXPECT_NE(page, 0);
+        EXPECT_EQ(facade.DAGetPageWidth(h, page), shape.width);
+        EXPECT_EQ(facade.DAGetPageHeight(h, page), shape.height);
+        EXPECT_EQ(facade.DAExtractPageText(h, page, ptRawText), u"PG " + ZEVUTF8Decode(std::to_string(n)) + u"\r\n");
+      }
+      EXPECT_EQ(facade.DAGetPageCount(h), 6);
+      EXPECT_EQ(facade.LastErrorCode(), kDAErrorNone);
+    }
+    std::filesystem::remove(file);
+  }
+}
+
+// What the reader can no longer keep is let go again: once the budget is spent, a
+// pass over three times the wide nodes holds no more at once than a pass over a third of
+// them, whether the walk up from a page passes the node or finds the page's box there,
+// where keeping what it read would hold every node passed.
+TEST(FacadePages, WhatTheReaderCannotKeepIsLetGoAgain) {
+  if (!AllocationMeter::Available()) GTEST_SKIP() << "the allocator hooks could not be installed";
+  constexpr int32_t kNumbers = 2000;
+  for (const bool boxOnNodes : {false, true}) {
+    SCOPED_TRACE(boxOnNodes ? "boxes on the nodes" : "the box on the root");
+    const std::string pdf = WideNodes(
+        {.Nodes = 12, .Numbers = kNumbers, .BoxOnNodes = boxOnNodes, .Font = WideNodesShape::FontInPage});
+    const std::filesystem::path file = TempFile("wide_nodes_pass.pdf");
+    WriteFile(file, pdf);
+    // The first node is kept, then nothing more; the pass is measured from page 2 on.
+    const auto peakOfPass = [&](int32_t Pages) -> int64_t {
+      const KeptValuesLimit limit(KeptAtOpen(pdf) + 1);
+      TRodevuPDFLibrary facade;
+      const int32_t h = facade.DAOpenFileReadOnly(ZEVUTF8Decode(file.string()), u"");
+      std::optional<AllocationMeter> meter;
+      for (int32_t n = 1; n <= Pages; ++n) {
+        const int32_t page = facade.DAFindPage(h, n);
+        if (facade.DAGetPageWidth(h, page) != (boxOnNodes ? 300 : 612)) return -1;
+        if (facade.DAExtractPageText(h, page, ptRawText) != u"PG " + ZEVUTF8Decode(std::to_string(n)) + u"\r\n")
+          return -1;
+        if (n == 1) meter.emplace();
+      }
+      return facade.LastErrorCode() == kDAErrorNone ? meter->PeakBytes() : -1;
+    };
+    const int64_t few = peakOfPass(4);
+    const int64_t many = peakOfPass(12);
+    std::filesystem::remove(file);
+    ASSERT_GT(few, 0);
+    ASSERT_GT(many, 0);
+    EXPECT_LT(many - few, kNumbers * 8) << "bytes held per node passed: " << (many - few) / 8;
+  }
+}
+
+// An object a page needs that the reader can no longer keep (a font seen first on that
+// page) makes its reading fail with the facade's code for it, and so does a file whose
+// open needs more than the reader keeps; the page is found and sized all the same. The
+// failure leaves nothing behind: with room again, the same facade reads the page.
+// A node the reader cannot keep whose kids are more than the walk copies fails the
+// lookup of the pages under it in the same way.
+TEST(FacadePages, AnObjectThatCannotBeKeptFailsThePageWithItsCode) {
+  {
+    const std::string pdf = WideNodes({.Nodes = 2, .Middle = true, .WideMiddle = true, .MoreKids = 5000});
+    const std::filesystem::path file = TempFile("wide_nodes_many_kids.pdf");
+    WriteFile(file, pdf);
+    const KeptValuesLimit limit(KeptAtOpen(pdf));
+    TRodevuPDFLibrary facade;
+    const int32_t h = facade.DAOpenFileReadOnly(ZEVUTF8Decode(file.string()), u"");
+    ASSERT_NE(h, 0);
+    EXPECT_EQ(facade.DAFindPage(h, 1), 0);
+    EXPECT_EQ(facade.LastErrorCode(), kDAErrorTooLarge);
+    std::filesystem::remove(file);
+  }
+  const std::string pdf = WideNodes({.Nodes = 3, .Font = WideNodesShape::FontObjectPerPage});
+  const std::filesystem::path file = TempFile("wide_nodes_fonts.pdf");
+  WriteFile(file, pdf);
+  const std::u16string name = ZEVUTF8Decode(file.string());
+  TRodevuPDFLibrary facade;
+  {
+    const KeptValuesLimit none(1);
+    EXPECT_EQ(facade.DAOpenFileReadOnly(name, u""), 0);
+    EXPECT_EQ(facade.LastErrorCode(), kDAErrorTooLarge);
+  }
+  const int32_t h = facade.DAOpenFileReadOnly(name, u"");
+  ASSERT_NE(h, 0);
+  {
+    // The first two nodes (of a thousand values each) and the first page's font fit.
+    const KeptValuesLimit limit(KeptAtOpen(pdf) + 1050);
+    EXPECT_EQ(facade.DAExtractPageText(h, facade.DAFindPage(h, 1), ptRawText), u"PG 1\r\n");
+    EXPECT_EQ(facade.LastErrorCode(), kDAErrorNone);
+    const int32_t page = facade.DAFindPage(h, 2);
+    ASSERT_NE(page, 0);
+    EXPECT_EQ(facade.DAGetPageWidth(h, page), 612);
+    EXPECT_EQ(facade.LastErrorCode(), kDAErrorNone);
+    EXPECT_EQ(facade.DAExtractPageText(h, page, ptRawText), u"");
+    EXPECT_EQ(facade.LastErrorCode(), kDAErrorTooLarge);
+    EXPECT_EQ(facade.DAExtractPageTextBlocks(h, page, ptTextBlocks), 0);
+    EXPECT_EQ(facade.LastErrorCode(), kDAErrorTooLarge);
+    EXPECT_EQ(facade.LastErrorCode(), kDAErrorNone);
+  }
+  EXPECT_EQ(facade.DAExtractPageText(h, facade.DAFindPage(h, 2), ptRawText), u"PG 2\r\n");
+  EXPECT_EQ(facade.LastErrorCode(), kDAErrorNone);
+  std::filesystem::remove(file);
+}
+
+// What a page reads without keeping is held for that page only, and only as much as
+// one parse may make: the walk up from a page through two nodes of 600,000 values each,
+// neither of them kept, fails the page's size with the facade's code, every time.
+TEST(FacadePages, APageNeedsAtMostOneParseOfValuesThatAreNotKept) {
+  const std::string pdf = WideNodes({.Nodes = 1, .Numbers = 600000, .Middle = true, .WideMiddle = true,
+                                     .Font = WideNodesShape::FontInPage});
+  const std::filesystem::path file = TempFile("wide_nodes_two_levels.pdf");
+  WriteFile(file, pdf);
+  const KeptValuesLimit limit(KeptAtOpen(pdf));
+  TRodevuPDFLibrary facade;
+  const int32_t h = facade.DAOpenFileReadOnly(ZEVUTF8Decode(file.string()), u"");
+  const int32_t page = facade.DAFindPage(h, 1);
+  ASSERT_NE(page, 0);
+  for (int read = 0; read < 2; ++read) {
+    EXPECT_EQ(facade.DAGetPageWidth(h, page), 0);
+    EXPECT_EQ(facade.LastErrorCode(), kDAErrorTooLarge);
+    EXPECT_EQ(facade.DAGetPageHeight(h, page), 0);
+    EXPECT_EQ(facade.LastErrorCode(), kDAErrorTooLarge);
+  }
   std::filesystem::remove(file);
 }
 
