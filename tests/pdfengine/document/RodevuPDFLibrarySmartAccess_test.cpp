@@ -1033,6 +1033,19 @@ std::string PrintableWidths() {
   return "/FirstChar 32 /LastChar 126 /Widths [" + widths + "]";
 }
 
+// Where the fonts of FontPages stand, and whether the pages share one copy of them (an
+// object the document keeps) or each has its own.
+constexpr struct {
+  const char* what;
+  TFontPlace place;
+  bool shared;
+} kFontPlaces[] = {
+    {"a form on every page", TFontPlace::Form, true},
+    {"inherited resources", TFontPlace::Inherited, true},
+    {"a resource object", TFontPlace::ResourcesObject, true},
+    {"each page's own resources", TFontPlace::PagesOwnResources, false},
+};
+
 // The work Measure counts on a document of kFewPages pages and on one of four times as
 // many, made by Make for a page count, after Read has read each of its pages.
 constexpr int kFewPages = 6;
@@ -1067,17 +1080,7 @@ std::string DirectFontPages(int Pages, TFontPlace Place) {
 // as a key once for the document, however many pages select it: the work stays that of
 // the file. A page's own copy goes with its page and is written out once for it.
 TEST(DocumentContents, ADirectFontInAKeptObjectIsWrittenOutOnceForAllPages) {
-  const struct {
-    const char* what;
-    TFontPlace place;
-    bool kept;
-  } cases[] = {
-      {"a form on every page", TFontPlace::Form, true},
-      {"inherited resources", TFontPlace::Inherited, true},
-      {"a resource object", TFontPlace::ResourcesObject, true},
-      {"each page's own resources", TFontPlace::PagesOwnResources, false},
-  };
-  for (const auto& c : cases) {
+  for (const auto& c : kFontPlaces) {
     SCOPED_TRACE(c.what);
     const std::array<int64_t, 2> keyBytes = WorkOfFewAndMany(
         [&](int Pages) { return DirectFontPages(Pages, c.place); },
@@ -1092,7 +1095,7 @@ TEST(DocumentContents, ADirectFontInAKeptObjectIsWrittenOutOnceForAllPages) {
           return Doc.Fonts().DictionaryKeyBytes();
         });
     EXPECT_GT(keyBytes[0], 0);
-    EXPECT_EQ(keyBytes[1], c.kept ? keyBytes[0] : 4 * keyBytes[0]);
+    EXPECT_EQ(keyBytes[1], c.shared ? keyBytes[0] : 4 * keyBytes[0]);
   }
 }
 
@@ -1154,17 +1157,7 @@ TEST(DocumentContents, ASharedFontDictionaryIsIndexedOnceForAllPages) {
   const std::vector<std::string> objects = {
       "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
       "<< /Type /Font /Subtype /Type1 /BaseFont /Courier /Encoding /WinAnsiEncoding >>"};
-  const struct {
-    const char* what;
-    TFontPlace place;
-    bool shared;
-  } cases[] = {
-      {"a form on every page", TFontPlace::Form, true},
-      {"inherited resources", TFontPlace::Inherited, true},
-      {"a resource object", TFontPlace::ResourcesObject, true},
-      {"each page's own resources", TFontPlace::PagesOwnResources, false},
-  };
-  for (const auto& c : cases) {
+  for (const auto& c : kFontPlaces) {
     SCOPED_TRACE(c.what);
     const std::array<int64_t, 2> compared = WorkOfFewAndMany(
         [&](int Pages) {
