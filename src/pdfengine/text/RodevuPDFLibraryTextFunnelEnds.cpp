@@ -26,6 +26,15 @@ double Reach(double Limit) { return Limit * (1 + 1e-9) + 1e-9; }
 
 bool Within(double V, double From, double Reach) { return V == From || std::fabs(V - From) <= Reach; }
 
+// The heights from Y - Reach to Y + Reach, as Low and High: an infinite Y, whose
+// difference with itself is no number, reaches every height on its side.
+void HeightsAround(double Y, double Reach, double& Low, double& High) {
+  Low = Y - Reach;
+  High = Y + Reach;
+  if (std::isnan(Low)) Low = -kInfinity;
+  if (std::isnan(High)) High = kInfinity;
+}
+
 // Where the ends of a subtree lie and where its blocks start.
 struct TBox {
   double MinX, MaxX, MinY, MaxY, MinStartX, MaxStartX;
@@ -218,10 +227,8 @@ TPDFTextFunnelEnds::TFound TPDFTextFunnelEnds::FindByHeight(uint32_t Group, cons
   found.Search = ++FSearch;
   FAbove = FHeights.end();
   if (std::isnan(Start.Y)) return found;  // a NaN height qualifies nowhere
-  const double reach = Reach(Tenth > 2.0 ? Tenth : 2.0);
-  double low = Start.Y - reach, high = Start.Y + reach;
-  if (std::isnan(low)) low = -kInfinity;
-  if (std::isnan(high)) high = kInfinity;
+  double low = 0, high = 0;
+  HeightsAround(Start.Y, Reach(Tenth > 2.0 ? Tenth : 2.0), low, high);
   size_t looked = 0;
   for (FAbove = FHeights.lower_bound({low, 0}); FAbove != FHeights.end() && FAbove->first <= high; ++FAbove) {
     if (++looked > kCrowded) {
@@ -478,10 +485,8 @@ TPDFTextFunnelEnds::TFound TPDFTextFunnelEnds::FindInTree(uint32_t Group, const 
   // Every height within reach of either rule lies less than twice the larger reach from
   // the start's, as the rounded sum and difference give it, and so in one of the bands
   // from Low to High.
-  const double reach = 2 * std::max(rules.Continuation.Reach, 2.0);
-  double low = Start.Y - reach, high = Start.Y + reach;
-  if (std::isnan(low)) low = -kInfinity;
-  if (std::isnan(high)) high = kInfinity;
+  double low = 0, high = 0;
+  HeightsAround(Start.Y, 2 * std::max(rules.Continuation.Reach, 2.0), low, high);
   const double lowBand = BandOf(low), highBand = BandOf(high);
   // Down to the subtree that holds those bands, as through any ordered tree: an entry in
   // a band out of reach has all those on its far side out of reach as well.

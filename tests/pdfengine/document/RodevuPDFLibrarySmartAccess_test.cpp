@@ -290,6 +290,13 @@ std::vector<int32_t> PagesInOrder(int32_t Count) {
   return pages;
 }
 
+// Page numbers Count down to 1.
+std::vector<int32_t> PagesInReverse(int32_t Count) {
+  std::vector<int32_t> pages = PagesInOrder(Count);
+  std::reverse(pages.begin(), pages.end());
+  return pages;
+}
+
 // Trees that name a page twice in one node, or whose page names as /Parent a node of
 // which it is a kid but that is no node of the tree: every page is the one that stands
 // at its place in the tree, whether the pages are read one after another, in reverse,
@@ -462,12 +469,7 @@ TEST(DocumentPages, PagesAmongKidsThatAreNoPagesAreFoundInLinearWorkInAnyOrder) 
     std::function<std::vector<int32_t>(int32_t)> pages;
   } orders[] = {
       {"in order", PagesInOrder},
-      {"in reverse",
-       [&](int32_t Count) {
-         std::vector<int32_t> pages = PagesInOrder(Count);
-         std::reverse(pages.begin(), pages.end());
-         return pages;
-       }},
+      {"in reverse", PagesInReverse},
       {"at random",
        [&](int32_t Count) {
          std::vector<int32_t> pages = PagesInOrder(Count);
@@ -575,12 +577,7 @@ TEST(DocumentPages, PagesUnderNodesTheReaderCannotKeepAreFoundInLinearWork) {
     std::function<std::vector<int32_t>(int32_t)> pages;
   } orders[] = {
       {"in order", PagesInOrder},
-      {"in reverse",
-       [](int32_t Count) {
-         std::vector<int32_t> pages = PagesInOrder(Count);
-         std::reverse(pages.begin(), pages.end());
-         return pages;
-       }},
+      {"in reverse", PagesInReverse},
       {"each followed by a page past the last",
        [](int32_t Count) {
          std::vector<int32_t> pages;
