@@ -8,6 +8,7 @@
 #include "pdfengine/fonts/RodevuPDFLibraryFontAnalysis.h"
 #include "pdfengine/reader/RodevuPDFLibraryFlate.h"
 #include "pdfengine/reader/RodevuPDFLibraryLimits.h"
+#include "pdfengine/reader/RodevuPDFLibrarySmartAccessReader.h"
 
 namespace pdfengine {
 
@@ -155,6 +156,9 @@ void TPDFFontCollection::GetFontData(TPDFIndRef* Ref) {
   TPDFFontCollectionData* record = nullptr;
   try {
     record = AnalyseFont(Ref, nullptr);
+  } catch (const EPDFKeptValuesError&) {
+    // Want of room is no fault of the font's: never remembered (see AnalyseDirect).
+    throw;
   } catch (...) {
     FUnrecorded.emplace(Ref->ObjNum, std::current_exception());
     throw;
@@ -205,6 +209,13 @@ TPDFFontCollection::TOutcome TPDFFontCollection::AnalyseDirect(TPDFDictionary* D
   TOutcome outcome;
   try {
     outcome.Record = AnalyseFont(Dict, nullptr);
+  } catch (const EPDFKeptValuesError&) {
+    // An object the font needs that the reader could no longer keep is no fault of the
+    // font's, and passes: raised again from the memo, it would no longer be counted as
+    // a refusal, and the page that met it would be read short with no error. Every
+    // later selection analyses the font again, and either fails the same way or, once
+    // there is room, reads it.
+    throw;
   } catch (...) {
     outcome.Failure = std::current_exception();
   }
@@ -301,6 +312,10 @@ TPDFFontCollection::TProgram TPDFFontCollection::ReadProgram(TPDFObject* Value, 
     ++FProgramReads;
     try {
       Read(entry.Program);
+    } catch (const EPDFKeptValuesError&) {
+      // Read again at the next use, as a font that wanted room is analysed again.
+      FPrograms.erase(key);
+      throw;
     } catch (...) {
       entry.Program = TProgram{};
       entry.Failure = std::current_exception();

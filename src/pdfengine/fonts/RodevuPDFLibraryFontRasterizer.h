@@ -252,7 +252,8 @@ class TPDFFontCollection {
   // dictionary (object 0, a free or missing object, anything else) names no font and
   // leaves the selection as it was. A font whose analysis raised raises the same again
   // at every later selection, without being analysed again, and leaves the selection
-  // as it was.
+  // as it was; but an analysis that wanted an object the reader could no longer keep
+  // (EPDFKeptValuesError) is not remembered: the next selection analyses the font again.
   void GetFontData(TPDFIndRef* Ref);
   // Selects the font of a direct font dictionary. Dictionaries of the same entries
   // (references compared by their numbers) are one font, analysed once per collection:
@@ -261,7 +262,8 @@ class TPDFFontCollection {
   // is a lookup by address: for the collection's life when a structure the collection
   // was told of (KeepAddressesOf) owns the dictionary, else until
   // ForgetDictionaryAddresses. An analysis that raised is remembered the same ways,
-  // and its exception raised again as GetFontData raises it.
+  // and its exception raised again as GetFontData raises it, but for want of room,
+  // which is never remembered.
   void GetFontDataFromDict(TPDFDictionary* Dict);
   // The objects of Structure outlive the collection, and none of them changes while it
   // lives: a direct font dictionary among them is known by its address, and written
@@ -307,8 +309,9 @@ class TPDFFontCollection {
   enum TProgramReading : uint8_t { prType1 = 1, prCFF, prTrueType };
   // The program of the stream Value names, read by Read on its first request for this
   // reading and given again after: a reference is known by its object number, as the
-  // fonts are. A read that raised raises the same again. A stream not reached through a
-  // reference is read at every request.
+  // fonts are. A read that raised raises the same again, but for want of room, which
+  // is read again at the next request. A stream not reached through a reference is read
+  // at every request.
   TProgram ReadProgram(TPDFObject* Value, TProgramReading Reading, const std::function<void(TProgram&)>& Read);
 
   // Analyses a font dictionary (ParentDict: the composite font of a descendant, else
@@ -450,7 +453,8 @@ class TPDFFontCollection {
   // What the analysis of a font gave: its record (nullptr: none), or the exception it
   // raised. A font is analysed once, whatever it gave: a font that raised would
   // otherwise be analysed again (and a direct one written out as a key again) at every
-  // selection, on every page that draws it.
+  // selection, on every page that draws it. Want of room is the one failure that makes
+  // no outcome: it is the reader's state, not the font's.
   struct TOutcome {
     TPDFFontCollectionData* Record = nullptr;
     std::exception_ptr Failure;

@@ -7,6 +7,7 @@
 #include "pdfengine/fonts/RodevuPDFLibraryFontRasterizer.h"
 #include "pdfengine/reader/RodevuPDFLibraryExtra.h"
 #include "pdfengine/reader/RodevuPDFLibraryLimits.h"
+#include "pdfengine/reader/RodevuPDFLibrarySmartAccessReader.h"
 #include "pdfengine/text/RodevuPDFLibraryRendererSupport.h"
 
 namespace pdfengine {
@@ -214,6 +215,8 @@ void TPDFRenderer::SubRender(TPDFObject* Source, TPDFIndRef* ContainerIR) {
     // ends the run like any other.
     try {
       RestoreState(run);
+    } catch (const EPDFKeptValuesError&) {
+      throw;
     } catch (const std::exception& e) {
       FErrorDesc = "Rendering exception: " + std::string(e.what()) + "\r\nToken position " +
                    ZEVIntToStr(run.Position);
@@ -260,6 +263,10 @@ void TPDFRenderer::RunTokens(TPDFContentRun& Run) {
       else
         Dispatch(Run, token);
     }
+  } catch (const EPDFKeptValuesError&) {
+    // The page fails for want of room whatever follows; going on would only meet the
+    // failure again, once for every form or font that leads to it.
+    throw;
   } catch (const std::exception& e) {
     FErrorDesc = "Rendering exception: " + std::string(e.what()) + "\r\nToken position " + ZEVIntToStr(Run.Position);
   }

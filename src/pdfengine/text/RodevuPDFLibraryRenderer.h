@@ -8,7 +8,9 @@
 //
 // A failure inside a content stream ends that stream only: the runs handed over before
 // stay in the funnel and ErrorDesc tells what happened and where. A failure to fetch the
-// page's own content (a stream that cannot be decrypted) reaches the caller.
+// page's own content (a stream that cannot be decrypted) reaches the caller, and so does
+// an object the reader can no longer keep (EPDFKeptValuesError): the page cannot be read
+// whole, so nothing after it is interpreted.
 //
 // The module is split by concern: this file and RodevuPDFLibraryRenderer.cpp hold the
 // interpreter's loop, state and operators; RodevuPDFLibraryRendererColor.cpp the colour

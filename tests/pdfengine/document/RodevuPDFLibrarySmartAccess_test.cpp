@@ -22,6 +22,7 @@
 #include "../reader/TestPdf.h"
 #include "../text/TextFunnelRuns.h"
 #include "FlatTree.h"
+#include "FontPastTheBudget.h"
 #include "WideNodes.h"
 #include "pdfengine/crypt/RodevuPDFLibrarySmartAccessInfo.h"
 #include "pdfengine/fonts/RodevuPDFLibraryFontRasterizer.h"
@@ -1139,6 +1140,26 @@ TEST(DocumentContents, AFontWhoseAnalysisRaisesIsAnalysedOnceForAllPages) {
         });
     EXPECT_EQ(keyBytes[1], c.keyedPerPage ? 4 * keyBytes[0] : keyBytes[0]);
     EXPECT_EQ(keyBytes[0] > 0, c.fonts == direct);
+  }
+}
+
+// A page that meets an object the reader can no longer keep stops there: it fails all
+// the same, and going on would analyse the font that led to it again for every form
+// drawn after. Each reading of the page analyses it once, and finds it again.
+TEST(DocumentContents, APageEndsAtTheFirstObjectThatCannotBeKept) {
+  const std::string pdf = FontPastTheBudget(TSecondFont::Form, 1000);
+  TZEVMemoryStream stream(pdf);
+  const KeptValuesLimit limit(KeptAtOpen(pdf) + 300);
+  TRevuzIZOLink link(stream, u"");
+  ASSERT_TRUE(link.FOkay);
+  TRevuzIZODocument& doc = *link.FDoc;
+  TZEVExtractionOptions options;
+  EXPECT_EQ(doc.ExtractPageText(doc.FindPage(1), ptRawText, options), u"First\r\n");
+  for (int read = 0; read < 2; ++read) {
+    SCOPED_TRACE(read);
+    const int64_t before = doc.Fonts().AnalysisCount();
+    EXPECT_THROW(doc.ExtractPageText(doc.FindPage(2), ptRawText, options), EPDFKeptValuesError);
+    EXPECT_EQ(doc.Fonts().AnalysisCount() - before, 1);
   }
 }
 

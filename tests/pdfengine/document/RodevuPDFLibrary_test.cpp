@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "../reader/FilterOracles.h"
 #include "../reader/TestPdf.h"
 #include "FlatTree.h"
+#include "FontPastTheBudget.h"
 #include "WideNodes.h"
 #include "pdfengine/text/RodevuPDFLibraryTextList.h"
 
@@ -544,6 +546,70 @@ TEST(FacadePages, APageNeedsAtMostOneParseOfValuesThatAreNotKept) {
     EXPECT_EQ(facade.LastErrorCode(), kDAErrorTooLarge);
   }
   std::filesystem::remove(file);
+}
+
+// A font that needs an object the reader can no longer keep fails every page that
+// selects it with the facade's code, wherever the font stands and in whatever order the
+// pages are read: no page is ever read short or empty without the code, however often
+// the failure is met again (as a caller may go on past it). With room again, the same
+// facade reads every page whole.
+TEST(FacadePages, AFontPastTheBudgetFailsEveryPageThatSelectsIt) {
+  const struct {
+    const char* name;
+    TSecondFont where;
+  } places[] = {
+      {"a dictionary in the root's resources", TSecondFont::RootResources},
+      {"a dictionary in a form's resources", TSecondFont::Form},
+      {"a dictionary inherited from a node between", TSecondFont::Node},
+      {"an object kept before the budget was spent", TSecondFont::Object},
+  };
+  const struct {
+    const char* name;
+    std::vector<int32_t> pages;
+    std::vector<int32_t> failing;  // the pages read after page 1 spent the budget
+  } orders[] = {
+      {"in order", {1, 2, 3, 4}, {2, 3, 4}},
+      {"in reverse", {4, 3, 2, 1}, {}},
+      {"by number", {1, 3, 2, 4}, {3, 2, 4}},
+  };
+  for (const auto& place : places) {
+    const std::string pdf = FontPastTheBudget(place.where);
+    const std::filesystem::path file = TempFile("font_past_the_budget.pdf");
+    WriteFile(file, pdf);
+    const std::u16string name = ZEVUTF8Decode(file.string());
+    std::u16string whole[5];
+    {
+      TRodevuPDFLibrary facade;
+      const int32_t h = facade.DAOpenFileReadOnly(name, u"");
+      ASSERT_NE(h, 0);
+      for (int32_t n = 1; n <= 4; ++n) whole[n] = facade.DAExtractPageText(h, facade.DAFindPage(h, n), ptRawText);
+      ASSERT_NE(whole[2].find(place.where == TSecondFont::Form ? u"Boxed" : u"TwoB"), std::u16string::npos);
+      ASSERT_NE(whole[3].find(u"ThirdB"), std::u16string::npos);
+    }
+    for (const auto& order : orders) {
+      SCOPED_TRACE(std::string(place.name) + ", " + order.name);
+      TRodevuPDFLibrary facade;
+      const int32_t h = facade.DAOpenFileReadOnly(name, u"");
+      ASSERT_NE(h, 0);
+      {
+        const KeptValuesLimit limit(KeptAtOpen(pdf) + 300);
+        for (const int32_t n : order.pages) {
+          SCOPED_TRACE(n);
+          const int32_t page = facade.DAFindPage(h, n);
+          ASSERT_NE(page, 0);
+          const bool fails = std::find(order.failing.begin(), order.failing.end(), n) != order.failing.end();
+          EXPECT_EQ(facade.DAExtractPageText(h, page, ptRawText), fails ? u"" : whole[n]);
+          EXPECT_EQ(facade.LastErrorCode(), fails ? kDAErrorTooLarge : kDAErrorNone);
+        }
+      }
+      for (int32_t n = 1; n <= 4; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(facade.DAExtractPageText(h, facade.DAFindPage(h, n), ptRawText), whole[n]);
+        EXPECT_EQ(facade.LastErrorCode(), kDAErrorNone);
+      }
+    }
+    std::filesystem::remove(file);
+  }
 }
 
 // ---- Text blocks ----

@@ -15,6 +15,7 @@
 #include "pdfengine/fonts/RodevuPDFLibraryFontConst.h"
 #include "pdfengine/fonts/RodevuPDFLibraryTrueTypeRasterizer.h"
 #include "pdfengine/fonts/RodevuPDFLibraryType1.h"
+#include "pdfengine/reader/RodevuPDFLibrarySmartAccessReader.h"
 
 namespace pdfengine {
 namespace {
@@ -583,6 +584,84 @@ TEST(FontCollection, AFontWhoseAnalysisRaisedRaisesTheSameAgainWithoutAnalysis) 
     EXPECT_EQ(fonts.FontDataCount(), 1);
     EXPECT_EQ(firstPageKeyBytes > 0, c.way != TWay::Reference);
     EXPECT_EQ(fonts.DictionaryKeyBytes(), (c.way == TWay::PagesDictionary ? kPages : 1) * firstPageKeyBytes);
+  }
+}
+
+// A font whose analysis wanted an object the reader could no longer keep is not taken
+// for a font that fails: nothing of that failure is remembered, neither the font's
+// outcome (by number, by entries, by address) nor its program's reading, so every later
+// selection analyses it again and raises the same, until there is room and it is read
+// (once).
+TEST(FontCollection, AFontThatWantedRoomIsAnalysedAgainAndReadOnceThereIsRoom) {
+  const std::string toUnicode =
+      "/CIDInit /ProcSet findresource begin\nbegincmap\n1 begincodespacerange <00> <FF> endcodespacerange\n"
+      "1 beginbfchar <41> <005A> endbfchar\nendcmap\n";
+  const std::string mapped = "<</Type/Font/Subtype/Type1/BaseFont/Helvetica/ToUnicode 4 0 R>>";
+  const std::string embedded = "<</Type/Font/Subtype/TrueType/BaseFont/P/FontDescriptor 6 0 R>>";
+  enum class TWay { Reference, KeptDictionary, PagesDictionary };
+  const struct {
+    const char* what;
+    std::string font;
+    TWay way;
+    int32_t wanting;  // the stream that cannot be read while there is no room
+  } cases[] = {
+      {"a reference, its ToUnicode program", mapped, TWay::Reference, 4},
+      {"a dictionary of a kept structure", mapped, TWay::KeptDictionary, 4},
+      {"a page's own dictionary", mapped, TWay::PagesDictionary, 4},
+      {"a reference, its embedded program", embedded, TWay::Reference, 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FontObjects doc;
+    doc.Obj(3, c.font);
+    doc.Stream(4, "<<>>", toUnicode);
+    doc.Stream(5, "<<>>", "");
+    doc.Obj(6, "<</Flags 32/FontFile2 5 0 R>>");
+    doc.Obj(50, "<</Type/Font/Subtype/Type1/BaseFont/Courier>>");
+    TPDFDictionary* kept = doc.Dict(c.font);
+    TPDFFontCollection fonts;
+    doc.Attach(fonts);
+    fonts.KeepAddressesOf(&doc.Structure);
+    bool room = false;
+    int32_t reads = 0;
+    fonts.FOnStreamBytes = [&](TPDFStream* Stream, TPDFIndRef* Ref) {
+      if (Ref && Ref->ObjNum == c.wanting) {
+        ++reads;
+        if (!room) throw EPDFKeptValuesError("no room");
+      }
+      return Stream->GetDecodedStreamWithLookup(fonts.FOnFindObject);
+    };
+    const auto select = [&](TPDFDictionary* Own) {
+      if (c.way == TWay::Reference)
+        fonts.GetFontData(doc.Ref(3));
+      else
+        fonts.GetFontDataFromDict(c.way == TWay::KeptDictionary ? kept : Own);
+    };
+    // Two pages without room, each selecting the font twice, then two with room.
+    for (int page = 0; page < 4; ++page) {
+      SCOPED_TRACE(page);
+      room = page >= 2;
+      fonts.ForgetDictionaryAddresses();
+      TPDFStructure pageObjects;
+      TPDFDictionary* own = ToDictionary(pageObjects.Decode(c.font));
+      for (int tf = 0; tf < 2; ++tf) {
+        fonts.GetFontData(doc.Ref(50));
+        const TPDFFontCollectionData* before = fonts.FoundFontData();
+        ASSERT_NE(before, nullptr);
+        if (!room) {
+          EXPECT_THROW(select(own), EPDFKeptValuesError);
+          EXPECT_EQ(fonts.FoundFontData(), before);
+          continue;
+        }
+        select(own);
+        ASSERT_NE(fonts.FoundFontData(), nullptr);
+        ASSERT_NE(fonts.FoundFontData(), before);
+        if (c.wanting == 4) EXPECT_EQ(fonts.GetWideMap(0x41), u"Z");
+        if (c.wanting == 5) EXPECT_TRUE(fonts.FoundFontData()->Embedded);
+      }
+    }
+    // Each selection without room read the stream again; with room it was read once.
+    EXPECT_EQ(reads, 4 + 1);
   }
 }
 
