@@ -422,24 +422,31 @@ TEST(RodevuSource, RealStatementsGiveTheirPages) {
 
 }
 
-// A file that needs more values kept than the engine keeps, at its open or at the
-// second page (whose font comes after the budget is spent), is reported with a message
-// rather than read short; with room, every page is read.
+// A file that needs more values kept than the engine keeps is reported with a message
+// rather than read short: at its open, at the second page (whose font comes after the
+// budget is spent), or at the last page, where no later call would see what the facade
+// answered: a last page that cannot be found (its node, read once the budget is spent,
+// has more kids than the walk copies) and a last page found but not read (its font
+// comes after the budget is spent). With room, every page is read.
 TEST(RodevuSource, AFileNeedingMoreThanTheEngineKeepsIsReported) {
   using namespace pdfengine::testing_support;
-  const std::string pdf = WideNodes({.Nodes = 3, .Font = WideNodesShape::FontObjectPerPage});
-  const std::string file = TempFile("wide_nodes_source.pdf").string();
-  WriteFile(file, pdf);
+  const WideNodesShape threePages{.Nodes = 3, .Font = WideNodesShape::FontObjectPerPage};
   const struct {
     const char* name;
-    int64_t limit;  // kept values
+    WideNodesShape shape;
+    std::optional<int64_t> room;  // kept values after the open; none: not even the open fits
   } cases[] = {
-      {"no room for the open", 1},
-      {"no room for the second page's font", KeptAtOpen(pdf) + 1050},
+      {"no room for the open", threePages, std::nullopt},
+      {"no room for the second page's font", threePages, 1050},
+      {"the last page's node has too many kids to copy", {.Nodes = 3, .MoreKidsOfLast = 5000}, 1050},
+      {"no room for the last page's font", {.Nodes = 2, .Font = WideNodesShape::FontObjectPerPage}, 1050},
   };
+  const std::string file = TempFile("wide_nodes_source.pdf").string();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const KeptValuesLimit limit(c.limit);
+    const std::string pdf = WideNodes(c.shape);
+    WriteFile(file, pdf);
+    const KeptValuesLimit limit(c.room ? KeptAtOpen(pdf) + *c.room : 1);
     TPDFExtractorRodevu source;
     try {
       ParseWith(source, file);
@@ -448,6 +455,7 @@ TEST(RodevuSource, AFileNeedingMoreThanTheEngineKeepsIsReported) {
       EXPECT_STREQ(e.what(), "The file holds more than the built-in PDF engine can read");
     }
   }
+  WriteFile(file, WideNodes(threePages));
   TPDFExtractorRodevu source;
   const auto parsed = ParseWith(source, file);
   ASSERT_EQ(parsed->pages.size(), 3u);

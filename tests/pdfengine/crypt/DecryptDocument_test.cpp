@@ -90,7 +90,7 @@ const char* const kPageWords = "Statement of account 06/01 Opening balance 1,250
 const std::set<std::string> kPagesNeedNoKey = {
     "r6_aes256_identity",   "r4_aes128_identity",   "r4_aes128_no_filters", "r4_rc4_128_no_filters",
     "r6_aes256_no_filters", "r4_identity_cfm_none", "r6_identity_cfm_none", "r4_identity_no_cf",
-    "r6_identity_no_cf"};
+    "r6_identity_no_cf",    "r6_identity_unused_cf"};
 
 // Every variant with no password, its user and its owner password, and a wrong one: a
 // file whose pages need no key opens without a password (as pdftotext opens most of

@@ -161,6 +161,9 @@ TEST(StandardSecurityHandler, EncryptDictionariesAndTheirStrengths) {
        " >> >> " + o + " >>", spEncrypted, 4, 128, ss128Bit},
       {"V 5 naming no filter is AES-256", "<< /Filter /Standard /V 5 /R 5 " + o + " >>", spEncrypted, 5, 32,
        ssAES256Bit},
+      {"V 5 naming no filter reads no /CF",
+       "<< /Filter /Standard /V 5 /R 6 /StmF /Identity /StrF /Identity /CF << /StdCF << /CFM /AESV3 /Length 128"
+       " >> >> " + o + " >>", spEncrypted, 6, 32, ssAES256BitAcroX},
       {"V 5 R 5 of 256 bits", "<< /Filter /Standard /V 5 /R 5" + stdCF + "/AESV3 /Length 256 >> >> " + o + " >>",
        spEncrypted, 5, 32, ssAES256Bit},
       {"V 5 R 6 without length", "<< /Filter /Standard /V 5 /R 6" + stdCF + "/AESV3 >> >> " + o + " >>",

@@ -21,6 +21,7 @@ struct WideNodesShape {
   bool Middle = false;            // the root over one node over the wide nodes
   bool WideMiddle = false;        // that node with an array as wide as theirs
   int32_t MoreKids = 0;           // nulls after the wide nodes among that node's kids
+  int32_t MoreKidsOfLast = 0;     // nulls after its page among the last wide node's kids
   enum TFont { OneFontObject, FontObjectPerPage, FontInPage };
   TFont Font = OneFontObject;     // how the pages' resources name their font
 };
@@ -48,8 +49,11 @@ inline std::string WideNodes(const WideNodesShape& Shape) {
   for (int32_t k = 1; k <= Shape.Nodes; ++k) {
     const int32_t node = 10 * k;
     const auto ref = [&](int32_t Offset) { return std::to_string(node + Offset) + " 0 R"; };
+    std::string nodeKids = ref(1);
+    if (k == Shape.Nodes)
+      for (int32_t i = 0; i < Shape.MoreKidsOfLast; ++i) nodeKids += " null";
     pdf.Obj(node, "<< /Type /Pages /Parent " + std::string(Shape.Middle ? "4" : "2") + " 0 R /Kids " +
-                      (Shape.IndirectParts ? ref(3) : "[" + ref(1) + "]") + " /Count 1" +
+                      (Shape.IndirectParts ? ref(3) : "[" + nodeKids + "]") + " /Count 1" +
                       (Shape.BoxOnNodes ? " /MediaBox [0 0 300 400]" : "") + " /Wide [" + numbers + "] >>");
     const std::string font = Shape.Font == WideNodesShape::FontObjectPerPage ? ref(5)
                              : Shape.Font == WideNodesShape::FontInPage   ? "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>"
@@ -59,7 +63,7 @@ inline std::string WideNodes(const WideNodesShape& Shape) {
     const std::string text = "BT /F1 12 Tf 72 700 Td (PG " + std::to_string(k) + ") Tj ET";
     pdf.Obj(node + 2, Shape.IndirectParts ? "<< /Length " + ref(4) + " >>\nstream\n" + text + "\nendstream"
                                           : StreamBody("", text));
-    pdf.Obj(node + 3, "[" + ref(1) + "]");
+    pdf.Obj(node + 3, "[" + nodeKids + "]");
     pdf.Obj(node + 4, std::to_string(text.size()));
     pdf.Obj(node + 5, "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>");
   }
