@@ -158,16 +158,21 @@ TEST(TextFunnelAddText, SearchLooksOnlyNearTheRunsBaseline) {
   EXPECT_LE(funnel.BlocksExamined(), static_cast<uint64_t>(rows * perRow * perRow));
 }
 
-// Runs of one baseline that never join: each later run finds its place among the blocks
-// by a search, so the candidates compared per run grow with the logarithm of the blocks,
-// wherever the blocks stand and whatever their keys. The runs are single characters,
-// mostly of a 1-point font (an advance of 0.556), as pages written to break a reader
-// show them.
+// Runs of one baseline, or of lines a hair apart, that never join: each later run finds
+// its place among the blocks by a search, so the candidates compared per run grow with
+// the logarithm of the blocks, wherever the blocks stand and whatever their keys. The
+// runs are single characters, mostly of a 1-point font (an advance of 0.556), or short
+// amounts, as pages written to break a reader show them. Four times the runs may cost
+// at most 6 times the comparisons: a search logarithmic in the blocks makes that
+// 4 x log 8000 / log 2000, about 4.7; one that looks at a share of all the blocks, 16.
 struct BaselineShape {
   const char* name;
   bool splitWords;
   double wordGap;
   TestRun (*run)(int k, int runs);
+  // Characters drawn first on a baseline of their own, 3 points apart, where the shape's
+  // runs would not crowd one baseline enough to send the searches through the trees.
+  int crowd = 0;
 };
 
 TEST(TextFunnelAddText, CandidatesComparedGrowWithTheLogarithmOfTheBlocks) {
@@ -205,6 +210,19 @@ TEST(TextFunnelAddText, CandidatesComparedGrowWithTheLogarithmOfTheBlocks) {
        [](int k, int) { return TestRun{.text = "a", .x = 10 + 30.0 * (k % 19), .y = 700 + 0.0001 * k}; }},
       {"a staircase in 3 columns", false, 0.2,
        [](int k, int) { return TestRun{.text = "a", .x = 10 + 30.0 * (k % 3), .y = 700 + 0.0001 * k}; }},
+      // A right-aligned column of amounts of 4 to 9 characters, one on each line, the
+      // lines 0.05 point apart and drawn out of their order down the page (in order, each
+      // would lie past every end before it), each amount ending up to 0.001 point off the
+      // column's edge as rounding writes it: along the line the ends follow no order of
+      // height, and only the bands of heights keep a search near the run's own line.
+      {"a right-aligned column, lines 0.05 point apart out of order", false, 0.2,
+       [](int k, int runs) {
+         const int width = 4 + k % 6;
+         const double end = 400 + 1e-6 * ((k * 7919L) % 1001);
+         return TestRun{.text = std::string(width, 'a'), .x = end - 5.0 * width,
+                        .y = 700 - 0.05 * ((k * 7919L) % runs)};
+       },
+       200},
   };
   for (const BaselineShape& shape : shapes) {
     SCOPED_TRACE(shape.name);
@@ -214,9 +232,12 @@ TEST(TextFunnelAddText, CandidatesComparedGrowWithTheLogarithmOfTheBlocks) {
       TPDFTextFunnel funnel;
       funnel.SetSplitWords(shape.splitWords);
       funnel.SetWordGap(shape.wordGap);
+      for (int k = 0; k < shape.crowd; ++k)
+        Add(funnel, {.text = "a", .x = 10 + 3.0 * k, .y = 100, .size = 1, .advance = 0.556});
+      const uint64_t before = funnel.CandidatesCompared();
       for (int k = 0; k < sizes[i]; ++k) Add(funnel, shape.run(k, sizes[i]));
-      ASSERT_EQ(funnel.BlockCount(), sizes[i]);  // no run joined another
-      compared[i] = funnel.CandidatesCompared();
+      ASSERT_EQ(funnel.BlockCount(), shape.crowd + sizes[i]);  // no run joined another
+      compared[i] = funnel.CandidatesCompared() - before;
     }
     EXPECT_LE(compared[1], 6 * compared[0]);
     EXPECT_LE(compared[1], static_cast<uint64_t>(sizes[1] * 4 * std::log2(sizes[1])));
