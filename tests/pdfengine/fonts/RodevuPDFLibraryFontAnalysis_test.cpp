@@ -518,6 +518,39 @@ std::string Raised(const std::function<void()>& Select) {
   return {};
 }
 
+// How a test selects its font (object 3 of a FontObjects document): by reference, as
+// the dictionary of the document's structure (kept), or as a page's own copy of it.
+enum class TWay { Reference, KeptDictionary, PagesDictionary };
+
+// Pages pages, each selecting Courier (object 50) and then the font Text twice, as Way
+// says, with the addresses of the page before forgotten: Check is given the page and a
+// selection of the font to make, with what was selected before it.
+void SelectOnPages(FontObjects& Doc, TPDFFontCollection& Fonts, const std::string& Text, TWay Way, int Pages,
+                   const std::function<void(int Page, const std::function<void()>& Select,
+                                            const TPDFFontCollectionData* Before)>& Check) {
+  TPDFDictionary* kept = Doc.Dict(Text);
+  for (int page = 0; page < Pages; ++page) {
+    SCOPED_TRACE(page);
+    Fonts.ForgetDictionaryAddresses();
+    TPDFStructure pageObjects;
+    TPDFDictionary* own = ToDictionary(pageObjects.Decode(Text));
+    for (int tf = 0; tf < 2; ++tf) {
+      Fonts.GetFontData(Doc.Ref(50));
+      const TPDFFontCollectionData* before = Fonts.FoundFontData();
+      ASSERT_NE(before, nullptr);
+      Check(
+          page,
+          [&] {
+            if (Way == TWay::Reference)
+              Fonts.GetFontData(Doc.Ref(3));
+            else
+              Fonts.GetFontDataFromDict(Way == TWay::KeptDictionary ? kept : own);
+          },
+          before);
+    }
+  }
+}
+
 // A font whose analysis raised raises the same again at every later selection, on
 // every page, and leaves the font selected before it selected: it is not analysed
 // again, and a direct dictionary is written out as a key no more than its place costs
@@ -534,7 +567,6 @@ TEST(FontCollection, AFontWhoseAnalysisRaisedRaisesTheSameAgainWithoutAnalysis) 
   const std::string program = fonttest::Sfnt({{"head", fonttest::Head(0)},
                                               {"hhea", fonttest::Hhea(1)},
                                               {"hmtx", fonttest::U16(500) + fonttest::U16(0)}});
-  enum class TWay { Reference, KeptDictionary, PagesDictionary };
   const struct {
     const char* what;
     std::string font;
@@ -555,31 +587,15 @@ TEST(FontCollection, AFontWhoseAnalysisRaisedRaisesTheSameAgainWithoutAnalysis) 
     doc.Stream(4, "<<>>", badToUnicode);
     doc.Stream(5, "<<>>", program);
     doc.Obj(50, "<</Type/Font/Subtype/Type1/BaseFont/Courier>>");
-    TPDFDictionary* kept = doc.Dict(c.font);
     TPDFFontCollection fonts;
     doc.Attach(fonts);
     fonts.KeepAddressesOf(&doc.Structure);
     int64_t firstPageKeyBytes = 0;
-    for (int page = 0; page < kPages; ++page) {
-      SCOPED_TRACE(page);
-      fonts.ForgetDictionaryAddresses();
-      TPDFStructure pageObjects;
-      TPDFDictionary* own = ToDictionary(pageObjects.Decode(c.font));
-      for (int tf = 0; tf < 2; ++tf) {
-        fonts.GetFontData(doc.Ref(50));
-        const TPDFFontCollectionData* before = fonts.FoundFontData();
-        ASSERT_NE(before, nullptr);
-        EXPECT_EQ(Raised([&] {
-                    if (c.way == TWay::Reference)
-                      fonts.GetFontData(doc.Ref(3));
-                    else
-                      fonts.GetFontDataFromDict(c.way == TWay::KeptDictionary ? kept : own);
-                  }),
-                  c.message);
-        EXPECT_EQ(fonts.FoundFontData(), before);
-      }
-      if (page == 0) firstPageKeyBytes = fonts.DictionaryKeyBytes();
-    }
+    SelectOnPages(doc, fonts, c.font, c.way, kPages, [&](int Page, const auto& Select, const auto* Before) {
+      EXPECT_EQ(Raised(Select), c.message);
+      EXPECT_EQ(fonts.FoundFontData(), Before);
+      if (Page == 0) firstPageKeyBytes = fonts.DictionaryKeyBytes();
+    });
     EXPECT_EQ(fonts.AnalysisCount(), 2);
     EXPECT_EQ(fonts.FontDataCount(), 1);
     EXPECT_EQ(firstPageKeyBytes > 0, c.way != TWay::Reference);
@@ -598,7 +614,6 @@ TEST(FontCollection, AFontThatWantedRoomIsAnalysedAgainAndReadOnceThereIsRoom) {
       "1 beginbfchar <41> <005A> endbfchar\nendcmap\n";
   const std::string mapped = "<</Type/Font/Subtype/Type1/BaseFont/Helvetica/ToUnicode 4 0 R>>";
   const std::string embedded = "<</Type/Font/Subtype/TrueType/BaseFont/P/FontDescriptor 6 0 R>>";
-  enum class TWay { Reference, KeptDictionary, PagesDictionary };
   const struct {
     const char* what;
     std::string font;
@@ -618,7 +633,6 @@ TEST(FontCollection, AFontThatWantedRoomIsAnalysedAgainAndReadOnceThereIsRoom) {
     doc.Stream(5, "<<>>", "");
     doc.Obj(6, "<</Flags 32/FontFile2 5 0 R>>");
     doc.Obj(50, "<</Type/Font/Subtype/Type1/BaseFont/Courier>>");
-    TPDFDictionary* kept = doc.Dict(c.font);
     TPDFFontCollection fonts;
     doc.Attach(fonts);
     fonts.KeepAddressesOf(&doc.Structure);
@@ -631,35 +645,20 @@ TEST(FontCollection, AFontThatWantedRoomIsAnalysedAgainAndReadOnceThereIsRoom) {
       }
       return Stream->GetDecodedStreamWithLookup(fonts.FOnFindObject);
     };
-    const auto select = [&](TPDFDictionary* Own) {
-      if (c.way == TWay::Reference)
-        fonts.GetFontData(doc.Ref(3));
-      else
-        fonts.GetFontDataFromDict(c.way == TWay::KeptDictionary ? kept : Own);
-    };
-    // Two pages without room, each selecting the font twice, then two with room.
-    for (int page = 0; page < 4; ++page) {
-      SCOPED_TRACE(page);
-      room = page >= 2;
-      fonts.ForgetDictionaryAddresses();
-      TPDFStructure pageObjects;
-      TPDFDictionary* own = ToDictionary(pageObjects.Decode(c.font));
-      for (int tf = 0; tf < 2; ++tf) {
-        fonts.GetFontData(doc.Ref(50));
-        const TPDFFontCollectionData* before = fonts.FoundFontData();
-        ASSERT_NE(before, nullptr);
-        if (!room) {
-          EXPECT_THROW(select(own), EPDFKeptValuesError);
-          EXPECT_EQ(fonts.FoundFontData(), before);
-          continue;
-        }
-        select(own);
-        ASSERT_NE(fonts.FoundFontData(), nullptr);
-        ASSERT_NE(fonts.FoundFontData(), before);
-        if (c.wanting == 4) EXPECT_EQ(fonts.GetWideMap(0x41), u"Z");
-        if (c.wanting == 5) EXPECT_TRUE(fonts.FoundFontData()->Embedded);
+    // Two pages without room, then two with room.
+    SelectOnPages(doc, fonts, c.font, c.way, 4, [&](int Page, const auto& Select, const auto* Before) {
+      room = Page >= 2;
+      if (!room) {
+        EXPECT_THROW(Select(), EPDFKeptValuesError);
+        EXPECT_EQ(fonts.FoundFontData(), Before);
+        return;
       }
-    }
+      Select();
+      ASSERT_NE(fonts.FoundFontData(), nullptr);
+      EXPECT_NE(fonts.FoundFontData(), Before);
+      if (c.wanting == 4) EXPECT_EQ(fonts.GetWideMap(0x41), u"Z");
+      if (c.wanting == 5) EXPECT_TRUE(fonts.FoundFontData()->Embedded);
+    });
     // Each selection without room read the stream again; with room it was read once.
     EXPECT_EQ(reads, 4 + 1);
   }
