@@ -473,6 +473,41 @@ TEST(FacadePages, WhatTheReaderCannotKeepIsLetGoAgain) {
   }
 }
 
+// What the walks up the parents keep of their answers grows with the nodes the reader
+// keeps, not with the pages read: a node read for a page without being kept goes with
+// the page, and no answer stays for it. Once nothing more is kept, the sizes of the pages
+// under such nodes read forty times over hold no more at once than read twice, where an
+// answer kept for each node read would hold a few dozen bytes a page read.
+TEST(FacadePages, SizesReadAgainUnderNodesThatAreNotKeptHoldNoMore) {
+  if (!AllocationMeter::Available()) GTEST_SKIP() << "the allocator hooks could not be installed";
+  constexpr int32_t kNodes = 8;
+  const std::string pdf = WideNodes({.Nodes = kNodes, .Numbers = 10});
+  const std::filesystem::path file = TempFile("wide_nodes_read_again.pdf");
+  WriteFile(file, pdf);
+  // The most held at once over the passes after the first.
+  const auto peakOfPasses = [&](int32_t Passes) -> int64_t {
+    const KeptValuesLimit limit(KeptAtOpen(pdf));
+    TRodevuPDFLibrary facade;
+    const int32_t h = facade.DAOpenFileReadOnly(ZEVUTF8Decode(file.string()), u"");
+    std::vector<int32_t> pages;
+    for (int32_t n = 1; n <= kNodes; ++n) pages.push_back(facade.DAFindPage(h, n));
+    std::optional<AllocationMeter> meter;
+    for (int32_t pass = 1; pass <= Passes; ++pass) {
+      for (const int32_t page : pages)
+        if (facade.DAGetPageWidth(h, page) != 612 || facade.DAGetPageHeight(h, page) != 792) return -1;
+      if (pass == 1) meter.emplace();
+    }
+    return facade.LastErrorCode() == kDAErrorNone ? meter->PeakBytes() : -1;
+  };
+  const int64_t few = peakOfPasses(2);
+  const int64_t many = peakOfPasses(40);
+  std::filesystem::remove(file);
+  ASSERT_GT(few, 0);
+  ASSERT_GT(many, 0);
+  constexpr int64_t kMoreReads = (40 - 2) * kNodes;
+  EXPECT_LT(many - few, 4 * kMoreReads) << "bytes held per page read: " << (many - few) / kMoreReads;
+}
+
 // An object a page needs that the reader can no longer keep (a font seen first on that
 // page) makes its reading fail with the facade's code for it, and so does a file whose
 // open needs more than the reader keeps; the page is found and sized all the same. The
@@ -588,11 +623,11 @@ TEST(FacadePages, APageUnderAKeptNodeOfManyKidsIsFound) {
 
 // What the walks up the parents keep of their answers is kept for nodes the reader
 // keeps, from parents it keeps: a node or parent read for one page without being kept
-// goes with that page, and what was found in it with it. Pages under nodes that are not
-// kept, every other node with a box of its own, and pages under kept nodes whose parents
-// outside the tree are not kept (each with its own box), have each their own size and
-// text, read in order and once more, after every page was found (which keeps the nodes
-// that fit).
+// goes with that page, and what was found in it with it (a node read for a later page
+// may stand where it stood). Pages under nodes that are not kept, every other node with
+// a box of its own, and pages under kept nodes whose parents outside the tree are not
+// kept (each with its own box), have each their own size and text, read in order and
+// once more, after every page was found (which keeps the nodes that fit).
 TEST(FacadePages, PagesUnderParentsThatAreNotKeptHaveTheirOwnSizesEveryTime) {
   struct Size {
     double width, height;
