@@ -1313,9 +1313,11 @@ TEST(DocumentPages, PagesAreCountedAgainAfterAnObjectIsReplaced) {
 
 // What the walks keep of the tree (the path down, the counts of the kids and the kid
 // found last in each node, the values found up from the nodes) is dropped when an object
-// is replaced: after an inner node is replaced, the root's kids are reordered in place,
-// or the root gets another box, the pages read in order, in reverse and out of order
-// are those of the tree as it now stands, with its sizes.
+// is replaced: after an inner node is replaced (with other kids, or with a box of its
+// own), the root's kids are reordered in place, or the root gets another box, the pages
+// read in order, in reverse and out of order are those of the tree as it now stands,
+// with its sizes, whether the reader keeps the inner nodes or reads them for each page
+// without keeping them.
 TEST(DocumentPages, PagesAreReadAgainFromTheTreeAsItStandsAfterAnObjectIsReplaced) {
   // The root 2 over node 3 (page 5) and node 4 (pages 6, 7 and 8).
   TestPdf pdf;
@@ -1329,7 +1331,7 @@ TEST(DocumentPages, PagesAreReadAgainFromTheTreeAsItStandsAfterAnObjectIsReplace
     const char* name;
     std::function<void(TRevuzIZODocument&)> change;
     std::vector<int32_t> pages;  // found for pages 1 to 5
-    double width;
+    std::vector<double> widths;  // of pages 1 to 4
   } cases[] = {
       {"an inner node replaced",
        [](TRevuzIZODocument& Doc) {
@@ -1343,7 +1345,22 @@ TEST(DocumentPages, PagesAreReadAgainFromTheTreeAsItStandsAfterAnObjectIsReplace
          Doc.ChangeObject(4, node);
        },
        {5, 8, 7, 6, 0},
-       612},
+       {612, 612, 612, 612}},
+      {"an inner node replaced by one with a box of its own",
+       [](TRevuzIZODocument& Doc) {
+         TPDFStructure& local = *Doc.FLocalStructure;
+         TPDFDictionary* node = local.NewDictionary();
+         node->Add("Type", local.NewName("Pages"));
+         node->Add("Parent", local.NewIndirectRef(2, 0));
+         node->Add("Kids", local.NewArray({local.NewIndirectRef(6, 0), local.NewIndirectRef(7, 0),
+                                           local.NewIndirectRef(8, 0)}));
+         node->Add("Count", local.NewNumeric(3));
+         node->Add("MediaBox", local.NewArray({local.NewNumeric(0), local.NewNumeric(0), local.NewNumeric(300),
+                                               local.NewNumeric(400)}));
+         Doc.ChangeObject(4, node);
+       },
+       {5, 6, 7, 8, 0},
+       {612, 300, 300, 300}},
       {"the root's kids reordered in place",
        [](TRevuzIZODocument& Doc) {
          std::vector<TPDFObject*>& kids = ToArray(Doc.FPagesDict->FindValueByKeyName("Kids", false))->Items;
@@ -1351,7 +1368,7 @@ TEST(DocumentPages, PagesAreReadAgainFromTheTreeAsItStandsAfterAnObjectIsReplace
          Doc.ChangeObject(2, Doc.FPagesDict);
        },
        {6, 7, 8, 5, 0},
-       612},
+       {612, 612, 612, 612}},
       {"the root given another box",
        [](TRevuzIZODocument& Doc) {
          TPDFStructure& local = *Doc.FLocalStructure;
@@ -1360,7 +1377,7 @@ TEST(DocumentPages, PagesAreReadAgainFromTheTreeAsItStandsAfterAnObjectIsReplace
          Doc.ChangeObject(2, Doc.FPagesDict);
        },
        {5, 6, 7, 8, 0},
-       300},
+       {300, 300, 300, 300}},
   };
   const struct {
     const char* name;
@@ -1370,25 +1387,35 @@ TEST(DocumentPages, PagesAreReadAgainFromTheTreeAsItStandsAfterAnObjectIsReplace
       {"in reverse", {5, 4, 3, 2, 1}},
       {"out of order", {2, 4, 1, 3, 5}},
   };
+  const struct {
+    const char* name;
+    int64_t limit;  // of the values kept; 0 for the reader's own
+  } budgets[] = {
+      {"every object kept", 0},
+      {"nothing kept after the open", KeptAtOpen(file)},
+  };
   for (const auto& c : cases) {
     for (const auto& order : orders) {
-      SCOPED_TRACE(std::string(c.name) + ", " + order.name);
-      TZEVMemoryStream stream(file);
-      TRevuzIZOLink link(stream, u"");
-      ASSERT_TRUE(link.FOkay);
-      TRevuzIZODocument& doc = *link.FDoc;
-      // Everything the walks keep, made from the tree as it was; the path ends in node 4.
-      for (const int32_t page : {4, 3, 2, 1, 1, 2, 3}) EXPECT_EQ(doc.GetPageWidth(doc.FindPage(page)), 612);
-      c.change(doc);
-      std::vector<int32_t> found(order.pages.size());
-      for (const int32_t page : order.pages) {
-        TPDFIndRef* ref = doc.FindPage(page);
-        found[static_cast<size_t>(page - 1)] = Found(ref);
-        if (ref) {
-          EXPECT_EQ(doc.GetPageWidth(ref), c.width) << "page " << page;
+      for (const auto& budget : budgets) {
+        SCOPED_TRACE(std::string(c.name) + ", " + order.name + ", " + budget.name);
+        const KeptValuesLimit limit(budget.limit);
+        TZEVMemoryStream stream(file);
+        TRevuzIZOLink link(stream, u"");
+        ASSERT_TRUE(link.FOkay);
+        TRevuzIZODocument& doc = *link.FDoc;
+        // Everything the walks keep, made from the tree as it was; the path ends in node 4.
+        for (const int32_t page : {4, 3, 2, 1, 1, 2, 3}) EXPECT_EQ(doc.GetPageWidth(doc.FindPage(page)), 612);
+        c.change(doc);
+        std::vector<int32_t> found(order.pages.size());
+        for (const int32_t page : order.pages) {
+          TPDFIndRef* ref = doc.FindPage(page);
+          found[static_cast<size_t>(page - 1)] = Found(ref);
+          if (ref) {
+            EXPECT_EQ(doc.GetPageWidth(ref), c.widths[static_cast<size_t>(page - 1)]) << "page " << page;
+          }
         }
+        EXPECT_EQ(found, c.pages);
       }
-      EXPECT_EQ(found, c.pages);
     }
   }
 }

@@ -475,6 +475,41 @@ TEST(FacadePages, WhatTheReaderCannotKeepIsLetGoAgain) {
   }
 }
 
+// What the walks up the parents keep of their answers grows with the nodes the reader
+// keeps, not with the pages read: a node read for a page without being kept goes with
+// the page, and no answer stays for it. Once nothing more is kept, the sizes of the pages
+// under such nodes read forty times over hold no more at once than read twice, where an
+// answer kept for each node read would hold a few dozen bytes a page read.
+TEST(FacadePages, SizesReadAgainUnderNodesThatAreNotKeptHoldNoMore) {
+  if (!AllocationMeter::Available()) GTEST_SKIP() << "the allocator hooks could not be installed";
+  constexpr int32_t kNodes = 8;
+  const std::string pdf = WideNodes({.Nodes = kNodes, .Numbers = 10});
+  const std::filesystem::path file = TempFile("wide_nodes_read_again.pdf");
+  WriteFile(file, pdf);
+  // The most held at once over the passes after the first.
+  const auto peakOfPasses = [&](int32_t Passes) -> int64_t {
+    const KeptValuesLimit limit(KeptAtOpen(pdf));
+    TRodevuPDFLibrary facade;
+    const int32_t h = facade.DAOpenFileReadOnly(ZEVUTF8Decode(file.string()), u"");
+    std::vector<int32_t> pages;
+    for (int32_t n = 1; n <= kNodes; ++n) pages.push_back(facade.DAFindPage(h, n));
+    std::optional<AllocationMeter> meter;
+    for (int32_t pass = 1; pass <= Passes; ++pass) {
+      for (const int32_t page : pages)
+        if (facade.DAGetPageWidth(h, page) != 612 || facade.DAGetPageHeight(h, page) != 792) return -1;
+      if (pass == 1) meter.emplace();
+    }
+    return facade.LastErrorCode() == kDAErrorNone ? meter->PeakBytes() : -1;
+  };
+  const int64_t few = peakOfPasses(2);
+  const int64_t many = peakOfPasses(40);
+  std::filesystem::remove(file);
+  ASSERT_GT(few, 0);
+  ASSERT_GT(many, 0);
+  constexpr int64_t kMoreReads = (40 - 2) * kNodes;
+  EXPECT_LT(many - few, 4 * kMoreReads) << "bytes held per page read: " << (many - few) / kMoreReads;
+}
+
 // An object a page needs that the reader can no longer keep (a font seen first on that
 // page) makes its reading fail with the facade's code for it, and so does a file whose
 // open needs more than the reader keeps; the page is found and sized all the same. The
@@ -526,26 +561,120 @@ TEST(FacadePages, AnObjectThatCannotBeKeptFailsThePageWithItsCode) {
   std::filesystem::remove(file);
 }
 
-// What a page reads without keeping is held for that page only, and only as much as
-// one parse may make: the walk up from a page through two nodes of 600,000 values each,
-// neither of them kept, fails the page's size with the facade's code, every time.
+// What a page reads without keeping is held for that page only, parsed once however
+// often the page needs it, and only as much as one parse may make: the walk up from a
+// page through two nodes that are not kept gives the page its size and text as often as
+// they are asked for when the nodes hold 300,000 values each (parsed again for each
+// answer, they would be more than one parse makes), and fails them with the facade's
+// code, every time, when they hold 600,000 each.
 TEST(FacadePages, APageNeedsAtMostOneParseOfValuesThatAreNotKept) {
-  const std::string pdf = WideNodes({.Nodes = 1, .Numbers = 600000, .Middle = true, .WideMiddle = true,
-                                     .Font = WideNodesShape::FontInPage});
-  const std::filesystem::path file = TempFile("wide_nodes_two_levels.pdf");
+  const struct {
+    int32_t numbers;  // in each of the two nodes
+    bool read;
+  } cases[] = {{300000, true}, {600000, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.numbers);
+    const std::string pdf = WideNodes({.Nodes = 1, .Numbers = c.numbers, .Middle = true, .WideMiddle = true,
+                                       .Font = WideNodesShape::FontInPage});
+    const std::filesystem::path file = TempFile("wide_nodes_two_levels.pdf");
+    WriteFile(file, pdf);
+    const KeptValuesLimit limit(KeptAtOpen(pdf));
+    TRodevuPDFLibrary facade;
+    const int32_t h = facade.DAOpenFileReadOnly(ZEVUTF8Decode(file.string()), u"");
+    const int32_t page = facade.DAFindPage(h, 1);
+    ASSERT_NE(page, 0);
+    const int32_t code = c.read ? kDAErrorNone : kDAErrorTooLarge;
+    for (int read = 0; read < 2; ++read) {
+      SCOPED_TRACE(read);
+      EXPECT_EQ(facade.DAGetPageWidth(h, page), c.read ? 612 : 0);
+      EXPECT_EQ(facade.LastErrorCode(), code);
+      EXPECT_EQ(facade.DAGetPageHeight(h, page), c.read ? 792 : 0);
+      EXPECT_EQ(facade.LastErrorCode(), code);
+      EXPECT_EQ(facade.DAExtractPageText(h, page, ptRawText), c.read ? u"PG 1\r\n" : u"");
+      EXPECT_EQ(facade.LastErrorCode(), code);
+    }
+    std::filesystem::remove(file);
+  }
+}
+
+// A node the reader keeps is walked as it stands: the walk copies the kids of the nodes
+// it cannot keep alone, so a kept node takes none of the room for those copies however
+// many kids it has, and the pages under a kept node of 5,000 kids are found and read
+// once nothing more is kept.
+TEST(FacadePages, APageUnderAKeptNodeOfManyKidsIsFound) {
+  const std::string pdf =
+      WideNodes({.Nodes = 2, .Middle = true, .MoreKids = 5000, .Font = WideNodesShape::FontInPage});
+  const std::filesystem::path file = TempFile("wide_nodes_kept_many_kids.pdf");
   WriteFile(file, pdf);
-  const KeptValuesLimit limit(KeptAtOpen(pdf));
+  // The node between the root and the wide nodes is kept, then nothing more.
+  const KeptValuesLimit limit(KeptAtOpen(pdf) + 1);
   TRodevuPDFLibrary facade;
   const int32_t h = facade.DAOpenFileReadOnly(ZEVUTF8Decode(file.string()), u"");
-  const int32_t page = facade.DAFindPage(h, 1);
-  ASSERT_NE(page, 0);
-  for (int read = 0; read < 2; ++read) {
-    EXPECT_EQ(facade.DAGetPageWidth(h, page), 0);
-    EXPECT_EQ(facade.LastErrorCode(), kDAErrorTooLarge);
-    EXPECT_EQ(facade.DAGetPageHeight(h, page), 0);
-    EXPECT_EQ(facade.LastErrorCode(), kDAErrorTooLarge);
+  ASSERT_NE(h, 0);
+  for (const int32_t n : {1, 2}) {
+    SCOPED_TRACE(n);
+    const int32_t page = facade.DAFindPage(h, n);
+    EXPECT_EQ(facade.LastErrorCode(), kDAErrorNone);
+    ASSERT_NE(page, 0);
+    EXPECT_EQ(facade.DAGetPageWidth(h, page), 612);
+    EXPECT_EQ(facade.DAExtractPageText(h, page, ptRawText), u"PG " + ZEVUTF8Decode(std::to_string(n)) + u"\r\n");
+    EXPECT_EQ(facade.LastErrorCode(), kDAErrorNone);
   }
   std::filesystem::remove(file);
+}
+
+// What the walks up the parents keep of their answers is kept for nodes the reader
+// keeps, from parents it keeps: a node or parent read for one page without being kept
+// goes with that page, and what was found in it with it (a node read for a later page
+// may stand where it stood). Pages under nodes that are not kept, every other node with
+// a box of its own, and pages under kept nodes whose parents outside the tree are not
+// kept (each with its own box), have each their own size and text, read in order and
+// once more, after every page was found (which keeps the nodes that fit).
+TEST(FacadePages, PagesUnderParentsThatAreNotKeptHaveTheirOwnSizesEveryTime) {
+  struct Size {
+    double width, height;
+  };
+  const struct {
+    const char* name;
+    WideNodesShape shape;
+    int64_t room;  // values kept after the open
+    std::vector<Size> sizes;  // of each page
+  } cases[] = {
+      {"nodes not kept, every other one with its own box",
+       {.Nodes = 8, .BoxOnOddNodes = true, .Font = WideNodesShape::FontInPage},
+       0,
+       {{300, 400}, {612, 792}, {300, 400}, {612, 792}, {300, 400}, {612, 792}, {300, 400}, {612, 792}}},
+      // Both nodes fit while their pages are found; their parents, read afterwards, do not.
+      {"kept nodes whose parents outside the tree are not",
+       {.Nodes = 2, .ParentsOutside = true, .Font = WideNodesShape::FontInPage},
+       1500,
+       {{100, 400}, {200, 400}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string pdf = WideNodes(c.shape);
+    const std::filesystem::path file = TempFile("wide_nodes_own_sizes.pdf");
+    WriteFile(file, pdf);
+    const KeptValuesLimit limit(KeptAtOpen(pdf) + c.room);
+    TRodevuPDFLibrary facade;
+    const int32_t h = facade.DAOpenFileReadOnly(ZEVUTF8Decode(file.string()), u"");
+    ASSERT_NE(h, 0);
+    const auto count = static_cast<int32_t>(c.sizes.size());
+    std::vector<int32_t> pages;
+    for (int32_t n = 1; n <= count; ++n) pages.push_back(facade.DAFindPage(h, n));
+    for (int pass = 0; pass < 2; ++pass) {
+      for (int32_t n = 1; n <= count; ++n) {
+        SCOPED_TRACE(testing::Message() << "pass " << pass << ", page " << n);
+        const int32_t page = pages[static_cast<size_t>(n - 1)];
+        ASSERT_NE(page, 0);
+        EXPECT_EQ(facade.DAGetPageWidth(h, page), c.sizes[static_cast<size_t>(n - 1)].width);
+        EXPECT_EQ(facade.DAGetPageHeight(h, page), c.sizes[static_cast<size_t>(n - 1)].height);
+        EXPECT_EQ(facade.DAExtractPageText(h, page, ptRawText), u"PG " + ZEVUTF8Decode(std::to_string(n)) + u"\r\n");
+        EXPECT_EQ(facade.LastErrorCode(), kDAErrorNone);
+      }
+    }
+    std::filesystem::remove(file);
+  }
 }
 
 // A font that needs an object the reader can no longer keep fails every page that

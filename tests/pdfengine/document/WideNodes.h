@@ -16,6 +16,10 @@ struct WideNodesShape {
   int32_t Nodes = 6;              // each holding one page, showing "PG" and its number
   int32_t Numbers = 1000;         // in each node's array
   bool BoxOnNodes = false;        // each node's media box [0 0 300 400]; else the root's [0 0 612 792]
+  bool BoxOnOddNodes = false;     // that box on the first, third, ... node alone
+  // Each node's /Parent an object outside the tree (10k + 9), which the walk from the
+  // root never reads, with the media box [0 0 100k 400] for node k.
+  bool ParentsOutside = false;
   bool IndirectParts = false;     // the /Kids arrays, the root's /Count and the contents' /Length as objects
   bool RootCount = true;          // the root's /Count; without it the pages the tree reaches count
   bool Middle = false;            // the root over one node over the wide nodes
@@ -28,7 +32,7 @@ struct WideNodesShape {
 
 // Objects: 1 the catalogue, 2 the root, 3 the shared font, 4 the middle node, 5 the
 // root's /Count; page k's node is 10k, then its page, content, /Kids array, /Length and
-// font.
+// font; a parent outside the tree is 10k + 9.
 inline std::string WideNodes(const WideNodesShape& Shape) {
   TestPdf pdf;
   pdf.Obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
@@ -52,9 +56,10 @@ inline std::string WideNodes(const WideNodesShape& Shape) {
     std::string nodeKids = ref(1);
     if (k == Shape.Nodes)
       for (int32_t i = 0; i < Shape.MoreKidsOfLast; ++i) nodeKids += " null";
-    pdf.Obj(node, "<< /Type /Pages /Parent " + std::string(Shape.Middle ? "4" : "2") + " 0 R /Kids " +
-                      (Shape.IndirectParts ? ref(3) : "[" + nodeKids + "]") + " /Count 1" +
-                      (Shape.BoxOnNodes ? " /MediaBox [0 0 300 400]" : "") + " /Wide [" + numbers + "] >>");
+    const std::string parent = Shape.ParentsOutside ? ref(9) : Shape.Middle ? "4 0 R" : "2 0 R";
+    const bool box = Shape.BoxOnNodes || (Shape.BoxOnOddNodes && k % 2 == 1);
+    pdf.Obj(node, "<< /Type /Pages /Parent " + parent + " /Kids " + (Shape.IndirectParts ? ref(3) : "[" + nodeKids + "]") +
+                      " /Count 1" + (box ? " /MediaBox [0 0 300 400]" : "") + " /Wide [" + numbers + "] >>");
     const std::string font = Shape.Font == WideNodesShape::FontObjectPerPage ? ref(5)
                              : Shape.Font == WideNodesShape::FontInPage   ? "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>"
                                                                           : "3 0 R";
@@ -66,6 +71,7 @@ inline std::string WideNodes(const WideNodesShape& Shape) {
     pdf.Obj(node + 3, "[" + nodeKids + "]");
     pdf.Obj(node + 4, std::to_string(text.size()));
     pdf.Obj(node + 5, "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>");
+    if (Shape.ParentsOutside) pdf.Obj(node + 9, "<< /MediaBox [0 0 " + std::to_string(100 * k) + " 400] >>");
   }
   return pdf.Classic();
 }
