@@ -1327,39 +1327,31 @@ TEST(DocumentPages, PagesAreReadAgainFromTheTreeAsItStandsAfterAnObjectIsReplace
   pdf.Obj(4, "<< /Type /Pages /Parent 2 0 R /Kids [6 0 R 7 0 R 8 0 R] /Count 3 >>");
   for (const int n : {5, 6, 7, 8}) pdf.Obj(n, "<< /Type /Page /Parent " + std::string(n == 5 ? "3" : "4") + " 0 R >>");
   const std::string file = pdf.Classic();
+  // Node 4 replaced by one of the kids Kids, with the box [0 0 300 400] of its own if Box.
+  const auto ReplaceNode4 = [](std::vector<int32_t> Kids, bool Box) {
+    return [=](TRevuzIZODocument& Doc) {
+      TPDFStructure& local = *Doc.FLocalStructure;
+      TPDFDictionary* node = local.NewDictionary();
+      node->Add("Type", local.NewName("Pages"));
+      node->Add("Parent", local.NewIndirectRef(2, 0));
+      TPDFArray* kids = local.NewArray();
+      for (const int32_t kid : Kids) kids->Add(local.NewIndirectRef(kid, 0));
+      node->Add("Kids", kids);
+      node->Add("Count", local.NewNumeric(3));
+      if (Box)
+        node->Add("MediaBox", local.NewArray({local.NewNumeric(0), local.NewNumeric(0), local.NewNumeric(300),
+                                              local.NewNumeric(400)}));
+      Doc.ChangeObject(4, node);
+    };
+  };
   const struct {
     const char* name;
     std::function<void(TRevuzIZODocument&)> change;
     std::vector<int32_t> pages;  // found for pages 1 to 5
     std::vector<double> widths;  // of pages 1 to 4
   } cases[] = {
-      {"an inner node replaced",
-       [](TRevuzIZODocument& Doc) {
-         TPDFStructure& local = *Doc.FLocalStructure;
-         TPDFDictionary* node = local.NewDictionary();
-         node->Add("Type", local.NewName("Pages"));
-         node->Add("Parent", local.NewIndirectRef(2, 0));
-         node->Add("Kids", local.NewArray({local.NewIndirectRef(8, 0), local.NewIndirectRef(7, 0),
-                                           local.NewIndirectRef(6, 0)}));
-         node->Add("Count", local.NewNumeric(3));
-         Doc.ChangeObject(4, node);
-       },
-       {5, 8, 7, 6, 0},
-       {612, 612, 612, 612}},
-      {"an inner node replaced by one with a box of its own",
-       [](TRevuzIZODocument& Doc) {
-         TPDFStructure& local = *Doc.FLocalStructure;
-         TPDFDictionary* node = local.NewDictionary();
-         node->Add("Type", local.NewName("Pages"));
-         node->Add("Parent", local.NewIndirectRef(2, 0));
-         node->Add("Kids", local.NewArray({local.NewIndirectRef(6, 0), local.NewIndirectRef(7, 0),
-                                           local.NewIndirectRef(8, 0)}));
-         node->Add("Count", local.NewNumeric(3));
-         node->Add("MediaBox", local.NewArray({local.NewNumeric(0), local.NewNumeric(0), local.NewNumeric(300),
-                                               local.NewNumeric(400)}));
-         Doc.ChangeObject(4, node);
-       },
-       {5, 6, 7, 8, 0},
+      {"an inner node replaced", ReplaceNode4({8, 7, 6}, false), {5, 8, 7, 6, 0}, {612, 612, 612, 612}},
+      {"an inner node replaced by one with a box of its own", ReplaceNode4({6, 7, 8}, true), {5, 6, 7, 8, 0},
        {612, 300, 300, 300}},
       {"the root's kids reordered in place",
        [](TRevuzIZODocument& Doc) {
