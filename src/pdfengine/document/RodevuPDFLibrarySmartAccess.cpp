@@ -690,8 +690,9 @@ bool TRevuzIZODocument::RenderPage(TPDFIndRef* PageRef, const TZEVExtractionOpti
   const int64_t refused = refusals();
   renderer.Render();
   FFontNamesCompared += renderer.FontNamesCompared();
-  // The renderer goes on past an error in a page's content, but an object the page
-  // needs that the reader could no longer keep must not leave the page read short.
+  // The renderer lets a refusal through rather than go on past it, but one taken
+  // anywhere for an error in the page's content must not leave the page read short
+  // either.
   if (refusals() != refused)
     throw EPDFKeptValuesError("the page needs objects the reader can no longer keep");
   Output(funnel);

@@ -438,6 +438,22 @@ TEST(FacadePages, EveryPageIsReadOnceTheKeptValuesAreSpent) {
   }
 }
 
+// The most a facade on File, keeping at most Limit values, holds at once while Step
+// takes its steps 2 to Steps (Step 1 goes before the measure); -1 when a step answers
+// false or the facade is left with an error.
+int64_t PeakAfterFirstStep(const std::filesystem::path& File, int64_t Limit, int32_t Steps,
+                           const std::function<bool(TRodevuPDFLibrary&, int32_t, int32_t)>& Step) {
+  const KeptValuesLimit limit(Limit);
+  TRodevuPDFLibrary facade;
+  const int32_t h = facade.DAOpenFileReadOnly(ZEVUTF8Decode(File.string()), u"");
+  std::optional<AllocationMeter> meter;
+  for (int32_t step = 1; step <= Steps; ++step) {
+    if (!Step(facade, h, step)) return -1;
+    if (step == 1) meter.emplace();
+  }
+  return facade.LastErrorCode() == kDAErrorNone ? meter->PeakBytes() : -1;
+}
+
 // What the reader can no longer keep is let go again: once the budget is spent, a
 // pass over three times the wide nodes holds no more at once than a pass over a third of
 // them, whether the walk up from a page passes the node or finds the page's box there,
@@ -452,19 +468,12 @@ TEST(FacadePages, WhatTheReaderCannotKeepIsLetGoAgain) {
     const std::filesystem::path file = TempFile("wide_nodes_pass.pdf");
     WriteFile(file, pdf);
     // The first node is kept, then nothing more; the pass is measured from page 2 on.
-    const auto peakOfPass = [&](int32_t Pages) -> int64_t {
-      const KeptValuesLimit limit(KeptAtOpen(pdf) + 1);
-      TRodevuPDFLibrary facade;
-      const int32_t h = facade.DAOpenFileReadOnly(ZEVUTF8Decode(file.string()), u"");
-      std::optional<AllocationMeter> meter;
-      for (int32_t n = 1; n <= Pages; ++n) {
-        const int32_t page = facade.DAFindPage(h, n);
-        if (facade.DAGetPageWidth(h, page) != (boxOnNodes ? 300 : 612)) return -1;
-        if (facade.DAExtractPageText(h, page, ptRawText) != u"PG " + ZEVUTF8Decode(std::to_string(n)) + u"\r\n")
-          return -1;
-        if (n == 1) meter.emplace();
-      }
-      return facade.LastErrorCode() == kDAErrorNone ? meter->PeakBytes() : -1;
+    const auto peakOfPass = [&](int32_t Pages) {
+      return PeakAfterFirstStep(file, KeptAtOpen(pdf) + 1, Pages, [&](TRodevuPDFLibrary& Facade, int32_t H, int32_t N) {
+        const int32_t page = Facade.DAFindPage(H, N);
+        return Facade.DAGetPageWidth(H, page) == (boxOnNodes ? 300 : 612) &&
+               Facade.DAExtractPageText(H, page, ptRawText) == u"PG " + ZEVUTF8Decode(std::to_string(N)) + u"\r\n";
+      });
     };
     const int64_t few = peakOfPass(4);
     const int64_t many = peakOfPass(12);
@@ -486,20 +495,15 @@ TEST(FacadePages, SizesReadAgainUnderNodesThatAreNotKeptHoldNoMore) {
   const std::string pdf = WideNodes({.Nodes = kNodes, .Numbers = 10});
   const std::filesystem::path file = TempFile("wide_nodes_read_again.pdf");
   WriteFile(file, pdf);
-  // The most held at once over the passes after the first.
-  const auto peakOfPasses = [&](int32_t Passes) -> int64_t {
-    const KeptValuesLimit limit(KeptAtOpen(pdf));
-    TRodevuPDFLibrary facade;
-    const int32_t h = facade.DAOpenFileReadOnly(ZEVUTF8Decode(file.string()), u"");
+  // The most held at once over the passes after the first, which finds the pages.
+  const auto peakOfPasses = [&](int32_t Passes) {
     std::vector<int32_t> pages;
-    for (int32_t n = 1; n <= kNodes; ++n) pages.push_back(facade.DAFindPage(h, n));
-    std::optional<AllocationMeter> meter;
-    for (int32_t pass = 1; pass <= Passes; ++pass) {
+    return PeakAfterFirstStep(file, KeptAtOpen(pdf), Passes, [&](TRodevuPDFLibrary& Facade, int32_t H, int32_t Pass) {
+      for (int32_t n = 1; Pass == 1 && n <= kNodes; ++n) pages.push_back(Facade.DAFindPage(H, n));
       for (const int32_t page : pages)
-        if (facade.DAGetPageWidth(h, page) != 612 || facade.DAGetPageHeight(h, page) != 792) return -1;
-      if (pass == 1) meter.emplace();
-    }
-    return facade.LastErrorCode() == kDAErrorNone ? meter->PeakBytes() : -1;
+        if (Facade.DAGetPageWidth(H, page) != 612 || Facade.DAGetPageHeight(H, page) != 792) return false;
+      return true;
+    });
   };
   const int64_t few = peakOfPasses(2);
   const int64_t many = peakOfPasses(40);
